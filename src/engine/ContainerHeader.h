@@ -1,0 +1,61 @@
+#pragma once
+// The 30-byte header at the start of every container, shared by reader and writer.
+//
+//   0..23  magic "Qelvonbox Morvane SealeR" (older files: "...Sealer")
+//   24     a space (never examined)
+//   25     version mark: 'y' written; 'x' marks an older container
+//   26     digestA (read signed)
+//   27     digestB (read unsigned)
+//   28     password length (read signed)
+//   29     method (read signed; +1 for an older container)
+
+#include "engine/CipherMethod.h"
+#include "engine/PasswordDigest.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+inline constexpr char ContainerMagic[] = "Qelvonbox Morvane SealeR";
+inline constexpr char OlderContainerMagic[] = "Qelvonbox Morvane Sealer";
+inline constexpr size_t kMagicSize = 24;
+inline constexpr size_t kHeaderSize = 30;
+inline constexpr uint8_t kCurrentVersionMark = 'y';
+inline constexpr uint8_t kOlderVersionMark = 'x';
+
+struct ContainerHeader {
+    uint8_t versionMark = kCurrentVersionMark;
+    int digestA = 0;         // signed reading of byte 26
+    int digestB = 0;         // unsigned reading of byte 27
+    int passwordLength = 0;  // signed reading of byte 28
+    int storedMethod = 0;    // signed reading of byte 29, as stored
+    int method = 0;          // after the older-numbering adjustment
+
+    bool IsOlder() const { return versionMark == kOlderVersionMark; }
+};
+
+using HeaderBytes = std::array<uint8_t, kHeaderSize>;
+
+// The header a writer puts in front of the body. For methods without a
+// password pass a zero digest and length 0.
+HeaderBytes BuildContainerHeader(CipherMethod method, PasswordDigest digest, int passwordLength);
+
+enum class HeaderStatus {
+    Ok,            // a container whose method is 0..5
+    NotContainer,  // shorter than 24 bytes, or neither magic
+    Truncated,     // a magic, but shorter than the 30-byte header
+    BadMethod,     // method outside 0..5 after the adjustment
+};
+
+struct HeaderParseResult {
+    HeaderStatus status = HeaderStatus::NotContainer;
+    ContainerHeader header;  // filled for Ok and BadMethod
+    std::string reason;      // a short English explanation when not Ok
+
+    bool Ok() const { return status == HeaderStatus::Ok; }
+};
+
+// Reads a header from the first `size` bytes of a file. Never reads past
+// `size`, never throws.
+HeaderParseResult ParseContainerHeader(const uint8_t* data, size_t size);
