@@ -1,0 +1,141 @@
+// Test main for the GUI tests: starts wx without a main loop, fails (and
+// cancels) any modal dialog that no test expected, and turns wx assertions
+// into test failures.
+
+#include "GuiTestSupport.h"
+
+#include "sys/Platform.h"
+
+#include <wx/evtloop.h>
+#include <wx/log.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+class UnexpectedDialogHook : public wxModalDialogHook {
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        std::string what = dialog->GetTitle().utf8_string();
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
+            what += " / " + box->GetMessage().utf8_string();
+        }
+        ADD_FAILURE() << "Unexpected modal dialog: " << what;
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                  const wxString& msg)
+{
+    ADD_FAILURE_AT(file.utf8_string().c_str(), line)
+        << "wx assertion in " << func.utf8_string() << ": " << cond.utf8_string() << " "
+        << msg.utf8_string();
+}
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+}  // namespace
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        PumpEvents();
+        wxMilliSleep(5);
+    }
+    return true;
+}
+
+void PumpEvents()
+{
+    wxTheApp->ProcessPendingEvents();
+    wxYield();
+}
+
+TempProgramDir::TempProgramDir(const std::string& language)
+{
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "sealer-gui-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    m_strPath = pattern;
+    for (const auto& entry : fs::directory_iterator(SEALER_SHIPPED_DATA_DIR)) {
+        fs::copy_file(entry.path(), fs::path(m_strPath) / entry.path().filename());
+    }
+    // Set the language line that follows the "Language" key.
+    std::istringstream in(ConfigText());
+    std::string line, out;
+    bool nextIsValue = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        out += (nextIsValue ? language : line) + "\n";
+        nextIsValue = !nextIsValue && line == "Language";
+    }
+    WriteConfigText(out);
+    platform::SetProgramDirOverride(m_strPath);
+}
+
+TempProgramDir::~TempProgramDir()
+{
+    platform::SetProgramDirOverride("");
+    std::error_code ec;
+    std::filesystem::remove_all(m_strPath, ec);
+}
+
+std::string TempProgramDir::ConfigText() const
+{
+    return ReadFile(std::filesystem::path(m_strPath) / "config.ini");
+}
+
+void TempProgramDir::WriteConfigText(const std::string& text) const
+{
+    WriteFile(std::filesystem::path(m_strPath) / "config.ini", text);
+}
+
+std::string TempProgramDir::MakeFile(const std::string& name, const std::string& content) const
+{
+    const auto path = std::filesystem::path(m_strPath) / name;
+    WriteFile(path, content);
+    return path.string();
+}
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+
+    wxApp::SetInstance(new wxApp);
+    if (!wxEntryStart(argc, argv)) {
+        std::fprintf(stderr, "Cannot start wxWidgets (is DISPLAY set?)\n");
+        return 2;
+    }
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    wxSetAssertHandler(FailOnAssert);
+
+    // Registered first, so every other hook (wxTEST_DIALOG) is asked before it.
+    UnexpectedDialogHook lastResort;
+    lastResort.Register();
+
+    const int result = RUN_ALL_TESTS();
+    lastResort.Unregister();
+    wxEntryCleanup();
+    return result;
+}
