@@ -12,6 +12,7 @@
 #include "engine/FileLayer.h"
 #include "engine/PasswordDigest.h"
 #include "engine/PasswordRules.h"
+#include "engine/SecureWipe.h"
 #include "i18n/TextIds.h"
 #include "sys/PowerClass.h"
 
@@ -51,18 +52,11 @@ FileReport KeptReport(const std::string& path, const std::string& reason)
     return FileReport{path + "\n\n" + reason + "\n\nThe file has been left as it was."};
 }
 
-void Wipe(std::string& secret)
-{
-    volatile char* p = secret.data();
-    for (size_t i = 0; i < secret.size(); ++i) p[i] = 0;
-    secret.clear();
-}
-
 // Wipes a password when the file is done, however it ends.
 class WipeOnExit {
 public:
     explicit WipeOnExit(std::string& secret) : m_secret(secret) {}
-    ~WipeOnExit() { Wipe(m_secret); }
+    ~WipeOnExit() { WipeString(m_secret); }
     WipeOnExit(const WipeOnExit&) = delete;
     WipeOnExit& operator=(const WipeOnExit&) = delete;
 
@@ -468,7 +462,7 @@ private:
         output.SyncAndClose();
 
         VerifyContainer(source, path, output, header, method, password, done);
-        Wipe(password);
+        WipeString(password);
         output.Commit();
         RemoveReplaced(path);
         m_ui.DeleteRow(row);
@@ -589,7 +583,7 @@ private:
         output.SyncAndClose();
 
         VerifyPlainFile(path, output, producedHash, produced);
-        Wipe(password);
+        WipeString(password);
         output.Commit();
         RemoveReplaced(path);
         m_ui.DeleteRow(row);
