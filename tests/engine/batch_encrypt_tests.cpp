@@ -161,6 +161,8 @@ TEST_F(EncryptBatch, LargeFileStreamsInChunksWithFinalProgress)
     EXPECT_EQ(positions.back(), "100");
     // Positions only move forward and are never repeated.
     for (size_t i = 1; i < positions.size(); ++i) EXPECT_LT(std::stoi(positions[i - 1]), std::stoi(positions[i]));
+    // Events are let through at least whenever the bar moves.
+    EXPECT_GE(ui.pumps, static_cast<int>(positions.size()));
     EXPECT_EQ(DecryptBack(path + ".enc"), content);
 }
 
