@@ -32,6 +32,8 @@ struct Fault {
 const Fault kFaults[] = {
     {"unreadable_source", [](FaultyFileLayer& f, const std::string& v) { f.openError = EACCES; f.openPath = v; },
      Ending::Stops, "Permission denied"},
+    {"size_query_fails", [](FaultyFileLayer& f, const std::string&) { f.statError = EOVERFLOW; }, Ending::Stops,
+     "Value too large"},
     {"read_only_directory", [](FaultyFileLayer& f, const std::string&) { f.createError = EROFS; }, Ending::Stops,
      "Read-only file system"},
     {"disk_full_mid_write",
