@@ -117,7 +117,12 @@ bool CPassword::TryAccept()
 
     TransferDataFromWindow();
     const wxString caption = ToWx(m_translation.GetText(TextId::MessageCaption));
-    const std::vector<int> broken = PasswordRuleViolations(m_strEntry, m_strRepeat, m_nMode != 1);
+    std::vector<int> broken = PasswordRuleViolations(m_strEntry, m_strRepeat, m_nMode != 1);
+    // The length counts characters, not the bytes of their UTF-8 form.
+    const bool shortInCharacters = ToWx(m_strEntry).length() < kMinPasswordLength;
+    if (shortInCharacters && (broken.empty() || broken.front() != TextId::PasswordTooShort)) {
+        broken.insert(broken.begin(), TextId::PasswordTooShort);
+    }
     for (const int text : broken) {
         ShowMessage(ToWx(m_translation.GetText(text)), caption, wxOK);
     }

@@ -103,6 +103,8 @@ const RuleCase kRuleCases[] = {
     {"blank inside", 0, "abc de", "abc de", {"Only letters and digits."}},
     {"hyphen inside", 0, "abc-de", "abc-de", {"Only letters and digits."}},
     {"accented letter", 0, "abcd\xC3\xA9" "f", "abcd\xC3\xA9" "f", {"Only letters and digits."}},
+    {"five characters, one of them accented", 0, "abcd\xC3\xA9", "abcd\xC3\xA9",
+     {"Password too short.", "Only letters and digits."}},
     {"all three at once", 0, "a b", "ab", {"Password too short.", "The two entries differ.",
                                            "Only letters and digits."}},
     {"repetition differs in letter case", 0, "Secret1", "secret1", {"The two entries differ."}},
