@@ -31,7 +31,8 @@ wxBitmap ProgramIcon(wxWindow* parent, const wxSize& size)
     if (icon.IsOk()) bitmap.CopyFromIcon(icon);
     // The program's own picture when its art provider is installed.
     if (!bitmap.IsOk()) bitmap = wxArtProvider::GetBitmap("sealer-icon", wxART_OTHER, size);
-    if (!bitmap.IsOk()) bitmap = wxArtProvider::GetBitmap(wxART_INFORMATION, wxART_MESSAGE_BOX, size);
+    if (!bitmap.IsOk())
+        bitmap = wxArtProvider::GetBitmap(wxART_INFORMATION, wxART_MESSAGE_BOX, size);
     if (bitmap.IsOk() && bitmap.GetSize() != size) {
         const int side = std::min(size.x, size.y);
         wxImage image = bitmap.ConvertToImage();
@@ -43,14 +44,15 @@ wxBitmap ProgramIcon(wxWindow* parent, const wxSize& size)
 }  // namespace
 
 CAboutDlg::CAboutDlg(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, "About Qelvonbox Morvane Sealer", wxDefaultPosition,
-               wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
+    : wxDialog(parent, wxID_ANY, "About Qelvonbox Morvane Sealer", wxDefaultPosition, wxDefaultSize,
+               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
 {
     const wxSize iconSize = ConvertDialogToPixels(wxSize(21, 20));
     m_icon = new wxStaticBitmap(this, wxID_ANY, ProgramIcon(parent, iconSize));
     m_productLine = new wxStaticText(this, wxID_STATIC, "Qelvonbox Morvane Sealer, Version 2.00");
     auto* purpose = new wxStaticText(this, wxID_STATIC, "Seals files into encrypted containers.");
-    auto* crypto = new wxStaticText(this, wxID_STATIC, "Ciphers and encoders: the Crypto++ library.");
+    auto* crypto =
+        new wxStaticText(this, wxID_STATIC, "Ciphers and encoders: the Crypto++ library.");
     auto* toolkit = new wxStaticText(this, wxID_STATIC, "User interface: wxWidgets.");
     m_okButton = new wxButton(this, wxID_OK, "OK");
 

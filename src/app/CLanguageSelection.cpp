@@ -18,7 +18,8 @@ constexpr const char* kTemplatePrompt = "Please select your language!";
 wxString ToWx(const std::string& text)
 {
     wxString converted = wxString::FromUTF8(text.data(), text.size());
-    if (converted.empty() && !text.empty()) converted = wxString(text.data(), wxConvISO8859_1, text.size());
+    if (converted.empty() && !text.empty())
+        converted = wxString(text.data(), wxConvISO8859_1, text.size());
     return converted;
 }
 
@@ -37,8 +38,8 @@ CLanguageSelection::CLanguageSelection(wxWindow* parent)
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
 {
     m_group = new wxStaticBox(this, IDC_LANGUAGE_GROUP, kTemplatePrompt);
-    m_combo = new wxComboBox(this, IDC_LANGUAGE_COMBO, wxString(), wxDefaultPosition,
-                             wxDefaultSize, 0, nullptr, wxCB_DROPDOWN | wxCB_SORT);
+    m_combo = new wxComboBox(this, IDC_LANGUAGE_COMBO, wxString(), wxDefaultPosition, wxDefaultSize,
+                             0, nullptr, wxCB_DROPDOWN | wxCB_SORT);
     m_okButton = new wxButton(this, wxID_OK, "OK");
 
     SetClientSize(ConvertDialogToPixels(wxSize(226, 81)));

@@ -18,7 +18,8 @@ constexpr const char* kCaption = "Qelvonbox Morvane Sealer";
 wxString ToWx(const std::string& text)
 {
     wxString converted = wxString::FromUTF8(text.data(), text.size());
-    if (converted.empty() && !text.empty()) converted = wxString(text.data(), wxConvISO8859_1, text.size());
+    if (converted.empty() && !text.empty())
+        converted = wxString(text.data(), wxConvISO8859_1, text.size());
     return converted;
 }
 
@@ -44,13 +45,15 @@ CPassword::CPassword(wxWindow* parent)
     m_repeatEdit = new wxTextCtrl(this, IDC_REPEAT, wxString(), wxDefaultPosition, wxDefaultSize,
                                   wxTE_PASSWORD);
     m_okButton = new wxButton(this, wxID_OK, "OK");
-    m_firstLabel = new wxStaticText(this, IDC_FIRST_LABEL, "Please enter Password:",
-                                    wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
-    m_secondLabel = new wxStaticText(this, IDC_SECOND_LABEL, "Please repeat password:",
-                                     wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
-    m_fileLine = new wxStaticText(this, IDC_FILE_LINE, "File", wxDefaultPosition, wxDefaultSize,
-                                  wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE |
-                                      wxST_ELLIPSIZE_MIDDLE);
+    m_firstLabel =
+        new wxStaticText(this, IDC_FIRST_LABEL, "Please enter Password:", wxDefaultPosition,
+                         wxDefaultSize, wxST_NO_AUTORESIZE);
+    m_secondLabel =
+        new wxStaticText(this, IDC_SECOND_LABEL, "Please repeat password:", wxDefaultPosition,
+                         wxDefaultSize, wxST_NO_AUTORESIZE);
+    m_fileLine =
+        new wxStaticText(this, IDC_FILE_LINE, "File", wxDefaultPosition, wxDefaultSize,
+                         wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_MIDDLE);
 
     m_passwordEdit->SetMaxLength(kMaxPasswordLength);
     m_repeatEdit->SetMaxLength(kMaxPasswordLength);
@@ -158,14 +161,14 @@ void CPassword::OnHelpInfo(wxHelpEvent&)
 void CPassword::OnCharHook(wxKeyEvent& event)
 {
     switch (event.GetKeyCode()) {
-    case WXK_ESCAPE:
-        OnCancel();
-        return;
-    case WXK_F1:
-    case WXK_HELP:
-        return;
-    default:
-        event.Skip();
+        case WXK_ESCAPE:
+            OnCancel();
+            return;
+        case WXK_F1:
+        case WXK_HELP:
+            return;
+        default:
+            event.Skip();
     }
 }
 

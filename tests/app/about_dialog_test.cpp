@@ -38,7 +38,10 @@ TEST(AboutDialog, F1DoesNothing)
 {
     wxFrame owner(nullptr, wxID_ANY, "owner");
     int ownerSawHelp = 0;
-    owner.Bind(wxEVT_CHAR_HOOK, [&](wxKeyEvent& e) { ++ownerSawHelp; e.Skip(); });
+    owner.Bind(wxEVT_CHAR_HOOK, [&](wxKeyEvent& e) {
+        ++ownerSawHelp;
+        e.Skip();
+    });
     owner.Bind(wxEVT_HELP, [&](wxHelpEvent&) { ++ownerSawHelp; });
 
     CAboutDlg about(&owner);

@@ -31,7 +31,8 @@ const char* const kFourLanguages =
 std::vector<std::string> Items(const wxComboBox* combo)
 {
     std::vector<std::string> items;
-    for (unsigned i = 0; i < combo->GetCount(); ++i) items.push_back(combo->GetString(i).utf8_string());
+    for (unsigned i = 0; i < combo->GetCount(); ++i)
+        items.push_back(combo->GetString(i).utf8_string());
     return items;
 }
 
@@ -125,13 +126,13 @@ TEST_F(LanguageDialogTest, OkTakesTheTagOfTheExactNameInTheEditField)
         const char* result;
     };
     const Case cases[] = {
-        {"[1033]", "Deutsch", "[1031]"},                   // another language
-        {"[1033]", "English", "[1033]"},                   // the same one: unchanged
-        {"[----]", "Francais", "[1036]"},                  // from the system default
-        {"[1033]", "deutsch", "[1033]"},                   // letter case matters
-        {"[1033]", "Deut", "[1033]"},                      // a beginning is not a name
-        {"[1033]", "Deutsch ", "[1033]"},                  // nor is a name with a blank
-        {"[1031]", "System default language", "[1031]"},   // cannot go back to it
+        {"[1033]", "Deutsch", "[1031]"},                  // another language
+        {"[1033]", "English", "[1033]"},                  // the same one: unchanged
+        {"[----]", "Francais", "[1036]"},                 // from the system default
+        {"[1033]", "deutsch", "[1033]"},                  // letter case matters
+        {"[1033]", "Deut", "[1033]"},                     // a beginning is not a name
+        {"[1033]", "Deutsch ", "[1033]"},                 // nor is a name with a blank
+        {"[1031]", "System default language", "[1031]"},  // cannot go back to it
         {"[1031]", "", "[1031]"},
     };
     for (const Case& c : cases) {
@@ -152,10 +153,11 @@ TEST_F(LanguageDialogTest, ChoosingFromTheListGivesItsTag)
 
 TEST_F(LanguageDialogTest, TheLastOfSeveralMatchesWins)
 {
-    WriteTranslations("[1033]\n00001 x\n00002 English\n[EOL]\n"
-                      "[1031]\n00001 x\n00002 Deutsch\n[EOL]\n"
-                      "[2057]\n00001 x\n00002 English\n[EOL]\n"
-                      "[1031]\n00001 x\n00002 Deutsch (neu)\n[EOL]\n");
+    WriteTranslations(
+        "[1033]\n00001 x\n00002 English\n[EOL]\n"
+        "[1031]\n00001 x\n00002 Deutsch\n[EOL]\n"
+        "[2057]\n00001 x\n00002 English\n[EOL]\n"
+        "[1031]\n00001 x\n00002 Deutsch (neu)\n[EOL]\n");
     // By tag: the later section's name is shown.
     Open("[1031]");
     EXPECT_EQ(dialog.LanguageCombo()->GetValue(), "Deutsch (neu)");
@@ -166,13 +168,13 @@ TEST_F(LanguageDialogTest, TheLastOfSeveralMatchesWins)
 
 TEST_F(LanguageDialogTest, OddTagLinesAndShortSections)
 {
-    WriteTranslations("[10311]\n00001 x\n00002 Five digits\n[EOL]\n"
-                      "[1031]\n00001 x\n00002 Deutsch\n[EOL]\n"
-                      "[1036]\n00001 x\n");
+    WriteTranslations(
+        "[10311]\n00001 x\n00002 Five digits\n[EOL]\n"
+        "[1031]\n00001 x\n00002 Deutsch\n[EOL]\n"
+        "[1036]\n00001 x\n");
     Open("[1036]");
     // The five-digit tag is not offered; the tag near the end has an empty name.
-    EXPECT_EQ(dialog.m_languages,
-              (std::vector<std::string>{"[1031]", "Deutsch", "[1036]", ""}));
+    EXPECT_EQ(dialog.m_languages, (std::vector<std::string>{"[1031]", "Deutsch", "[1036]", ""}));
     // An empty name selects nothing rather than whatever item comes first.
     EXPECT_EQ(dialog.LanguageCombo()->GetValue(), "");
     EXPECT_EQ(dialog.LanguageCombo()->GetSelection(), wxNOT_FOUND);

@@ -5,10 +5,10 @@
 
 #include "app/CPassword.h"
 
-#include <wx/modalhook.h>
-#include <wx/textctrl.h>
-#include <wx/stattext.h>
 #include <wx/button.h>
+#include <wx/modalhook.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 #include <filesystem>
@@ -27,7 +27,9 @@ std::string Catalogue(const std::string& tooShort = "Password too short.")
            "00001 Please select your language!\n"
            "00002 English\n"
            "00005 Sealer says\n"
-           "00190 " + tooShort + "\n"
+           "00190 " +
+           tooShort +
+           "\n"
            "00192 The two entries differ.\n"
            "00194 Only letters and digits.\n"
            "[EOL]\n";
@@ -98,15 +100,30 @@ struct RuleCase {
 
 const RuleCase kRuleCases[] = {
     {"empty", 0, "", "", {"Password too short."}},
-    {"five letters, other repetition", 0, "abcde", "abcdx",
+    {"five letters, other repetition",
+     0,
+     "abcde",
+     "abcdx",
      {"Password too short.", "The two entries differ."}},
     {"blank inside", 0, "abc de", "abc de", {"Only letters and digits."}},
     {"hyphen inside", 0, "abc-de", "abc-de", {"Only letters and digits."}},
-    {"accented letter", 0, "abcd\xC3\xA9" "f", "abcd\xC3\xA9" "f", {"Only letters and digits."}},
-    {"five characters, one of them accented", 0, "abcd\xC3\xA9", "abcd\xC3\xA9",
+    {"accented letter",
+     0,
+     "abcd\xC3\xA9"
+     "f",
+     "abcd\xC3\xA9"
+     "f",
+     {"Only letters and digits."}},
+    {"five characters, one of them accented",
+     0,
+     "abcd\xC3\xA9",
+     "abcd\xC3\xA9",
      {"Password too short.", "Only letters and digits."}},
-    {"all three at once", 0, "a b", "ab", {"Password too short.", "The two entries differ.",
-                                           "Only letters and digits."}},
+    {"all three at once",
+     0,
+     "a b",
+     "ab",
+     {"Password too short.", "The two entries differ.", "Only letters and digits."}},
     {"repetition differs in letter case", 0, "Secret1", "secret1", {"The two entries differ."}},
     {"five characters", 0, "abc12", "abc12", {"Password too short."}},
     {"exactly six", 0, "abc123", "abc123", {}},
@@ -222,7 +239,8 @@ TEST_F(PasswordDialogTest, OkClosesOnlyAnAcceptedPassword)
 TEST_F(PasswordDialogTest, EscapeAndTheCloseBoxCancelWithoutTakingTheFields)
 {
     const std::pair<const char*, std::function<void(CPassword&)>> ways[] = {
-        {"Escape", [](CPassword& d) {
+        {"Escape",
+         [](CPassword& d) {
              wxKeyEvent key(wxEVT_CHAR_HOOK);
              key.m_keyCode = WXK_ESCAPE;
              key.SetEventObject(d.PasswordEdit());
@@ -249,7 +267,10 @@ TEST_F(PasswordDialogTest, F1DoesNothing)
 {
     wxFrame owner(nullptr, wxID_ANY, "owner");
     int ownerSawHelp = 0;
-    owner.Bind(wxEVT_CHAR_HOOK, [&](wxKeyEvent& e) { ++ownerSawHelp; e.Skip(); });
+    owner.Bind(wxEVT_CHAR_HOOK, [&](wxKeyEvent& e) {
+        ++ownerSawHelp;
+        e.Skip();
+    });
     owner.Bind(wxEVT_HELP, [&](wxHelpEvent&) { ++ownerSawHelp; });
 
     CPassword d(&owner);
