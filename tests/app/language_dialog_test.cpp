@@ -308,3 +308,18 @@ TEST_F(LanguageDialogTest, RealInputTypesANameAndPressesEnter)
     EXPECT_EQ(dialog.m_strLanguage, "[1034]");
     EXPECT_EQ(dialog.m_strSelection, "[1034]");
 }
+
+TEST(LanguageDialogShipped, OffersTheShippedLanguagesByTheirOwnNames)
+{
+    TempProgramDir shipped("[1036]");
+    CLanguageSelection dialog;
+    ASSERT_TRUE(dialog.LoadLanguages());
+    EXPECT_EQ(dialog.LanguageCombo()->GetValue().utf8_string(),
+              "Fran\xC3\xA7"
+              "ais");
+    EXPECT_NE(dialog.LanguageCombo()->FindString(wxString::FromUTF8("Espa\xC3\xB1ol")),
+              wxNOT_FOUND);
+    EXPECT_NE(dialog.LanguageCombo()->FindString("English"), wxNOT_FOUND);
+    EXPECT_EQ(dialog.m_languages.size() % 2, 0u);
+    EXPECT_EQ(dialog.LanguageCombo()->GetCount(), dialog.m_languages.size() / 2);
+}
