@@ -25,8 +25,9 @@ public:
     void DecryptOne(const uint8_t* in, uint8_t* out, size_t size);
 
 private:
-    // Blocks handled side by side in one pass.
-    static constexpr size_t kLanes = 128;
+    // Blocks handled side by side in one pass: enough to keep the AES unit
+    // busy, few enough for the working buffers to stay in the first-level cache.
+    static constexpr size_t kLanes = 24;
 
     void EncryptGroup(const uint8_t* in, uint8_t* out, size_t blocks);
     void DecryptGroup(const uint8_t* in, uint8_t* out, size_t blocks);

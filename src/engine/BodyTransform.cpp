@@ -4,6 +4,8 @@
 #include "engine/CipherEngine.h"
 #include "engine/SecureWipe.h"
 
+#include <cryptopp/argnames.h>
+#include <cryptopp/basecode.h>
 #include <cryptopp/filters.h>
 #include <cryptopp/hex.h>
 #include <cryptopp/secblock.h>
@@ -104,6 +106,8 @@ private:
 
 // Encoding 100-byte blocks one after the other gives the same characters as
 // encoding the whole body at once, so every chunk goes through one encoder.
+// The base-16 encoder is used without the grouping stage of the hex encoder
+// (grouping is off here anyway): the same characters, in less time.
 class HexEncodeTransform final : public BodyTransform {
 public:
     size_t MaxOutput(size_t inputSize) const override { return 2 * inputSize; }
@@ -111,7 +115,10 @@ public:
     size_t Update(const uint8_t* in, size_t size, uint8_t* out) override
     {
         if (size == 0) return 0;
-        CryptoPP::HexEncoder encoder(new CryptoPP::ArraySink(out, 2 * size), true, 0, "", "");
+        static const CryptoPP::byte kDigits[] = "0123456789ABCDEF";
+        CryptoPP::BaseN_Encoder encoder(new CryptoPP::ArraySink(out, 2 * size));
+        encoder.IsolatedInitialize(CryptoPP::MakeParameters(CryptoPP::Name::EncodingLookupArray(), &kDigits[0],
+                                                            false)(CryptoPP::Name::Log2Base(), 4, true));
         encoder.Put(in, size);
         encoder.MessageEnd();
         return 2 * size;

@@ -93,6 +93,10 @@ bool OpenWithDesktop(const std::string& target)
         pid_t grandchild = fork();
         if (grandchild == 0) {
             setsid();
+#ifdef CLOSE_RANGE_CLOEXEC
+            // The handler keeps none of our files or connections open.
+            close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+#endif
             const char* argv[] = {"xdg-open", target.c_str(), nullptr};
             execvp(argv[0], const_cast<char* const*>(argv));
             int err = errno;

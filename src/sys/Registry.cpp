@@ -112,6 +112,8 @@ public:
     {
         if (!KeyExists(root, keyPath) || valueName != "Default") return std::nullopt;
         std::string id = platform::LanguageIdForLocale(platform::UserLocale());
+        if (id.empty())
+            return std::nullopt;  // reads as a missing value: no section, so the fallback
         RegistryValue value;
         value.type = RegistryType::String;
         value.data.assign(id.begin(), id.end());

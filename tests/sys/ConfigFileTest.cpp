@@ -127,6 +127,19 @@ TEST_F(ConfigFileTest, AMissingFileIsAFileErrorNamingIt)
     EXPECT_FALSE(fs::exists(ConfigPath()));
 }
 
+TEST_F(ConfigFileTest, AnUnreadableFileIsAFileErrorWithTheReason)
+{
+    fs::create_directory(ConfigPath());
+    PowerClass power;
+    try {
+        power.ReadConfigValue("Language");
+        ADD_FAILURE() << "no error";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.Path(), ConfigPath());
+        EXPECT_EQ(error.Reason(), std::generic_category().message(EISDIR));
+    }
+}
+
 TEST_F(ConfigFileTest, AFailedWriteLeavesTheFileAsItWas)
 {
     const std::string original = "Language\r\n[----]\r\nHomepage\r\nhttps://example.invalid/\r\n";

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -33,6 +35,28 @@ TEST(OpenWithDesktopTest, PassesTheTargetAsOneArgumentWithoutAShell)
     EXPECT_EQ(testsupport::ReadFile(log), "<" + target + ">");
     EXPECT_FALSE(fs::exists(dir.File("pwned")));
     EXPECT_FALSE(fs::exists("pwned2"));
+}
+
+TEST(OpenWithDesktopTest, TheHandlerInheritsNoOpenFiles)
+{
+    testsupport::TempDir dir;
+    testsupport::WriteFile(dir.File("held"), "x");
+    const int held = open(dir.File("held").c_str(), O_RDONLY);  // no close-on-exec
+    ASSERT_GE(held, 3);
+    const std::string log = dir.File("fd");
+    const std::string script = dir.File("xdg-open");
+    testsupport::WriteFile(script, "#!/bin/sh\nif [ -e /proc/$$/fd/" + std::to_string(held) +
+                                       " ]; then r=open; else r=closed; fi\necho $r > \"" + log +
+                                       ".tmp\"\nmv \"" + log + ".tmp\" \"" + log + "\"\n");
+    chmod(script.c_str(), 0755);
+    testsupport::EnvScope path("PATH", (dir.Path().string() + ":/usr/bin:/bin").c_str());
+
+    const bool started = platform::OpenWithDesktop("https://example.invalid/");
+    close(held);
+    ASSERT_TRUE(started);
+    for (int i = 0; i < 500 && !fs::exists(log); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(testsupport::ReadFile(log), "closed\n");
 }
 
 TEST(OpenWithDesktopTest, FalseWhenNoHandlerCanStart)

@@ -241,6 +241,45 @@ TEST_F(TrashTest, AnUnusableTrashLeavesTheFileAndTellsWhy)
     EXPECT_FALSE(fs::exists(Trash("info/keep.txt.trashinfo")));
 }
 
+TEST_F(TrashTest, AFileOnAnotherFileSystemGoesToThatFileSystemsTrash)
+{
+    // /dev/shm is a file system of its own on most systems.
+    struct stat shm {
+    }, home{};
+    fs::create_directories(Trash(""));
+    if (stat("/dev/shm", &shm) != 0 || stat(Trash("").c_str(), &home) != 0 ||
+        shm.st_dev == home.st_dev)
+        GTEST_SKIP() << "no second file system to try";
+    std::string top = "/dev/shm";
+    struct stat parent {};
+    stat("/dev", &parent);
+    if (parent.st_dev == shm.st_dev) GTEST_SKIP() << "/dev/shm is not the top of its file system";
+
+    std::string name = "sealer-trash-" + std::to_string(getpid()) + ".txt";
+    const std::string path = top + "/" + name;
+    const std::string trash = top + "/.Trash-" + std::to_string(getuid());
+    const bool trashExisted = fs::exists(trash);
+    WriteFile(path, "elsewhere");
+
+    PowerClass power;
+    power.RemoveFile(path, true);
+    EXPECT_EQ(power.LastError(), "");
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(ReadFile(trash + "/files/" + name), "elsewhere");
+    // The path is relative to the top of that file system.
+    EXPECT_NE(ReadFile(trash + "/info/" + name + ".trashinfo").find("\nPath=" + name + "\n"),
+              std::string::npos);
+
+    std::error_code ec;
+    fs::remove(path, ec);
+    if (trashExisted) {
+        fs::remove(trash + "/files/" + name, ec);
+        fs::remove(trash + "/info/" + name + ".trashinfo", ec);
+    } else {
+        fs::remove_all(trash, ec);
+    }
+}
+
 // --- Program directory ---
 
 TEST(ProgramDirTest, IsTheTestProgramsDirectoryUnlessOverridden)

@@ -118,6 +118,7 @@ TEST(RegistryTest, StringValuesByType)
     registry.SetString(RegistryRoot::LocalMachine, key, "Multi", "a", RegistryType::MultiString);
     registry.SetDword(RegistryRoot::LocalMachine, key, "Number", 7);
     registry.SetString(RegistryRoot::LocalMachine, key, "Empty", "");
+    registry.SetString(RegistryRoot::LocalMachine, key, "Long", std::string(60000, 'x'));
     PowerClass power;
     power.m_strKeyPath = key;
     EXPECT_EQ(power.ReadRegistryString(2, "Default"), "0407");
@@ -126,6 +127,8 @@ TEST(RegistryTest, StringValuesByType)
     EXPECT_EQ(power.ReadRegistryString(2, "Number"), "No REG_SZ");
     EXPECT_EQ(power.ReadRegistryString(2, "Missing"), "");
     EXPECT_EQ(power.ReadRegistryString(2, "Empty").size(), 1u);  // the NUL alone stays
+    // Read in part: the 55555 bytes of the buffer, less the last one.
+    EXPECT_EQ(power.ReadRegistryString(2, "Long"), std::string(55554, 'x'));
     power.m_strKeyPath = key + "\\Missing";
     EXPECT_EQ(power.ReadRegistryString(2, "Default"), "");
 }

@@ -71,7 +71,7 @@ TEST(SystemRegistryTest, AnswersOnlyTheSystemLanguage)
     EnvScope c("LC_MESSAGES", "C");
     power.m_strKeyPath = "SYSTEM\\CurrentControlSet\\Control\\Nls\\Language";
     // Names no section: the catalogue falls back to English.
-    EXPECT_EQ(PowerClass::HexToInt(power.ReadRegistryString(2, "Default")), 0);
+    EXPECT_EQ(power.ReadRegistryString(2, "Default"), "");
 }
 
 }  // namespace

@@ -1,0 +1,361 @@
+#!/usr/bin/env python3
+"""Draws the program's pictures and writes them as PNG files into res/.
+
+Only the standard library is used (zlib for the PNG stream), so the pictures
+can be redrawn anywhere:  python3 res/make_pictures.py
+
+Written pictures:
+  icon-16.png icon-32.png icon-48.png icon-128.png   program icon
+  banner-top.png (633 x 78), banner-bottom.png (633 x 77)
+  menu-language.png menu-about.png menu-open.png menu-save.png
+  menu-exit.png menu-key.png menu-help.png menu-website.png   (12 x 12)
+"""
+
+import math
+import os
+import struct
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# Palette
+NAVY = (22, 44, 92)
+DEEP = (14, 30, 66)
+TEAL = (24, 128, 140)
+GOLD = (232, 178, 48)
+GOLD_DARK = (176, 118, 20)
+CREAM = (250, 244, 224)
+WHITE = (255, 255, 255)
+GREY = (90, 96, 110)
+GREEN = (40, 150, 80)
+RED = (196, 48, 40)
+
+
+class Canvas:
+    """An RGBA canvas drawn at `ss` times the final size and reduced with a box filter."""
+
+    def __init__(self, w, h, ss=4, bg=(0, 0, 0, 0)):
+        self.w, self.h, self.ss = w, h, ss
+        self.W, self.H = w * ss, h * ss
+        self.px = [list(bg) for _ in range(self.W * self.H)]
+
+    def _blend(self, x, y, rgb, a=1.0):
+        if 0 <= x < self.W and 0 <= y < self.H and a > 0:
+            p = self.px[y * self.W + x]
+            sa = a
+            da = p[3] / 255.0
+            oa = sa + da * (1 - sa)
+            if oa <= 0:
+                return
+            for i in range(3):
+                p[i] = (rgb[i] * sa + p[i] * da * (1 - sa)) / oa
+            p[3] = oa * 255.0
+
+    def shape(self, inside, rgb, box=None, a=1.0):
+        """Fills every sample point (in final-pixel coordinates) for which inside(x, y) holds."""
+        s = self.ss
+        x0, y0, x1, y1 = box if box else (0, 0, self.w, self.h)
+        for Y in range(max(0, int(y0 * s)), min(self.H, int(math.ceil(y1 * s)))):
+            fy = (Y + 0.5) / s
+            for X in range(max(0, int(x0 * s)), min(self.W, int(math.ceil(x1 * s)))):
+                fx = (X + 0.5) / s
+                if inside(fx, fy):
+                    self._blend(X, Y, rgb, a)
+
+    def circle(self, cx, cy, r, rgb, a=1.0):
+        self.shape(lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r, rgb,
+                   (cx - r - 1, cy - r - 1, cx + r + 1, cy + r + 1), a)
+
+    def ring(self, cx, cy, r, width, rgb, a=1.0):
+        def inside(x, y):
+            d = math.hypot(x - cx, y - cy)
+            return r - width / 2 <= d <= r + width / 2
+        self.shape(inside, rgb, (cx - r - width, cy - r - width, cx + r + width, cy + r + width), a)
+
+    def rect(self, x0, y0, x1, y1, rgb, a=1.0):
+        self.shape(lambda x, y: x0 <= x <= x1 and y0 <= y <= y1, rgb, (x0 - 1, y0 - 1, x1 + 1, y1 + 1), a)
+
+    def rounded(self, x0, y0, x1, y1, r, rgb, a=1.0):
+        def inside(x, y):
+            if not (x0 <= x <= x1 and y0 <= y <= y1):
+                return False
+            cx = min(max(x, x0 + r), x1 - r)
+            cy = min(max(y, y0 + r), y1 - r)
+            return (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+        self.shape(inside, rgb, (x0 - 1, y0 - 1, x1 + 1, y1 + 1), a)
+
+    def line(self, xa, ya, xb, yb, width, rgb, a=1.0):
+        dx, dy = xb - xa, yb - ya
+        length2 = dx * dx + dy * dy or 1e-9
+
+        def inside(x, y):
+            t = max(0.0, min(1.0, ((x - xa) * dx + (y - ya) * dy) / length2))
+            px, py = xa + t * dx, ya + t * dy
+            return (x - px) ** 2 + (y - py) ** 2 <= (width / 2) ** 2
+        pad = width + 1
+        self.shape(inside, rgb, (min(xa, xb) - pad, min(ya, yb) - pad, max(xa, xb) + pad, max(ya, yb) + pad), a)
+
+    def polygon(self, pts, rgb, a=1.0):
+        def inside(x, y):
+            c = False
+            n = len(pts)
+            for i in range(n):
+                (xi, yi), (xj, yj) = pts[i], pts[(i + 1) % n]
+                if (yi > y) != (yj > y) and x < (xj - xi) * (y - yi) / (yj - yi) + xi:
+                    c = not c
+            return c
+        xs = [p[0] for p in pts]
+        ys = [p[1] for p in pts]
+        self.shape(inside, rgb, (min(xs) - 1, min(ys) - 1, max(xs) + 1, max(ys) + 1), a)
+
+    def gradient(self, top_left, bottom_right, horizontal=True):
+        for Y in range(self.H):
+            for X in range(self.W):
+                t = X / (self.W - 1) if horizontal else Y / (self.H - 1)
+                rgb = [top_left[i] + (bottom_right[i] - top_left[i]) * t for i in range(3)]
+                self.px[Y * self.W + X] = rgb + [255.0]
+
+    def pixels(self):
+        s = self.ss
+        out = []
+        for y in range(self.h):
+            row = []
+            for x in range(self.w):
+                acc = [0.0, 0.0, 0.0, 0.0]
+                for Y in range(y * s, y * s + s):
+                    for X in range(x * s, x * s + s):
+                        p = self.px[Y * self.W + X]
+                        a = p[3]
+                        acc[0] += p[0] * a
+                        acc[1] += p[1] * a
+                        acc[2] += p[2] * a
+                        acc[3] += a
+                n = s * s
+                if acc[3] > 0:
+                    row.append(tuple(int(round(acc[i] / acc[3])) for i in range(3)) + (int(round(acc[3] / n)),))
+                else:
+                    row.append((0, 0, 0, 0))
+            out.append(row)
+        return out
+
+
+def write_png(path, rows, alpha=True):
+    h = len(rows)
+    w = len(rows[0])
+    raw = bytearray()
+    for row in rows:
+        raw.append(0)
+        for p in row:
+            raw.extend(p[:4] if alpha else p[:3])
+
+    def chunk(kind, data):
+        c = struct.pack(">I", len(data)) + kind + data
+        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    colour_type = 6 if alpha else 2
+    png = b"\x89PNG\r\n\x1a\n"
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, colour_type, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
+    png += chunk(b"IEND", b"")
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+# ---------------------------------------------------------------------------
+# Program icon: a navy tile with a gold wax seal holding a keyhole.
+
+def draw_icon(size):
+    c = Canvas(size, size, ss=8 if size <= 32 else 4)
+    k = size / 48.0
+    c.rounded(1 * k, 1 * k, 47 * k, 47 * k, 8 * k, NAVY)
+    c.rounded(1 * k, 1 * k, 47 * k, 24 * k, 8 * k, (40, 70, 130), a=0.45)
+    # the seal's scalloped edge
+    for i in range(12):
+        ang = i * math.pi / 6
+        c.circle(24 * k + 15.5 * k * math.cos(ang), 25 * k + 15.5 * k * math.sin(ang), 4.2 * k, GOLD_DARK)
+    c.circle(24 * k, 25 * k, 16.5 * k, GOLD_DARK)
+    c.circle(24 * k, 25 * k, 15 * k, GOLD)
+    if size >= 32:
+        c.ring(24 * k, 25 * k, 11.5 * k, 1.3 * k, GOLD_DARK)
+    # keyhole
+    c.circle(24 * k, 21.5 * k, 4.6 * k, DEEP)
+    c.polygon([(21 * k, 24 * k), (27 * k, 24 * k), (28.5 * k, 33.5 * k), (19.5 * k, 33.5 * k)], DEEP)
+    return c.pixels()
+
+
+# ---------------------------------------------------------------------------
+# Banners: a navy-to-teal band with the product name in block letters and a
+# row of small seals.
+
+GLYPHS = {
+    "M": ["10001", "11011", "10101", "10101", "10001", "10001", "10001"],
+    "O": ["01110", "10001", "10001", "10001", "10001", "10001", "01110"],
+    "R": ["11110", "10001", "10001", "11110", "10100", "10010", "10001"],
+    "V": ["10001", "10001", "10001", "10001", "01010", "01010", "00100"],
+    "A": ["01110", "10001", "10001", "11111", "10001", "10001", "10001"],
+    "N": ["10001", "11001", "10101", "10011", "10001", "10001", "10001"],
+    "E": ["11111", "10000", "10000", "11110", "10000", "10000", "11111"],
+    "S": ["01111", "10000", "10000", "01110", "00001", "00001", "11110"],
+    "L": ["10000", "10000", "10000", "10000", "10000", "10000", "11111"],
+    "2": ["01110", "10001", "00001", "00010", "00100", "01000", "11111"],
+    " ": ["000", "000", "000", "000", "000", "000", "000"],
+}
+
+
+def draw_text(c, text, x, y, cell, rgb, a=1.0):
+    for ch in text:
+        g = GLYPHS[ch]
+        for r, bits in enumerate(g):
+            for col, b in enumerate(bits):
+                if b == "1":
+                    c.rounded(x + col * cell, y + r * cell, x + (col + 1) * cell - 0.6,
+                              y + (r + 1) * cell - 0.6, cell * 0.3, rgb, a)
+        x += (len(g[0]) + 1) * cell
+    return x
+
+
+def text_width(text, cell):
+    return sum((len(GLYPHS[ch][0]) + 1) * cell for ch in text) - cell
+
+
+def small_seal(c, cx, cy, r, a=1.0):
+    c.circle(cx, cy, r, GOLD_DARK, a)
+    c.circle(cx, cy, r * 0.86, GOLD, a)
+    c.circle(cx, cy - r * 0.18, r * 0.28, DEEP, a)
+    c.polygon([(cx - r * 0.18, cy), (cx + r * 0.18, cy), (cx + r * 0.3, cy + r * 0.5),
+               (cx - r * 0.3, cy + r * 0.5)], DEEP, a)
+
+
+def draw_banner_top():
+    w, h = 633, 78
+    c = Canvas(w, h, ss=2)
+    c.gradient(DEEP, TEAL, horizontal=True)
+    # soft waves
+    for i in range(5):
+        yy = 52 + i * 6
+        pts = [(x, yy + 5 * math.sin(x / 40.0 + i)) for x in range(0, w + 10, 10)]
+        for (xa, ya), (xb, yb) in zip(pts, pts[1:]):
+            c.line(xa, ya, xb, yb, 1.2, WHITE, a=0.10)
+    small_seal(c, 44, 39, 24)
+    draw_text(c, "MORVANE SEALER", 84, 20, 4, CREAM)
+    x = 84 + text_width("MORVANE SEALER ", 4)
+    draw_text(c, "2", x, 20, 4, GOLD)
+    # thin gold rule under the name
+    c.rect(84, 54, 84 + text_width("MORVANE SEALER 2", 4), 55.5, GOLD, a=0.9)
+    for i in range(5):
+        small_seal(c, 470 + i * 32, 39, 9 + (i % 2) * 2, a=0.35 + 0.12 * i)
+    return c.pixels()
+
+
+def draw_banner_bottom():
+    w, h = 633, 77
+    c = Canvas(w, h, ss=2)
+    c.gradient(TEAL, DEEP, horizontal=True)
+    c.rect(0, 0, w, 2.5, GOLD, a=0.9)
+    for i in range(0, w, 18):
+        c.line(i, 77, i + 40, 8, 6, WHITE, a=0.05)
+    for i in range(6):
+        small_seal(c, 40 + i * 110, 42, 12, a=0.22)
+    return c.pixels()
+
+
+# ---------------------------------------------------------------------------
+# Menu images, 12 x 12.
+
+def menu_canvas():
+    return Canvas(12, 12, ss=8)
+
+
+def menu_language():
+    c = menu_canvas()
+    c.circle(6, 6, 5.3, TEAL)
+    c.ring(6, 6, 5.3, 0.9, DEEP)
+    c.line(0.8, 6, 11.2, 6, 0.8, WHITE)
+    c.ring(6, 6, 2.4, 0.8, WHITE)
+    c.line(6, 0.8, 6, 11.2, 0.8, WHITE)
+    return c.pixels()
+
+
+def menu_about():
+    c = menu_canvas()
+    c.circle(6, 6, 5.5, NAVY)
+    c.circle(6, 3.3, 1.0, WHITE)
+    c.rounded(5.1, 5.0, 6.9, 9.8, 0.6, WHITE)
+    return c.pixels()
+
+
+def menu_open():
+    c = menu_canvas()
+    c.polygon([(0.5, 2), (4.5, 2), (5.5, 3.2), (11, 3.2), (11, 10.5), (0.5, 10.5)], GOLD_DARK)
+    c.polygon([(2, 5), (11.8, 5), (10.5, 10.5), (0.5, 10.5)], GOLD)
+    return c.pixels()
+
+
+def menu_save():
+    c = menu_canvas()
+    c.rounded(0.8, 0.8, 11.2, 11.2, 1.2, NAVY)
+    c.rect(3, 0.8, 9, 4.2, WHITE)
+    c.rect(2.4, 6.6, 9.6, 11.2, CREAM)
+    return c.pixels()
+
+
+def menu_exit():
+    c = menu_canvas()
+    c.rect(1, 1, 7, 11, GREY)
+    c.rect(2, 2, 6, 10, CREAM)
+    c.line(4.5, 6, 10.6, 6, 1.5, RED)
+    c.polygon([(11.6, 6), (8.6, 3.2), (8.6, 8.8)], RED)
+    return c.pixels()
+
+
+def menu_key():
+    c = menu_canvas()
+    c.ring(3.6, 6, 2.4, 1.4, GOLD_DARK)
+    c.line(6, 6, 11.3, 6, 1.5, GOLD_DARK)
+    c.line(9.6, 6, 9.6, 8.8, 1.3, GOLD_DARK)
+    c.line(11, 6, 11, 8.2, 1.3, GOLD_DARK)
+    return c.pixels()
+
+
+def menu_help():
+    c = menu_canvas()
+    c.circle(6, 6, 5.5, GREEN)
+    c.ring(6, 4.6, 1.9, 1.3, WHITE)
+    c.rect(3.0, 4.6, 6.0, 7.0, GREEN)  # open the left side of the hook
+    c.line(6.4, 6.4, 6.0, 7.6, 1.3, WHITE)
+    c.circle(6, 9.4, 0.8, WHITE)
+    return c.pixels()
+
+
+def menu_website():
+    c = menu_canvas()
+    c.circle(6, 6, 5.4, (60, 120, 200))
+    c.ring(6, 6, 5.4, 0.8, DEEP)
+    c.shape(lambda x, y: ((x - 6) / 2.2) ** 2 + ((y - 6) / 5.4) ** 2 <= 1.0
+            and ((x - 6) / 1.4) ** 2 + ((y - 6) / 4.6) ** 2 >= 1.0, WHITE)
+    c.line(1, 4, 11, 4, 0.7, WHITE)
+    c.line(1, 8, 11, 8, 0.7, WHITE)
+    return c.pixels()
+
+
+def main():
+    for size in (16, 32, 48, 128):
+        write_png(os.path.join(HERE, "icon-%d.png" % size), draw_icon(size))
+    write_png(os.path.join(HERE, "banner-top.png"), draw_banner_top(), alpha=False)
+    write_png(os.path.join(HERE, "banner-bottom.png"), draw_banner_bottom(), alpha=False)
+    menus = {
+        "menu-language.png": menu_language,
+        "menu-about.png": menu_about,
+        "menu-open.png": menu_open,
+        "menu-save.png": menu_save,
+        "menu-exit.png": menu_exit,
+        "menu-key.png": menu_key,
+        "menu-help.png": menu_help,
+        "menu-website.png": menu_website,
+    }
+    for name, draw in menus.items():
+        write_png(os.path.join(HERE, name), draw())
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,173 @@
+#pragma once
+// The main window: the file list, the method selector with its description,
+// the progress bar, the four buttons and the menu. It behaves as a modal
+// dialog: DoModal() runs it until OnOK or OnCancel ends it.
+
+#include "i18n/CTranslation.h"
+#include "sys/PowerClass.h"
+
+#include <wx/wx.h>
+#include <wx/gauge.h>
+#include <wx/listctrl.h>
+#include <wx/timer.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class FileError;
+class CDialogFrontEnd;
+
+// Control and command identifiers of the main window.
+namespace MainId {
+inline constexpr int FileList = 1000;
+inline constexpr int MethodCombo = 1001;
+inline constexpr int AddButton = 1002;
+inline constexpr int RemoveButton = 1003;
+inline constexpr int EncryptButton = 1004;
+inline constexpr int ProgressBar = 1005;
+inline constexpr int StatusList = 1006;
+inline constexpr int DecryptButton = 1008;
+inline constexpr int MethodGroup = 1022;
+inline constexpr int InfoText = 1023;
+
+inline constexpr int CmdExit = 32771;
+inline constexpr int CmdShowHelpFile = 32775;
+inline constexpr int CmdGoToWebsite = 32776;
+inline constexpr int CmdAbout = 32777;
+inline constexpr int CmdLanguageSelection = 32778;
+
+inline constexpr int SysCmdAbout = 0x0010;
+inline constexpr int MethodTimer = 1;
+}  // namespace MainId
+
+// A static text that wraps its text to its width for display while keeping
+// (and reporting) the text exactly as it was set.
+class CInfoText : public wxStaticText {
+public:
+    CInfoText(wxWindow* parent, int id, const wxString& label, const wxPoint& pos, const wxSize& size);
+    void SetLabel(const wxString& label) override;
+    wxString GetLabel() const override { return m_strText; }
+
+private:
+    wxString m_strText;
+    bool m_bWrapping = false;
+};
+
+class CMorvaneSealerDlg : public wxFrame {
+public:
+    // The window title in every language.
+    static constexpr const char* kTitle = "Qelvonbox Morvane Sealer 2";
+
+    explicit CMorvaneSealerDlg(wxWindow* parent = nullptr);
+    ~CMorvaneSealerDlg() override;
+
+    // Initialises the window (or re-initialises it for a new language), shows
+    // it and runs its event loop until OnOK or OnCancel ends it. Returns
+    // wxID_OK or wxID_CANCEL.
+    int DoModal();
+    // Ends the modal run with `result` (the loop returns once the current
+    // handler has returned).
+    void EndModal(int result);
+    bool IsEnded() const { return m_bEnded; }
+    int GetReturnCode() const { return m_nResult; }
+
+    // Loads the catalogue, asks about user account control, puts every text
+    // in place, fills the method list and starts the method timer.
+    bool OnInitDialog();
+
+    // Data exchange: false = members to the screen ("refreshing"), true =
+    // screen to the members ("reading").
+    void UpdateData(bool bSaveAndValidate);
+
+    // --- File list and method selector ---
+    void OnAddToList();
+    void OnRemoveFromList();
+    void OnTimer();
+    void RefreshMethodInfo();
+    void OnMethodSelChange();
+    // Puts the paths at the top of the list, each above the one before, and
+    // refreshes the screen (the Add button and dropped files).
+    void InsertFiles(const std::vector<std::string>& paths);
+
+    // --- Batches ---
+    void OnEncryptNow();
+    void OnDecryptNow();
+
+    // --- Menu commands and lifetime ---
+    void OnLanguageSelection();
+    void OnExit();
+    void OnShowHelpFile();
+    bool OnHelpInfo();
+    void OnGoToWebsite();
+    void OnAboutCommand();
+    void OnSysCommand(int nID);
+    void OnClose();
+    void OnOK();
+    void OnCancel();
+
+    // The help page in the program directory.
+    std::string HelpFilePath();
+
+    // --- Members ---
+    CTranslation m_translation;
+    int m_nKeyPos = 0;
+    std::string m_strPassword;
+    int m_nShownMethod = 99;
+    int m_nFileSize = 0;
+    PowerClass m_power;
+    int m_nPrevSel = 2;
+    int m_nMethod = -1;
+    wxStaticBox* MethodGroup = nullptr;
+    wxButton* RemoveButton = nullptr;
+    wxButton* DecryptButton = nullptr;
+    wxButton* AddButton = nullptr;
+    wxButton* EncryptButton = nullptr;
+    wxListCtrl* StatusList = nullptr;
+    wxGauge* ProgressBar = nullptr;
+    wxChoice* MethodCombo = nullptr;
+    wxListView* FileList = nullptr;
+    std::string m_strMethod;
+    wxIconBundle m_hIcon;
+    std::string m_strInfo;
+    CInfoText* InfoText = nullptr;
+    std::array<uint8_t, 201> m_outBuf{};
+    wxColour m_hBrush;
+
+    wxTimer m_timer;
+    wxPanel* m_panel = nullptr;
+    wxMenuBar* m_menuBar = nullptr;
+
+protected:
+    // Seams for tests: the file chooser of the Add button (empty when
+    // cancelled) and the desktop's opener for the help page and web page.
+    virtual std::vector<std::string> AskFilesToAdd();
+    virtual void OpenDocument(const std::string& target);
+
+    // A file that could not be read or written: a message box naming it.
+    void ReportFileError(const FileError& error);
+    void ReportError(const std::string& message);
+
+private:
+    void CreateControls();
+    void CreateMenu();
+    void ApplyMenuTexts();
+    void CleanUpRegistry();
+    // Brings the window back to idle after a batch that stopped early.
+    void RestoreIdle();
+    void RunBatch(bool encrypt);
+    void OnCharHook(wxKeyEvent& event);
+    void OnCloseWindow(wxCloseEvent& event);
+
+    wxEventLoopBase* m_pLoop = nullptr;
+    bool m_bEnded = false;
+    int m_nResult = wxID_CANCEL;
+    bool m_bBatchRunning = false;
+
+    friend class CDialogFrontEnd;
+};
+
+// Converts between the program's UTF-8 texts and wx strings.
+wxString ToWx(const std::string& text);
+std::string FromWx(const wxString& text);

@@ -1,0 +1,59 @@
+# Extra build rules of the desktop program: pictures embedded into the binary,
+# and install rules for a menu entry.
+
+# --- Pictures -------------------------------------------------------------
+# Every PNG in res/ becomes a byte array in SealerPictures.inc (build tree),
+# named after the file ("menu-exit.png" -> kPicture_menu_exit). The PNGs are
+# drawn by res/make_pictures.py and committed.
+file(GLOB SEALER_PICTURES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/res/*.png)
+list(REMOVE_ITEM SEALER_PICTURES ${CMAKE_SOURCE_DIR}/res/screenshot.png)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${SEALER_PICTURES})
+set(_inc "// Generated from res/*.png by src/app/app.cmake. Do not edit.\n")
+set(_table "")
+foreach(png ${SEALER_PICTURES})
+  get_filename_component(stem ${png} NAME_WE)
+  string(MAKE_C_IDENTIFIER "${stem}" ident)
+  file(READ ${png} hex HEX)
+  string(LENGTH "${hex}" hexlen)
+  math(EXPR bytes "${hexlen} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," body "${hex}")
+  string(REGEX REPLACE "((0x..,){24})" "\\1\n" body "${body}")
+  string(APPEND _inc "static const unsigned char kPicture_${ident}[${bytes}] = {\n${body}\n};\n")
+  string(APPEND _table "    {\"${stem}\", kPicture_${ident}, sizeof kPicture_${ident}},\n")
+endforeach()
+string(APPEND _inc "static const EmbeddedPicture kPictures[] = {\n${_table}};\n")
+set(_inc_path ${CMAKE_CURRENT_BINARY_DIR}/SealerPictures.inc)
+if(EXISTS ${_inc_path})
+  file(READ ${_inc_path} _old)
+else()
+  set(_old "")
+endif()
+if(NOT _old STREQUAL _inc)
+  file(WRITE ${_inc_path} "${_inc}")
+endif()
+
+# --- Install --------------------------------------------------------------
+# The program reads config.ini and the translation file from its own
+# directory (and writes the chosen language into config.ini), so the program
+# and the data files share one directory: <prefix>/lib/morvane-sealer.
+# <prefix>/bin/morvane-sealer is a symbolic link to it.
+include(GNUInstallDirs)
+set(SEALER_INSTALL_PROGRAM_DIR ${CMAKE_INSTALL_LIBDIR}/morvane-sealer)
+if(TARGET morvane-sealer OR EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+  install(PROGRAMS $<TARGET_FILE:morvane-sealer> DESTINATION ${SEALER_INSTALL_PROGRAM_DIR})
+endif()
+file(GLOB SEALER_INSTALL_DATA ${CMAKE_SOURCE_DIR}/data/*)
+install(FILES ${SEALER_INSTALL_DATA} DESTINATION ${SEALER_INSTALL_PROGRAM_DIR})
+install(CODE "
+  set(_dest \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+  file(MAKE_DIRECTORY \"\${_dest}\")
+  file(CREATE_LINK \"../${SEALER_INSTALL_PROGRAM_DIR}/morvane-sealer\" \"\${_dest}/morvane-sealer\" SYMBOLIC)
+  message(STATUS \"Installing: \${_dest}/morvane-sealer -> ../${SEALER_INSTALL_PROGRAM_DIR}/morvane-sealer\")
+")
+foreach(size 16 32 48 128)
+  install(FILES ${CMAKE_SOURCE_DIR}/res/icon-${size}.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+    RENAME morvane-sealer.png)
+endforeach()
+install(FILES ${CMAKE_SOURCE_DIR}/res/morvane-sealer.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -1,0 +1,5 @@
+// The desktop program.
+
+#include "app/CMorvaneSealerApp.h"
+
+wxIMPLEMENT_APP(CMorvaneSealerApp);
