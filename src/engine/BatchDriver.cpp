@@ -320,7 +320,10 @@ public:
             const int count = m_ui.RowCount();
             m_ui.EnableButtons(false);
             RunFiles(count, outcome, [&](int row) { return EncryptFile(method, row); });
-            if (!outcome.aborted) m_ui.Tell(m_ui.Text(TextId::EncryptDone));
+            // The closing message says every file was encrypted; after a file
+            // was reported or kept it would not be true.
+            if (!outcome.aborted && outcome.reported == 0 && outcome.skipped == 0)
+                m_ui.Tell(m_ui.Text(TextId::EncryptDone));
             m_ui.ShowProgress(false);
         }
         BackToIdle(TextId::EncryptDone);

@@ -181,7 +181,8 @@ TEST_F(EncryptBatch, ClosedPasswordPromptKeepsFileAndRowAndMovesOn)
     // The second file was row 1, since row 0 stayed.
     EXPECT_THAT(ui.Only("DeleteRow:"), ElementsAre("1"));
     EXPECT_EQ(ui.requests.size(), 2u);
-    EXPECT_THAT(ui.Only("Tell:"), ElementsAre("T186"));
+    // Not every file was encrypted: no closing message.
+    EXPECT_TRUE(ui.Only("Tell:").empty());
 }
 
 TEST_F(EncryptBatch, FrontEndCanStopTheBatchAtAPrompt)
@@ -229,13 +230,12 @@ TEST_F(EncryptBatch, OnlyRegularFilesAreProcessed)
     EXPECT_EQ(outcome.done, 1);
     EXPECT_TRUE(ui.rows.empty());
     const auto told = ui.Only("Tell:");
-    ASSERT_EQ(told.size(), 4u);
+    ASSERT_EQ(told.size(), 3u);  // no closing message after a report
     EXPECT_THAT(told[0], HasSubstr(folder));
     EXPECT_THAT(told[0], HasSubstr("directory"));
     EXPECT_THAT(told[1], HasSubstr(fifo));
     EXPECT_THAT(told[2], HasSubstr(link));
     EXPECT_THAT(told[2], HasSubstr("symbolic link"));
-    EXPECT_EQ(told[3], "T186");
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_TRUE(fs::is_fifo(fifo));
     EXPECT_TRUE(fs::is_symlink(link));
