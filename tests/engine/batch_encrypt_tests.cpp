@@ -83,6 +83,17 @@ TEST_F(EncryptBatch, OneFileGoesThroughEveryStepInOrder)
     EXPECT_EQ(fs::file_size(path + ".enc"), 2530u);
 }
 
+TEST_F(EncryptBatch, LongPathIsShownShortened)
+{
+    const std::string path = AddFile(std::string(60, 'n') + ".txt", "x");
+    ui.passwords = {kPassword};
+    Run(CipherMethod::XorKey);
+    const std::string shown = path.substr(0, 20) + " ... " + path.substr(path.size() - 24);
+    EXPECT_EQ(ui.Only("Info:").front(), "T176\n" + shown + "\n\nT178");
+    ASSERT_EQ(ui.requests.size(), 1u);
+    EXPECT_EQ(ui.requests[0].fileLine, shown);
+}
+
 TEST_F(EncryptBatch, ThreeFilesThreePromptsListEmptyAfterwards)
 {
     std::vector<std::string> paths;
