@@ -8,6 +8,7 @@
 #include "engine/BatchDriver.h"
 
 #include "engine/BodyTransform.h"
+#include "engine/ContentHash.h"
 #include "engine/ContainerHeader.h"
 #include "engine/FileLayer.h"
 #include "engine/PasswordDigest.h"
@@ -16,12 +17,11 @@
 #include "i18n/TextIds.h"
 #include "sys/PowerClass.h"
 
-#include <cryptopp/sha.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -454,6 +454,7 @@ private:
         output.Write(header.data(), header.size());
 
         auto transform = MakeBodyTransform(method, Direction::Encrypt, password);
+        ContentHash plainHash;
         std::vector<uint8_t> in(m_chunk);
         std::vector<uint8_t> out;
         uint64_t done = 0;
@@ -461,6 +462,7 @@ private:
             const size_t want = static_cast<size_t>(std::min<uint64_t>(m_chunk, progress.BytesToNextStep(done)));
             const size_t got = source.Read(in.data(), want);
             if (got == 0) break;
+            plainHash.Update(in.data(), got);
             const size_t produced = transform->Update(in.data(), got, Room(out, transform->MaxOutput(got)));
             output.Write(out.data(), produced);
             done += got;
@@ -472,7 +474,7 @@ private:
         if (done != size) throw ChangedReport(path, size, done);
         output.SyncAndClose();
 
-        VerifyContainer(source, path, output, header, method, password, done);
+        VerifyContainer(path, output, header, method, password, plainHash.Final());
         WipeString(password);
         output.Commit();
         RemoveReplaced(path);
@@ -480,43 +482,58 @@ private:
         return FileEnd::Done;
     }
 
-    // Decrypts the body that `feed` delivers and compares the result with the
-    // next bytes of `expected`, which must end together with it after
-    // `expectedSize` bytes. Throws `mismatch` on any difference.
-    void CompareDecrypted(Reader& feed, CipherMethod method, const std::string& password, Reader& expected,
-                          uint64_t expectedSize, const FileReport& mismatch)
+    // Lets pending events through now and then during a long read-back.
+    class Pacer {
+    public:
+        explicit Pacer(BatchFrontEnd& ui) : m_ui(ui), m_last(Clock::now()) {}
+        void Tick()
+        {
+            if (Clock::now() - m_last < kPumpInterval) return;
+            m_ui.Pump();
+            m_last = Clock::now();
+        }
+
+    private:
+        BatchFrontEnd& m_ui;
+        Clock::time_point m_last;
+    };
+
+    // Hash of what `feed` delivers from where it stands to its end, decrypted
+    // with `*decryptWith` first when that is given. Throws `damaged` when the
+    // body cannot be decrypted.
+    ContentHash::Digest HashRest(Reader& feed, const CipherMethod* decryptWith,
+                                 const std::string& password, const FileReport& damaged)
     {
-        auto transform = MakeBodyTransform(method, Direction::Decrypt, password);
+        std::unique_ptr<BodyTransform> transform;
+        if (decryptWith) transform = MakeBodyTransform(*decryptWith, Direction::Decrypt, password);
+        ContentHash hash;
         std::vector<uint8_t> in(m_chunk);
         std::vector<uint8_t> plain;
-        std::vector<uint8_t> other;
-        uint64_t compared = 0;
-        auto compare = [&](size_t count) {
-            if (!transform->Ok()) throw mismatch;
-            const size_t got = expected.ReadFull(Room(other, count), count);
-            if (got != count || std::memcmp(plain.data(), other.data(), count) != 0) throw mismatch;
-            compared += count;
-        };
-        auto lastPump = Clock::now();
+        Pacer pacer(m_ui);
         for (;;) {
             const size_t got = feed.Read(in.data(), in.size());
             if (got == 0) break;
-            compare(transform->Update(in.data(), got, Room(plain, transform->MaxOutput(got))));
-            if (Clock::now() - lastPump >= kPumpInterval) {
-                m_ui.Pump();
-                lastPump = Clock::now();
+            if (transform) {
+                const size_t count = transform->Update(in.data(), got, Room(plain, transform->MaxOutput(got)));
+                hash.Update(plain.data(), count);
+            } else {
+                hash.Update(in.data(), got);
             }
+            pacer.Tick();
         }
-        compare(transform->Finish(Room(plain, transform->MaxOutput(0))));
-        uint8_t extra = 0;
-        if (compared != expectedSize || expected.Read(&extra, 1) != 0) throw mismatch;
+        if (transform) {
+            hash.Update(plain.data(), transform->Finish(Room(plain, transform->MaxOutput(0))));
+            if (!transform->Ok()) throw damaged;
+        }
+        return hash.Final();
     }
 
-    // Reads the written container back, decrypts it and compares it with the
-    // source, chunk by chunk.
-    void VerifyContainer(Reader& source, const std::string& path, const TempOutput& output,
-                         const HeaderBytes& header, CipherMethod method, const std::string& password,
-                         uint64_t plainSize)
+    // Reads the written container back, decrypts it and compares the result
+    // with the source as it was read (by length and a 128-bit hash), so the
+    // source is read only once.
+    void VerifyContainer(const std::string& path, const TempOutput& output, const HeaderBytes& header,
+                         CipherMethod method, const std::string& password,
+                         const ContentHash::Digest& plainDigest)
     {
         const FileReport mismatch =
             KeptReport(path, "The encrypted file read back from the disk does not match this file, so "
@@ -525,8 +542,7 @@ private:
         HeaderBytes readHeader{};
         if (written.ReadFull(readHeader.data(), readHeader.size()) != readHeader.size() || readHeader != header)
             throw mismatch;
-        source.Rewind();
-        CompareDecrypted(written, method, password, source, plainSize, mismatch);
+        if (HashRest(written, &method, password, mismatch) != plainDigest) throw mismatch;
     }
 
     FileEnd DecryptFile(int row)
@@ -578,19 +594,14 @@ private:
             if (!transform->Ok())
                 throw KeptReport(path, "The encrypted file is damaged: " + transform->Error());
         };
-        // Hex decodes slowly, so its output is checked by a running hash
-        // rather than by decoding a second time.
-        const bool hashed = method == CipherMethod::Hex;
-        CryptoPP::SHA256 producedHash;
+        ContentHash producedHash;
         std::vector<uint8_t> in(m_chunk);
         std::vector<uint8_t> out;
         uint64_t done = 0;
-        uint64_t produced = 0;
         auto emit = [&](size_t count) {
             checkTransform();
             output.Write(out.data(), count);
-            if (hashed) producedHash.Update(out.data(), count);
-            produced += count;
+            producedHash.Update(out.data(), count);
         };
         for (;;) {
             const size_t want = static_cast<size_t>(std::min<uint64_t>(m_chunk, progress.BytesToNextStep(done)));
@@ -608,46 +619,13 @@ private:
         const FileReport mismatch =
             KeptReport(path, "The decrypted file read back from the disk does not match what was "
                              "decrypted, so no decrypted file was kept.");
-        if (hashed) {
-            VerifyByHash(output, producedHash, produced, mismatch);
-        } else {
-            Reader written(m_files, output.TempPath());
-            source.Rewind();
-            if (source.ReadFull(headerBytes.data(), headerBytes.size()) != headerRead) throw mismatch;
-            CompareDecrypted(source, method, password, written, produced, mismatch);
-        }
+        Reader written(m_files, output.TempPath());
+        if (HashRest(written, nullptr, password, mismatch) != producedHash.Final()) throw mismatch;
         WipeString(password);
         output.Commit();
         RemoveReplaced(path);
         m_ui.DeleteRow(row);
         return FileEnd::Done;
-    }
-
-    // Reads the written file back and compares its hash with that of what
-    // was produced.
-    void VerifyByHash(const TempOutput& output, CryptoPP::SHA256& producedHash, uint64_t produced,
-                      const FileReport& mismatch)
-    {
-        uint8_t expected[CryptoPP::SHA256::DIGESTSIZE];
-        producedHash.Final(expected);
-        Reader written(m_files, output.TempPath());
-        CryptoPP::SHA256 writtenHash;
-        std::vector<uint8_t> in(m_chunk);
-        uint64_t total = 0;
-        auto lastPump = Clock::now();
-        for (;;) {
-            const size_t got = written.Read(in.data(), in.size());
-            if (got == 0) break;
-            writtenHash.Update(in.data(), got);
-            total += got;
-            if (Clock::now() - lastPump >= kPumpInterval) {
-                m_ui.Pump();
-                lastPump = Clock::now();
-            }
-        }
-        uint8_t actual[CryptoPP::SHA256::DIGESTSIZE];
-        writtenHash.Final(actual);
-        if (total != produced || std::memcmp(expected, actual, sizeof expected) != 0) throw mismatch;
     }
 
     BatchFrontEnd& m_ui;
