@@ -84,7 +84,8 @@ public:
             wxAutoBufferedPaintDC dc(this);
             const wxSize client = GetClientSize();
             if (!m_image.IsOk() || client.x <= 0 || client.y <= 0) return;
-            if (m_scaled.GetWidth() != client.x || m_scaled.GetHeight() != client.y) {
+            if (!m_scaled.IsOk() || m_scaled.GetWidth() != client.x ||
+                m_scaled.GetHeight() != client.y) {
                 m_scaled = wxBitmap(m_image.Scale(client.x, client.y, wxIMAGE_QUALITY_HIGH));
             }
             dc.DrawBitmap(m_scaled, 0, 0);
@@ -294,8 +295,16 @@ bool CMorvaneSealerDlg::OnInitDialog()
     const wxColour listBack(240, 255, 240);
     FileList->SetBackgroundColour(listBack);
     FileList->SetTextColour(wxColour(20, 20, 255));
-    if (FileList->GetColumnCount() > 0) FileList->DeleteColumn(0);
-    FileList->InsertColumn(0, ToWx(m_translation.GetText(TextId::FileListHeading)), wxLIST_FORMAT_LEFT);
+    // A second run renames the column in place: the list here would drop the
+    // rows' texts with a deleted column.
+    wxListItem column;
+    column.SetText(ToWx(m_translation.GetText(TextId::FileListHeading)));
+    column.SetAlign(wxLIST_FORMAT_LEFT);
+    if (FileList->GetColumnCount() > 0) {
+        FileList->SetColumn(0, column);
+    } else {
+        FileList->InsertColumn(0, column);
+    }
     FileList->SetColumnWidth(0, 550);
     for (int row = 0; row < FileList->GetItemCount(); ++row) {
         FileList->SetItemBackgroundColour(row, listBack);

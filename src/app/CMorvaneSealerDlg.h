@@ -32,11 +32,14 @@ inline constexpr int DecryptButton = 1008;
 inline constexpr int MethodGroup = 1022;
 inline constexpr int InfoText = 1023;
 
-inline constexpr int CmdExit = 32771;
-inline constexpr int CmdShowHelpFile = 32775;
-inline constexpr int CmdGoToWebsite = 32776;
-inline constexpr int CmdAbout = 32777;
-inline constexpr int CmdLanguageSelection = 32778;
+// Menu commands 32771, 32775 to 32778, less 30000: wx takes menu
+// identifiers below 0x7FFF only.
+inline constexpr int kMenuIdOffset = 30000;
+inline constexpr int CmdExit = 32771 - kMenuIdOffset;
+inline constexpr int CmdShowHelpFile = 32775 - kMenuIdOffset;
+inline constexpr int CmdGoToWebsite = 32776 - kMenuIdOffset;
+inline constexpr int CmdAbout = 32777 - kMenuIdOffset;
+inline constexpr int CmdLanguageSelection = 32778 - kMenuIdOffset;
 
 inline constexpr int SysCmdAbout = 0x0010;
 inline constexpr int MethodTimer = 1;
