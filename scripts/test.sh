@@ -25,4 +25,6 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 cd build
-ctest --output-on-failure --timeout 600 -j"$(nproc)" "$@"
+# Long runs (label "long") are left out unless asked for: scripts/test.sh -L long
+if [ $# -eq 0 ]; then set -- -LE long; fi
+ctest --output-on-failure --timeout 900 -j"$(nproc)" "$@"

@@ -46,6 +46,11 @@ public:
     // Lets pending window events through so that the window stays responsive.
     virtual void Pump() = 0;
 
+    // True once the front end wants the batch to end before the next file
+    // (asked after every password prompt). Files already done stay done; no
+    // closing message is shown.
+    virtual bool StopRequested() { return false; }
+
     // The file list: the batch always works on row 0.
     virtual int RowCount() = 0;
     virtual std::string RowPath(int row) = 0;

@@ -23,8 +23,9 @@ public:
     virtual size_t MaxOutput(size_t inputSize) const = 0;
 
     // Transforms `size` bytes of input into `out`, which must hold at least
-    // MaxOutput(size) bytes. Returns the number of bytes written. May hold back
-    // a partial unit until more input or Finish() arrives.
+    // MaxOutput(size) bytes and must not overlap `in`. Returns the number of
+    // bytes written. May hold back a partial unit until more input or Finish()
+    // arrives.
     virtual size_t Update(const uint8_t* in, size_t size, uint8_t* out) = 0;
 
     // Flushes whatever is held back (a last short block). `out` must hold at
@@ -40,6 +41,7 @@ public:
 
 // `password` is the password as entered (not lengthened); ignored by the
 // methods that take none. The transform keeps its own copy and wipes it when
-// destroyed.
+// destroyed. Returns nullptr only for a method number outside 0..5. A password
+// method given an empty password yields a transform that is not Ok().
 std::unique_ptr<BodyTransform> MakeBodyTransform(CipherMethod method, Direction direction,
                                                  std::string_view password);

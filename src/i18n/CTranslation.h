@@ -4,6 +4,7 @@
 
 #include "sys/PowerClass.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,16 @@ public:
     // when the catalogue lacks it or was never loaded.
     std::string GetText(int number) const;
 
+    // Tag of the section the catalogue was read from; empty before the first
+    // successful Load.
+    const std::string& Section() const { return m_strSection; }
+
 private:
+    // The section tag: the configured language, or the system's language
+    // mapped through the dialect lists, or "[1033]".
+    std::string ResolveSection(const std::string& translationFile);
+
     PowerClass m_power;
     std::vector<TranslationEntry> m_entries;  // file order
+    std::string m_strSection;
 };

@@ -17,8 +17,12 @@ public:
     // The path, or its first `headLength` characters, " ... " and its tail so
     // that the result is one character shorter than `limit`.
     std::string ShortenPath(std::string path, int headLength, int limit);
-    // Removes one file: permanently, or to the user's trash. Always 0.
+    // Removes one file: permanently, or to the user's trash. Always 0; a
+    // failure is told by LastError(). A path that names nothing is no failure.
     int RemoveFile(std::string path, bool bRecycle);
+    // Why the last RemoveFile left its file in place ("path: reason"); empty
+    // when it succeeded or found nothing to remove.
+    const std::string& LastError() const { return m_strLastError; }
 
     // --- config.ini in the program directory ---
     // Directory of the running executable, without a trailing separator.
@@ -33,11 +37,27 @@ public:
     bool FileHasSection(const std::string& path, const std::string& line);
 
     // --- Registry ---
+    // Read modes: 0 the user's shell folders key, 1 HKEY_CURRENT_USER, 2
+    // HKEY_LOCAL_MACHINE, 4 HKEY_CLASSES_ROOT (each with m_strKeyPath), 10 the
+    // root named at the start of m_strKeyPath. Delete selectors: 0
+    // HKEY_LOCAL_MACHINE, 1 HKEY_CURRENT_USER, 2 or 4 HKEY_CLASSES_ROOT.
+    // The value's text; "Registry key was not found :-( " when no key path can
+    // be formed, "No REG_SZ" for a value of another type, empty when the key
+    // or value is missing.
     std::string ReadRegistryString(int mode, const std::string& valueName);
+    // First byte of the value's data; 1 when no key path can be formed, 0 when
+    // the key or value is missing.
     int ReadRegistryDword(int mode, const std::string& valueName);
     void DeleteRegistryValue(int selector, const std::string& valueName);
 
     // --- Conversions ---
+    // Digits by place from the last character; any other character counts as
+    // a zero digit ("165  " is 16500). HexToInt knows lower-case letters only.
     static int DecimalToInt(std::string_view text);
     static int HexToInt(std::string_view text);
+
+private:
+    std::string ConfigPath();
+
+    std::string m_strLastError;
 };

@@ -1,0 +1,108 @@
+// Streams arbitrary bytes through the body transforms in arbitrary chunk sizes:
+// encryption must give the bytes of the unit-by-unit transforms and decryption
+// must give the plain bytes back; arbitrary bytes decrypted as a body must give
+// the unit-by-unit result (or, for Hex, be refused exactly when they hold a
+// character that is not a hexadecimal digit).
+//
+// Input: method byte, chunk seed byte, password length byte, the password,
+// then the plain bytes.
+
+#include "engine/BodyTransform.h"
+#include "engine/CipherEngine.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Stream(BodyTransform& t, const Bytes& input, uint32_t seed)
+{
+    Bytes output;
+    size_t at = 0;
+    while (at < input.size()) {
+        seed = seed * 1103515245u + 12345u;
+        const size_t n = std::min<size_t>((seed >> 16) % 701, input.size() - at);
+        Bytes in(input.begin() + static_cast<long>(at), input.begin() + static_cast<long>(at + n));
+        Bytes out(t.MaxOutput(n));
+        const size_t got = t.Update(in.data(), n, out.data());
+        if (got > out.size()) std::abort();
+        output.insert(output.end(), out.begin(), out.begin() + static_cast<long>(got));
+        at += n;
+    }
+    Bytes tail(t.MaxOutput(0));
+    const size_t got = t.Finish(tail.data());
+    if (got > tail.size()) std::abort();
+    output.insert(output.end(), tail.begin(), tail.begin() + static_cast<long>(got));
+    return output;
+}
+
+Bytes Unit(CipherMethod method, bool encrypt, const std::string& password, const Bytes& input)
+{
+    CipherEngine engine;
+    engine.SetPassword(password);
+    Bytes out;
+    if (method == CipherMethod::Hex) {
+        const size_t unit = encrypt ? 100 : 200;
+        for (size_t at = 0; at < input.size(); at += unit) {
+            const int n = static_cast<int>(std::min(unit, input.size() - at));
+            if (encrypt)
+                engine.HexEncryptBlock(input.data() + at, n);
+            else
+                engine.HexDecryptBlock(input.data() + at, n);
+            const size_t produced = encrypt ? 2 * static_cast<size_t>(n) : static_cast<size_t>(n) / 2;
+            out.insert(out.end(), engine.m_outBuf.begin(), engine.m_outBuf.begin() + static_cast<long>(produced));
+        }
+    } else if (method == CipherMethod::Aes128Cfb) {
+        engine.UsePaddedPassword();
+        for (size_t at = 0; at < input.size(); at += 100) {
+            const int n = static_cast<int>(std::min<size_t>(100, input.size() - at));
+            if (encrypt)
+                engine.AesEncryptBlock(input.data() + at, n);
+            else
+                engine.AesDecryptBlock(input.data() + at, n);
+            out.insert(out.end(), engine.m_outBuf.begin(), engine.m_outBuf.begin() + n);
+        }
+    } else {
+        for (uint8_t b : input) out.push_back(encrypt ? engine.EncryptByte(method, b) : engine.DecryptByte(method, b));
+    }
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 3) return 0;
+    const auto method = static_cast<CipherMethod>(data[0] % kCipherMethodCount);
+    const uint32_t seed = data[1];
+    size_t passwordLength = 1 + data[2] % 127;
+    data += 3;
+    size -= 3;
+    static const char alphabet[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string password;
+    for (size_t i = 0; i < passwordLength; ++i) password += alphabet[(i < size ? data[i] : i) % 62];
+    const Bytes plain(data, data + size);
+
+    auto enc = MakeBodyTransform(method, Direction::Encrypt, password);
+    const Bytes body = Stream(*enc, plain, seed);
+    if (!enc->Ok() || body != Unit(method, true, password, plain)) std::abort();
+
+    auto dec = MakeBodyTransform(method, Direction::Decrypt, password);
+    if (Stream(*dec, body, seed + 1) != plain || !dec->Ok()) std::abort();
+
+    // The same bytes read as a body.
+    auto raw = MakeBodyTransform(method, Direction::Decrypt, password);
+    const Bytes out = Stream(*raw, plain, seed + 2);
+    if (method == CipherMethod::Hex) {
+        const bool allDigits = std::all_of(plain.begin(), plain.end(), [](uint8_t c) { return std::isxdigit(c); });
+        if (raw->Ok() != allDigits) std::abort();
+        if (!raw->Ok()) return 0;
+    }
+    if (!raw->Ok() || out != Unit(method, false, password, plain)) std::abort();
+    return 0;
+}

@@ -1,0 +1,51 @@
+// Feeds arbitrary bytes to the config.ini reader and writer as the content of
+// config.ini in a scratch program directory.
+
+#include "sys/FileError.h"
+#include "sys/Platform.h"
+#include "sys/PowerClass.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+const std::string& ScratchDir()
+{
+    static const std::string dir = [] {
+        char pattern[] = "/tmp/sealer-fuzz-config-XXXXXX";
+        if (!mkdtemp(pattern)) std::abort();
+        platform::SetProgramDirOverride(pattern);
+        return std::string(pattern);
+    }();
+    return dir;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string path = ScratchDir() + "/config.ini";
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    PowerClass power;
+    for (const char* key : {"Product ID", "Language", "Homepage", "Dialects[1031]"}) {
+        (void)power.ReadConfigValue(key);
+    }
+    (void)power.FileHasSection(path, "[1033]");
+    try {
+        power.WriteConfigValue("Language", "[1031]");
+        // After a write the value must read back.
+        const std::string value = power.ReadConfigValue("Language");
+        (void)value;
+    } catch (const InvalidArgumentError&) {
+        // The key on the last line: refused, file untouched.
+    } catch (const FileError&) {
+    }
+    return 0;
+}

@@ -1,0 +1,84 @@
+#include "app/CAboutDlg.h"
+
+#include <wx/app.h>
+#include <wx/artprov.h>
+#include <wx/button.h>
+#include <wx/iconbndl.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+#include <wx/toplevel.h>
+
+namespace {
+
+void Place(wxWindow* dialog, wxWindow* control, int x, int y, int cx, int cy)
+{
+    const wxPoint pos = dialog->ConvertDialogToPixels(wxPoint(x, y));
+    const wxSize size = dialog->ConvertDialogToPixels(wxSize(cx, cy));
+    const int height = std::max(size.y, control->GetBestSize().y);
+    control->SetSize(pos.x, pos.y - (height - size.y) / 2, size.x, height);
+}
+
+// The program's icon as its main window carries it, at about `size`.
+wxBitmap ProgramIcon(wxWindow* parent, const wxSize& size)
+{
+    wxWindow* owner = parent ? wxGetTopLevelParent(parent) : nullptr;
+    if (!owner && wxTheApp) owner = wxTheApp->GetTopWindow();
+    wxIcon icon;
+    if (auto* frame = dynamic_cast<wxTopLevelWindow*>(owner)) {
+        icon = frame->GetIcons().GetIcon(size, wxIconBundle::FALLBACK_NEAREST_LARGER);
+    }
+    wxBitmap bitmap;
+    if (icon.IsOk()) bitmap.CopyFromIcon(icon);
+    // The program's own picture when its art provider is installed.
+    if (!bitmap.IsOk()) bitmap = wxArtProvider::GetBitmap("sealer-icon", wxART_OTHER, size);
+    if (!bitmap.IsOk())
+        bitmap = wxArtProvider::GetBitmap(wxART_INFORMATION, wxART_MESSAGE_BOX, size);
+    if (bitmap.IsOk() && bitmap.GetSize() != size) {
+        const int side = std::min(size.x, size.y);
+        wxImage image = bitmap.ConvertToImage();
+        bitmap = wxBitmap(image.Rescale(side, side, wxIMAGE_QUALITY_HIGH));
+    }
+    return bitmap;
+}
+
+}  // namespace
+
+CAboutDlg::CAboutDlg(wxWindow* parent)
+    : wxDialog(parent, wxID_ANY, "About Qelvonbox Morvane Sealer", wxDefaultPosition, wxDefaultSize,
+               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
+{
+    const wxSize iconSize = ConvertDialogToPixels(wxSize(21, 20));
+    m_icon = new wxStaticBitmap(this, wxID_ANY, ProgramIcon(parent, iconSize));
+    m_productLine = new wxStaticText(this, wxID_STATIC, "Qelvonbox Morvane Sealer, Version 2.00");
+    auto* purpose = new wxStaticText(this, wxID_STATIC, "Seals files into encrypted containers.");
+    auto* crypto =
+        new wxStaticText(this, wxID_STATIC, "Ciphers and encoders: the Crypto++ library.");
+    auto* toolkit = new wxStaticText(this, wxID_STATIC, "User interface: wxWidgets.");
+    m_okButton = new wxButton(this, wxID_OK, "OK");
+
+    SetClientSize(ConvertDialogToPixels(wxSize(235, 86)));
+    const wxPoint iconPos = ConvertDialogToPixels(wxPoint(11, 23));
+    m_icon->SetSize(wxRect(iconPos, iconSize));
+    Place(this, m_productLine, 40, 7, 188, 8);
+    Place(this, purpose, 40, 20, 188, 8);
+    Place(this, crypto, 40, 33, 188, 8);
+    Place(this, toolkit, 40, 46, 188, 8);
+    Place(this, m_okButton, 178, 65, 50, 14);
+    m_okButton->SetDefault();
+    m_okButton->SetFocus();
+    CentreOnParent();
+
+    Bind(wxEVT_HELP, &CAboutDlg::OnHelpInfo, this);
+    Bind(wxEVT_CHAR_HOOK, &CAboutDlg::OnCharHook, this);
+}
+
+void CAboutDlg::OnHelpInfo(wxHelpEvent&)
+{
+    // F1 has no effect in the About box.
+}
+
+void CAboutDlg::OnCharHook(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() == WXK_F1 || event.GetKeyCode() == WXK_HELP) return;
+    event.Skip();
+}

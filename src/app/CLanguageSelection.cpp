@@ -1,0 +1,180 @@
+#include "app/CLanguageSelection.h"
+
+#include "i18n/CTranslation.h"
+#include "i18n/LanguageList.h"
+#include "i18n/TextIds.h"
+#include "sys/FileError.h"
+
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/msgdlg.h>
+#include <wx/statbox.h>
+
+namespace {
+
+constexpr const char* kCaption = "Language Selection";
+constexpr const char* kTemplatePrompt = "Please select your language!";
+
+wxString ToWx(const std::string& text)
+{
+    wxString converted = wxString::FromUTF8(text.data(), text.size());
+    if (converted.empty() && !text.empty())
+        converted = wxString(text.data(), wxConvISO8859_1, text.size());
+    return converted;
+}
+
+void Place(wxWindow* dialog, wxWindow* control, int x, int y, int cx, int cy)
+{
+    const wxPoint pos = dialog->ConvertDialogToPixels(wxPoint(x, y));
+    const wxSize size = dialog->ConvertDialogToPixels(wxSize(cx, cy));
+    const int height = std::max(size.y, control->GetBestSize().y);
+    control->SetSize(pos.x, pos.y - (height - size.y) / 2, size.x, height);
+}
+
+}  // namespace
+
+CLanguageSelection::CLanguageSelection(wxWindow* parent)
+    : wxDialog(parent, wxID_ANY, kCaption, wxDefaultPosition, wxDefaultSize,
+               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
+{
+    m_group = new wxStaticBox(this, IDC_LANGUAGE_GROUP, kTemplatePrompt);
+    m_combo = new wxComboBox(this, IDC_LANGUAGE_COMBO, wxString(), wxDefaultPosition, wxDefaultSize,
+                             0, nullptr, wxCB_DROPDOWN | wxCB_SORT);
+    m_okButton = new wxButton(this, wxID_OK, "OK");
+
+    SetClientSize(ConvertDialogToPixels(wxSize(226, 81)));
+    Place(this, m_group, 7, 7, 212, 67);
+    Place(this, m_combo, 15, 25, 198, 13);
+    Place(this, m_okButton, 88, 50, 50, 14);
+    m_okButton->SetDefault();
+    m_combo->MoveBeforeInTabOrder(m_okButton);
+
+    // No Cancel button: Escape and the close box cancel, never accept.
+    SetEscapeId(wxID_NONE);
+    CentreOnParent();
+
+    Bind(wxEVT_INIT_DIALOG, &CLanguageSelection::OnInitDialog, this);
+    Bind(wxEVT_BUTTON, &CLanguageSelection::OnOK, this, wxID_OK);
+    Bind(wxEVT_CHAR_HOOK, &CLanguageSelection::OnCharHook, this);
+    Bind(wxEVT_CLOSE_WINDOW, &CLanguageSelection::OnClose, this);
+}
+
+bool CLanguageSelection::TransferDataToWindow()
+{
+    // An empty text would "begin" every item and so pick an arbitrary
+    // language; it selects nothing instead.
+    if (!m_strSelection.empty()) {
+        const wxString wanted = ToWx(m_strSelection).Lower();
+        for (unsigned i = 0; i < m_combo->GetCount(); ++i) {
+            if (m_combo->GetString(i).Lower().StartsWith(wanted)) {
+                m_combo->SetSelection(static_cast<int>(i));
+                return true;
+            }
+        }
+    }
+    m_combo->SetSelection(wxNOT_FOUND);
+    m_combo->ChangeValue(ToWx(m_strSelection));
+    return true;
+}
+
+bool CLanguageSelection::TransferDataFromWindow()
+{
+    m_strSelection = m_combo->GetValue().utf8_string();
+    return true;
+}
+
+bool CLanguageSelection::LoadLanguages()
+{
+    m_languages.clear();
+    m_combo->Clear();
+    std::string path;
+    try {
+        if (m_strPrompt.empty()) {
+            // The caller left the request out: take it from the catalogue.
+            try {
+                CTranslation catalogue;
+                catalogue.Load();
+                m_strPrompt = catalogue.GetText(TextId::LanguageGroup);
+            } catch (const std::exception&) {
+                // The list below reports the file; the template text stays.
+            }
+        }
+        if (!m_strPrompt.empty()) m_group->SetLabel(ToWx(m_strPrompt));
+        if (m_strLanguage.empty()) m_strLanguage = m_power.ReadConfigValue("Language");
+
+        path = TranslationFilePath(m_power);
+        for (const LanguageInfo& language : ReadLanguageList(path)) {
+            m_languages.push_back(language.tag);
+            m_languages.push_back(language.name);
+            m_combo->Append(ToWx(language.name));
+        }
+    } catch (const FileError& error) {
+        wxMessageDialog box(this,
+                            wxString::Format("The list of languages cannot be read from the "
+                                             "file\n%s\n\n%s",
+                                             ToWx(error.Path()), ToWx(error.Reason())),
+                            kCaption, wxOK | wxICON_ERROR);
+        box.ShowModal();
+        m_languages.clear();
+        m_combo->Clear();
+        return false;
+    }
+
+    m_strSelection = kSystemDefault;
+    for (size_t i = 0; i + 1 < m_languages.size(); i += 2) {
+        if (m_languages[i] == m_strLanguage) m_strSelection = m_languages[i + 1];  // last one wins
+    }
+    TransferDataToWindow();
+    return true;
+}
+
+void CLanguageSelection::TakeSelection()
+{
+    TransferDataFromWindow();
+    for (size_t i = 0; i + 1 < m_languages.size(); i += 2) {
+        if (m_languages[i + 1] == m_strSelection) m_strLanguage = m_languages[i];  // last one wins
+    }
+}
+
+void CLanguageSelection::OnInitDialog(wxInitDialogEvent&)
+{
+    LoadLanguages();
+    m_combo->SetFocus();
+}
+
+void CLanguageSelection::OnOK(wxCommandEvent&)
+{
+    TakeSelection();
+    Finish(wxID_OK);
+}
+
+void CLanguageSelection::OnCancel()
+{
+    Finish(wxID_CANCEL);
+}
+
+void CLanguageSelection::Finish(int result)
+{
+    // From here on the caller reads the tag, whichever way the dialog ended.
+    m_strSelection = m_strLanguage;
+    if (IsModal()) {
+        EndModal(result);
+    } else {
+        SetReturnCode(result);
+        Hide();
+    }
+}
+
+void CLanguageSelection::OnCharHook(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() == WXK_ESCAPE) {
+        OnCancel();
+        return;
+    }
+    event.Skip();
+}
+
+void CLanguageSelection::OnClose(wxCloseEvent&)
+{
+    OnCancel();
+}

@@ -1,0 +1,184 @@
+#include "app/CPassword.h"
+
+#include "engine/PasswordRules.h"
+#include "i18n/TextIds.h"
+#include "sys/FileError.h"
+
+#include <wx/button.h>
+#include <wx/msgdlg.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+namespace {
+
+constexpr const char* kCaption = "Qelvonbox Morvane Sealer";
+
+// Texts of the translation file and of the caller are UTF-8; a line that is
+// not valid UTF-8 is shown byte for byte as Latin-1 rather than not at all.
+wxString ToWx(const std::string& text)
+{
+    wxString converted = wxString::FromUTF8(text.data(), text.size());
+    if (converted.empty() && !text.empty())
+        converted = wxString(text.data(), wxConvISO8859_1, text.size());
+    return converted;
+}
+
+// Places `control` on the rectangle given in dialog units. Controls that the
+// toolkit cannot draw that low keep their natural height, centred on the row.
+void Place(wxWindow* dialog, wxWindow* control, int x, int y, int cx, int cy)
+{
+    const wxPoint pos = dialog->ConvertDialogToPixels(wxPoint(x, y));
+    const wxSize size = dialog->ConvertDialogToPixels(wxSize(cx, cy));
+    const int height = std::max(size.y, control->GetBestSize().y);
+    control->SetSize(pos.x, pos.y - (height - size.y) / 2, size.x, height);
+}
+
+}  // namespace
+
+CPassword::CPassword(wxWindow* parent)
+    : wxDialog(parent, wxID_ANY, kCaption, wxDefaultPosition, wxDefaultSize,
+               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
+{
+    // Created in tab order: the two fields, OK, then the texts.
+    m_passwordEdit = new wxTextCtrl(this, IDC_PASSWORD, wxString(), wxDefaultPosition,
+                                    wxDefaultSize, wxTE_PASSWORD);
+    m_repeatEdit = new wxTextCtrl(this, IDC_REPEAT, wxString(), wxDefaultPosition, wxDefaultSize,
+                                  wxTE_PASSWORD);
+    m_okButton = new wxButton(this, wxID_OK, "OK");
+    m_firstLabel =
+        new wxStaticText(this, IDC_FIRST_LABEL, "Please enter Password:", wxDefaultPosition,
+                         wxDefaultSize, wxST_NO_AUTORESIZE);
+    m_secondLabel =
+        new wxStaticText(this, IDC_SECOND_LABEL, "Please repeat password:", wxDefaultPosition,
+                         wxDefaultSize, wxST_NO_AUTORESIZE);
+    m_fileLine =
+        new wxStaticText(this, IDC_FILE_LINE, "File", wxDefaultPosition, wxDefaultSize,
+                         wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_MIDDLE);
+
+    m_passwordEdit->SetMaxLength(kMaxPasswordLength);
+    m_repeatEdit->SetMaxLength(kMaxPasswordLength);
+
+    SetClientSize(ConvertDialogToPixels(wxSize(204, 105)));
+    Place(this, m_passwordEdit, 7, 34, 190, 12);
+    Place(this, m_repeatEdit, 7, 64, 190, 12);
+    Place(this, m_okButton, 76, 84, 50, 14);
+    Place(this, m_firstLabel, 7, 23, 190, 10);
+    Place(this, m_secondLabel, 7, 53, 190, 10);
+    Place(this, m_fileLine, 7, 7, 190, 10);
+    m_okButton->SetDefault();
+
+    // No Cancel button: Escape and the close box cancel, and are never taken
+    // as OK (which is what the base dialog would do without a Cancel button).
+    SetEscapeId(wxID_NONE);
+    CentreOnParent();
+
+    Bind(wxEVT_INIT_DIALOG, &CPassword::OnInitDialog, this);
+    Bind(wxEVT_BUTTON, &CPassword::OnOK, this, wxID_OK);
+    Bind(wxEVT_HELP, &CPassword::OnHelpInfo, this);
+    Bind(wxEVT_CHAR_HOOK, &CPassword::OnCharHook, this);
+    Bind(wxEVT_CLOSE_WINDOW, &CPassword::OnClose, this);
+}
+
+bool CPassword::TransferDataToWindow()
+{
+    m_fileLine->SetLabelText(ToWx(m_strFileLine));
+    m_firstLabel->SetLabelText(ToWx(m_strFirstLabel));
+    m_secondLabel->SetLabelText(ToWx(m_strSecondLabel));
+    m_passwordEdit->ChangeValue(ToWx(m_strEntry));
+    m_repeatEdit->ChangeValue(ToWx(m_strRepeat));
+    return true;
+}
+
+bool CPassword::TransferDataFromWindow()
+{
+    m_strEntry = m_passwordEdit->GetValue().utf8_string();
+    m_strRepeat = m_repeatEdit->GetValue().utf8_string();
+    return true;
+}
+
+void CPassword::OnInitDialog(wxInitDialogEvent&)
+{
+    TransferDataToWindow();
+    m_repeatEdit->Show(m_nMode != 1);
+    m_passwordEdit->SetFocus();
+}
+
+bool CPassword::TryAccept()
+{
+    try {
+        m_translation.Load();
+    } catch (const FileError& error) {
+        ShowMessage(wxString::Format("The texts cannot be loaded from the file\n%s\n\n%s",
+                                     ToWx(error.Path()), ToWx(error.Reason())),
+                    kCaption, wxOK | wxICON_ERROR);
+        return false;
+    } catch (const std::exception& error) {
+        ShowMessage(wxString::Format("The texts cannot be loaded:\n%s", ToWx(error.what())),
+                    kCaption, wxOK | wxICON_ERROR);
+        return false;
+    }
+
+    TransferDataFromWindow();
+    const wxString caption = ToWx(m_translation.GetText(TextId::MessageCaption));
+    std::vector<int> broken = PasswordRuleViolations(m_strEntry, m_strRepeat, m_nMode != 1);
+    // The length counts characters, not the bytes of their UTF-8 form.
+    const bool shortInCharacters = ToWx(m_strEntry).length() < kMinPasswordLength;
+    if (shortInCharacters && (broken.empty() || broken.front() != TextId::PasswordTooShort)) {
+        broken.insert(broken.begin(), TextId::PasswordTooShort);
+    }
+    for (const int text : broken) {
+        ShowMessage(ToWx(m_translation.GetText(text)), caption, wxOK);
+    }
+    return broken.empty();
+}
+
+void CPassword::OnOK(wxCommandEvent&)
+{
+    if (!TryAccept()) return;
+    if (IsModal()) {
+        EndModal(wxID_OK);
+    } else {
+        SetReturnCode(wxID_OK);
+        Hide();
+    }
+}
+
+void CPassword::OnCancel()
+{
+    if (IsModal()) {
+        EndModal(wxID_CANCEL);
+    } else {
+        SetReturnCode(wxID_CANCEL);
+        Hide();
+    }
+}
+
+void CPassword::OnHelpInfo(wxHelpEvent&)
+{
+    // F1 has no effect here; above all it does not open the help file.
+}
+
+void CPassword::OnCharHook(wxKeyEvent& event)
+{
+    switch (event.GetKeyCode()) {
+        case WXK_ESCAPE:
+            OnCancel();
+            return;
+        case WXK_F1:
+        case WXK_HELP:
+            return;
+        default:
+            event.Skip();
+    }
+}
+
+void CPassword::OnClose(wxCloseEvent&)
+{
+    OnCancel();
+}
+
+void CPassword::ShowMessage(const wxString& text, const wxString& caption, long style)
+{
+    wxMessageDialog box(this, text, caption, style);
+    box.ShowModal();
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The password prompt: asks for the password of one file, once (opening a
+// container) or twice (sealing a file), and checks it before it is handed back.
+
+#include "i18n/CTranslation.h"
+
+#include <wx/dialog.h>
+
+#include <string>
+
+class wxStaticText;
+class wxTextCtrl;
+class wxButton;
+class wxKeyEvent;
+class wxHelpEvent;
+class wxInitDialogEvent;
+class wxCloseEvent;
+
+class CPassword : public wxDialog {
+public:
+    enum ControlId {
+        IDC_PASSWORD = 1008,
+        IDC_REPEAT = 1009,
+        IDC_FIRST_LABEL = 1010,
+        IDC_SECOND_LABEL = 1011,
+        IDC_FILE_LINE = 1012,
+    };
+
+    explicit CPassword(wxWindow* parent = nullptr);
+
+    // 1: one field (the repetition is hidden and not compared); anything
+    // else: the password is typed twice. Set before the dialog opens.
+    int m_nMode = 0;
+
+    // UTF-8 texts. The caller fills the first three; m_strEntry holds the
+    // password afterwards.
+    std::string m_strFileLine;
+    std::string m_strFirstLabel;
+    std::string m_strSecondLabel;
+    std::string m_strEntry;
+    std::string m_strRepeat;
+
+    // The dialog's own catalogue, reloaded at every press of OK for its messages.
+    CTranslation m_translation;
+
+    // Members -> controls (file line, labels, fields) and back (fields only).
+    bool TransferDataToWindow() override;
+    bool TransferDataFromWindow() override;
+
+    // The work of the OK button: reloads the catalogue, takes the fields and
+    // reports every broken rule in its own message box, in order. True when
+    // the password is accepted, i.e. when OK would close the dialog.
+    bool TryAccept();
+
+    wxTextCtrl* PasswordEdit() const { return m_passwordEdit; }
+    wxTextCtrl* RepeatEdit() const { return m_repeatEdit; }
+    wxStaticText* FirstLabel() const { return m_firstLabel; }
+    wxStaticText* SecondLabel() const { return m_secondLabel; }
+    wxStaticText* FileLine() const { return m_fileLine; }
+    wxButton* OkButton() const { return m_okButton; }
+
+protected:
+    void OnInitDialog(wxInitDialogEvent& event);
+    void OnOK(wxCommandEvent& event);
+    void OnCancel();
+    void OnHelpInfo(wxHelpEvent& event);
+    void OnCharHook(wxKeyEvent& event);
+    void OnClose(wxCloseEvent& event);
+
+private:
+    void ShowMessage(const wxString& text, const wxString& caption, long style);
+
+    wxTextCtrl* m_passwordEdit = nullptr;
+    wxTextCtrl* m_repeatEdit = nullptr;
+    wxButton* m_okButton = nullptr;
+    wxStaticText* m_firstLabel = nullptr;
+    wxStaticText* m_secondLabel = nullptr;
+    wxStaticText* m_fileLine = nullptr;
+};

@@ -1,0 +1,66 @@
+#pragma once
+// The unit-by-unit transforms of the six methods, with the state they work on:
+// the password of the file being processed, the position of the next key
+// character for the two XOR methods, and the output buffer of the block
+// transforms. The main window owns one engine; the streaming transforms of
+// BodyTransform.h give the same bytes at file speed.
+
+#include "engine/CipherMethod.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+inline constexpr int kPlainBlockSize = 100;  // AES block and Hex plain block
+inline constexpr int kHexPieceSize = 200;    // Hex characters of one full block
+inline constexpr size_t kMinAesPasswordSize = 32;
+
+// The key-material form of a password: 32 characters or more are used as they
+// are; a shorter password is repeated as a whole until it is longer than 32.
+std::string PadAesPassword(std::string_view password);
+
+class CipherEngine {
+public:
+    CipherEngine() = default;
+    ~CipherEngine();
+    CipherEngine(const CipherEngine&) = delete;
+    CipherEngine& operator=(const CipherEngine&) = delete;
+
+    // Takes the password of the next file; the XOR cycle starts again at its
+    // first character. The previous password is wiped.
+    void SetPassword(std::string_view password);
+    // Replaces m_strPassword by its lengthened form (before the first AES block
+    // of a file). The shorter copy is wiped.
+    void UsePaddedPassword();
+    // Overwrites the password and the output buffer with zeros.
+    void Wipe();
+
+    // Methods Shift3..XorNotKey; any other method returns the byte unchanged.
+    // The XOR methods take their key character at m_nKeyPos and move it on.
+    uint8_t EncryptByte(CipherMethod method, uint8_t value);
+    uint8_t DecryptByte(CipherMethod method, uint8_t value);
+
+    // Encodes `count` (0..100) bytes into 2 * count characters in m_outBuf.
+    void HexEncryptBlock(const uint8_t* block, int count);
+    // Decodes `count` (0..200) characters into count / 2 bytes in m_outBuf.
+    // Returns the number of bytes the decoder really gave: fewer than count / 2
+    // when the piece holds characters that are not hexadecimal digits (the
+    // remaining bytes of m_outBuf are then stale).
+    size_t HexDecryptBlock(const uint8_t* piece, int count);
+
+    // Transform `count` (0..100) bytes into `count` bytes in m_outBuf, each
+    // block afresh from the key and vector of m_strPassword (which must already
+    // be lengthened: at least 32 characters).
+    void AesEncryptBlock(const uint8_t* block, int count);
+    void AesDecryptBlock(const uint8_t* block, int count);
+
+    std::string m_strPassword;
+    int32_t m_nKeyPos = 0;
+    // Output of the block transforms, followed by one zero byte.
+    std::array<uint8_t, 2 * kPlainBlockSize + 1> m_outBuf{};
+
+private:
+    uint8_t NextKeyByte();
+};

@@ -1,0 +1,63 @@
+#include "engine/ContainerHeader.h"
+
+#include <cstring>
+
+namespace {
+
+int SignedByte(uint8_t value)
+{
+    return static_cast<int>(static_cast<int8_t>(value));
+}
+
+}  // namespace
+
+HeaderBytes BuildContainerHeader(CipherMethod method, PasswordDigest digest, int passwordLength)
+{
+    HeaderBytes bytes{};
+    std::memcpy(bytes.data(), ContainerMagic, kMagicSize);
+    bytes[24] = ' ';
+    bytes[25] = kCurrentVersionMark;
+    bytes[26] = static_cast<uint8_t>(digest.digestA & 0xFF);
+    bytes[27] = static_cast<uint8_t>(digest.digestB & 0xFF);
+    bytes[28] = static_cast<uint8_t>(passwordLength & 0xFF);
+    bytes[29] = static_cast<uint8_t>(static_cast<int>(method) & 0xFF);
+    return bytes;
+}
+
+HeaderParseResult ParseContainerHeader(const uint8_t* data, size_t size)
+{
+    HeaderParseResult result;
+    if (data == nullptr || size < kMagicSize) {
+        result.status = HeaderStatus::NotContainer;
+        result.reason = "the file is too short to be an encrypted container";
+        return result;
+    }
+    if (std::memcmp(data, ContainerMagic, kMagicSize) != 0 &&
+        std::memcmp(data, OlderContainerMagic, kMagicSize) != 0) {
+        result.status = HeaderStatus::NotContainer;
+        result.reason = "the file is not an encrypted container";
+        return result;
+    }
+    if (size < kHeaderSize) {
+        result.status = HeaderStatus::Truncated;
+        result.reason = "the container is shorter than its 30-byte header";
+        return result;
+    }
+
+    ContainerHeader& header = result.header;
+    header.versionMark = data[25];
+    header.digestA = SignedByte(data[26]);
+    header.digestB = data[27];
+    header.passwordLength = SignedByte(data[28]);
+    header.storedMethod = SignedByte(data[29]);
+    header.method = header.storedMethod + (header.IsOlder() ? 1 : 0);
+
+    if (!MethodFromNumber(header.method)) {
+        result.status = HeaderStatus::BadMethod;
+        result.reason = "the container names an unknown encryption method (" +
+                        std::to_string(header.method) + ")";
+        return result;
+    }
+    result.status = HeaderStatus::Ok;
+    return result;
+}

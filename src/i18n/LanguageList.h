@@ -1,0 +1,34 @@
+#pragma once
+// The language sections of the translation file, for the language selection
+// dialog, and the file's path.
+
+#include <string>
+#include <vector>
+
+class PowerClass;
+
+struct LanguageInfo {
+    std::string tag;   // the section tag line, e.g. "[1031]"
+    std::string name;  // the language's own name
+};
+
+// The translation file: <program dir><separator><Product ID>trl.ini. Throws
+// FileError when config.ini cannot be read.
+std::string TranslationFilePath(PowerClass& power);
+
+// Every section of the file in file order. A tag is a line of exactly six
+// characters that starts with "["; the second line after it is a record whose
+// text (from its seventh character) is the language's name, empty when the
+// line is shorter or missing. The two lines after a tag are never taken as
+// tags. Throws FileError when the file cannot be read.
+std::vector<LanguageInfo> ReadLanguageList(const std::string& translationFile);
+
+// Name of the language whose tag equals `tag` exactly; the last such section
+// wins. `fallback` when none does.
+std::string LanguageNameForTag(const std::vector<LanguageInfo>& languages, const std::string& tag,
+                               const std::string& fallback);
+
+// Tag of the language whose name equals `name` exactly (case matters); the
+// last such section wins. `fallback` when none does.
+std::string LanguageTagForName(const std::vector<LanguageInfo>& languages, const std::string& name,
+                               const std::string& fallback);

@@ -1,0 +1,61 @@
+// The About box: what it shows, how it ends, and that F1 does nothing in it.
+
+#include "GuiTestSupport.h"
+
+#include "app/CAboutDlg.h"
+
+#include <wx/button.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+
+TEST(AboutDialog, ShowsTheProductNameAndVersionAndEndsWithOk)
+{
+    CAboutDlg about;
+    EXPECT_EQ(about.GetTitle(), "About Qelvonbox Morvane Sealer");
+    const std::string line = about.ProductLine()->GetLabel().utf8_string();
+    EXPECT_NE(line.find("Qelvonbox Morvane Sealer"), std::string::npos) << line;
+    EXPECT_NE(line.find("Version 2.00"), std::string::npos) << line;
+    EXPECT_TRUE(about.Icon()->GetBitmap().IsOk());
+    EXPECT_EQ(about.OkButton()->GetId(), wxID_OK);
+    EXPECT_TRUE(about.OkButton()->IsThisEnabled());
+
+    int result = 0;
+    wxTEST_DIALOG(result = about.ShowModal(), wxExpectDismissableModal<CAboutDlg>(wxID_OK));
+    EXPECT_EQ(result, wxID_OK);
+}
+
+TEST(AboutDialog, OkButtonCloses)
+{
+    CAboutDlg about;
+    about.Show();
+    wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+    click.SetEventObject(about.OkButton());
+    about.OkButton()->ProcessWindowEvent(click);
+    EXPECT_FALSE(about.IsShown());
+}
+
+TEST(AboutDialog, F1DoesNothing)
+{
+    wxFrame owner(nullptr, wxID_ANY, "owner");
+    int ownerSawHelp = 0;
+    owner.Bind(wxEVT_CHAR_HOOK, [&](wxKeyEvent& e) {
+        ++ownerSawHelp;
+        e.Skip();
+    });
+    owner.Bind(wxEVT_HELP, [&](wxHelpEvent&) { ++ownerSawHelp; });
+
+    CAboutDlg about(&owner);
+    about.Show();
+    wxKeyEvent key(wxEVT_CHAR_HOOK);
+    key.m_keyCode = WXK_F1;
+    key.SetEventObject(about.OkButton());
+    about.OkButton()->ProcessWindowEvent(key);
+    wxHelpEvent help(wxEVT_HELP, about.OkButton()->GetId());
+    help.SetEventObject(about.OkButton());
+    about.OkButton()->ProcessWindowEvent(help);
+    PumpEvents();
+
+    EXPECT_TRUE(about.IsShown());
+    EXPECT_EQ(ownerSawHelp, 0);
+    about.Hide();
+}

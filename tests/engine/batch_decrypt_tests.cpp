@@ -1,0 +1,275 @@
+// The Decrypt batch driven through a scripted front end on real files.
+
+#include "batch_support.h"
+
+#include "engine/ContainerHeader.h"
+#include "engine/PasswordDigest.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace batchtest;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace {
+
+const std::string kPassword = "Secret42";
+
+class DecryptBatch : public ::testing::Test {
+protected:
+    ScratchDir dir;
+    ScriptedFrontEnd ui;
+
+    // A container of `content` made by the Encrypt batch, under `name`.
+    std::string MakeContainer(const std::string& name, const std::string& content, CipherMethod method,
+                              const std::string& password = kPassword)
+    {
+        const std::string plain = dir.Path(name + ".plain-source");
+        WriteFile(plain, content);
+        ScriptedFrontEnd maker;
+        maker.rows = {plain};
+        maker.passwords = {password};
+        EXPECT_EQ(RunEncryptBatch(maker, method).done, 1);
+        const std::string path = dir.Path(name);
+        fs::rename(plain + ".enc", path);
+        return path;
+    }
+
+    std::string AddRaw(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = dir.Path(name);
+        WriteFile(path, bytes);
+        return path;
+    }
+
+    BatchOutcome Run(FileLayer* files = nullptr)
+    {
+        BatchOptions options;
+        options.files = files;
+        return RunDecryptBatch(ui, options);
+    }
+};
+
+std::string Header(int method, char mark = 'y', uint8_t a = 0, uint8_t b = 0, uint8_t length = 0)
+{
+    std::string h = "Qelvonbox Morvane SealeR ";
+    h += mark;
+    h += static_cast<char>(a);
+    h += static_cast<char>(b);
+    h += static_cast<char>(length);
+    h += static_cast<char>(method);
+    return h;
+}
+
+TEST_F(DecryptBatch, EmptyListOnlySaysSo)
+{
+    Run();
+    EXPECT_THAT(ui.events, ElementsAre("Tell:T140"));
+}
+
+TEST_F(DecryptBatch, OneContainerGoesThroughEveryStepInOrder)
+{
+    const std::string path = MakeContainer("a.txt.enc", Pattern(1250), CipherMethod::Hex);
+    ui.rows = {path};
+    const std::string shown = ShortPathForTest(path);
+    const BatchOutcome outcome = Run();
+    // 2,530-byte container: 2,500 body bytes, positions 0, 50, 100.
+    EXPECT_THAT(ui.events, ElementsAre("StopTimer", "ShowProgress", "Disable", "Info:T146\n" + shown + "\n\nT178",
+                                       "Progress:0", "Method:0", "Progress:50", "Progress:100", "DeleteRow:0",
+                                       "HideProgress", "Tell:T156", "Info:T156", "Enable", "RestartTimer"));
+    EXPECT_EQ(outcome.done, 1);
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(ReadFile(dir.Path("a.txt")), Pattern(1250));
+}
+
+TEST_F(DecryptBatch, EveryMethodRoundTripsWithPromptOnlyWherePasswordIsUsed)
+{
+    for (int m = 0; m < kCipherMethodCount; ++m) {
+        const CipherMethod method = static_cast<CipherMethod>(m);
+        SCOPED_TRACE(std::string(MethodName(method)));
+        const std::string content = Pattern(4321 + m, m);
+        const std::string path = MakeContainer("c" + std::to_string(m) + ".enc", content, method);
+        ui = ScriptedFrontEnd();
+        ui.rows = {path};
+        ui.passwords = {kPassword};
+        EXPECT_EQ(Run().done, 1);
+        EXPECT_EQ(ReadFile(dir.Path("c" + std::to_string(m))), content);
+        EXPECT_FALSE(fs::exists(path));
+        if (MethodTakesPassword(method)) {
+            ASSERT_EQ(ui.requests.size(), 1u);
+            EXPECT_FALSE(ui.requests[0].twoFields);
+            EXPECT_EQ(ui.requests[0].fileLine, ShortPathForTest(path));
+            EXPECT_EQ(ui.requests[0].label1, "T150");
+            EXPECT_EQ(ui.requests[0].label2, "T152");
+        } else {
+            EXPECT_TRUE(ui.requests.empty());
+        }
+    }
+}
+
+TEST_F(DecryptBatch, PlainFileIsReportedAndContainerStillDecrypted)
+{
+    const std::string text = AddRaw("notes.txt", "just some text, not encrypted at all");
+    const std::string container = MakeContainer("data.enc", "payload", CipherMethod::Hex);
+    ui.rows = {text, container};
+    const BatchOutcome outcome = Run();
+    EXPECT_EQ(outcome.reported, 1);
+    EXPECT_EQ(outcome.done, 1);
+    EXPECT_THAT(ui.Only("Tell:"), ElementsAre(text + "\n\nT154"));
+    EXPECT_EQ(ReadFile(text), "just some text, not encrypted at all");
+    EXPECT_EQ(ReadFile(dir.Path("data")), "payload");
+    EXPECT_FALSE(fs::exists(container));
+    EXPECT_TRUE(ui.rows.empty());
+}
+
+TEST_F(DecryptBatch, WrongPasswordIsRejectedForThatFileOnly)
+{
+    const std::string first = MakeContainer("x.enc", "xor data", CipherMethod::XorKey);
+    const std::string firstBytes = ReadFile(first);
+    const std::string second = MakeContainer("y.enc", "shifted", CipherMethod::Shift9);
+    ui.rows = {first, second};
+    ui.passwords = {std::string("Wrong1234")};
+    Run();
+    EXPECT_THAT(ui.Only("Tell:"), ElementsAre("T153"));
+    EXPECT_EQ(ReadFile(first), firstBytes);
+    EXPECT_FALSE(fs::exists(dir.Path("x")));
+    EXPECT_EQ(ReadFile(dir.Path("y")), "shifted");
+    EXPECT_TRUE(ui.rows.empty());
+    EXPECT_EQ(ui.requests.size(), 1u);
+}
+
+TEST_F(DecryptBatch, ClosedPromptCountsAsRejectedPassword)
+{
+    const std::string path = MakeContainer("x.enc", "data", CipherMethod::Aes128Cfb);
+    ui.rows = {path};
+    ui.passwords = {std::nullopt};
+    const BatchOutcome outcome = Run();
+    EXPECT_EQ(outcome.reported, 1);
+    EXPECT_THAT(ui.Only("Tell:"), ElementsAre("T153"));
+    EXPECT_TRUE(fs::exists(path));
+}
+
+TEST_F(DecryptBatch, RenamedContainerDropsLastFourCharactersAndReplaces)
+{
+    const std::string path = MakeContainer("report.bin", "inner", CipherMethod::Shift3);
+    const std::string existing = AddRaw("report", "an older file of that name");
+    ui.rows = {path};
+    Run();
+    EXPECT_EQ(ReadFile(existing), "inner");
+    EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(DecryptBatch, OlderContainerNumbersMethodsOneLowerAndSkipsDigestA)
+{
+    const std::string content = Pattern(777);
+    const std::string path = MakeContainer("old.enc", content, CipherMethod::Aes128Cfb);
+    std::string bytes = ReadFile(path);
+    bytes[23] = 'r';  // the older magic
+    bytes[25] = 'x';
+    bytes[26] = static_cast<char>(bytes[26] ^ 0x2A);  // digestA is not compared
+    bytes[29] = 4;
+    WriteFile(path, bytes);
+    ui.rows = {path};
+    ui.passwords = {kPassword};
+    EXPECT_EQ(Run().done, 1);
+    EXPECT_THAT(ui.Only("Method:"), ElementsAre("5"));
+    EXPECT_EQ(ReadFile(dir.Path("old")), content);
+}
+
+TEST_F(DecryptBatch, BareHeaderGivesEmptyFile)
+{
+    const std::string path = AddRaw("empty.enc", Header(1));
+    ui.rows = {path};
+    Run();
+    EXPECT_TRUE(fs::exists(dir.Path("empty")));
+    EXPECT_EQ(fs::file_size(dir.Path("empty")), 0u);
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_THAT(ui.Only("Progress:"), ElementsAre("0", "100"));
+}
+
+struct DamagedCase {
+    const char* name;
+    std::string bytes;
+    const char* reasonPart;
+};
+
+TEST_F(DecryptBatch, DamagedContainersAreReportedKeptAndLeaveNoOutput)
+{
+    const DamagedCase cases[] = {
+        {"method_out_of_range", Header(6) + "abc", ""},
+        {"older_method_out_of_range", Header(5, 'x') + "abc", ""},
+        {"negative_method", Header(-3) + "abc", ""},
+        {"magic_but_short", Header(1).substr(0, 27), ""},
+        {"hex_with_non_hex_characters", Header(0) + "41424G44", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui = ScriptedFrontEnd();
+        const std::string path = AddRaw(std::string(c.name) + ".enc", c.bytes);
+        const std::string other = MakeContainer(std::string(c.name) + "-next.enc", "fine", CipherMethod::Shift3);
+        ui.rows = {path, other};
+        const BatchOutcome outcome = Run();
+        EXPECT_EQ(outcome.reported, 1);
+        EXPECT_EQ(outcome.done, 1);
+        const auto told = ui.Only("Tell:");
+        ASSERT_EQ(told.size(), 1u);  // no closing message after a report
+        EXPECT_THAT(told[0], HasSubstr(path));
+        EXPECT_THAT(told[0], HasSubstr("damaged"));
+        EXPECT_EQ(ReadFile(path), c.bytes);
+        EXPECT_FALSE(fs::exists(dir.Path(c.name)));
+        EXPECT_TRUE(ui.rows.empty());
+        EXPECT_EQ(ReadFile(dir.Path(std::string(c.name) + "-next")), "fine");
+    }
+    // Nothing but the damaged containers and the decrypted files remain.
+    for (const auto& entry : fs::directory_iterator(dir.Root()))
+        EXPECT_EQ(entry.path().filename().string().find(".sealer-tmp-"), std::string::npos);
+}
+
+TEST_F(DecryptBatch, NameWithoutRoomForOutputIsReported)
+{
+    fs::create_directory(dir.Path("sub"));
+    const std::string path = dir.Path("sub/.enc");
+    WriteFile(path, Header(1) + "abc");
+    ui.rows = {path};
+    EXPECT_EQ(Run().reported, 1);
+    EXPECT_EQ(ReadFile(path), Header(1) + "abc");
+}
+
+TEST_F(DecryptBatch, OnlyRegularFilesAreProcessed)
+{
+    const std::string folder = dir.Path("folder.enc");
+    fs::create_directory(folder);
+    const std::string target = MakeContainer("real.enc", "abc", CipherMethod::Shift3);
+    const std::string link = dir.Path("link.enc");
+    fs::create_symlink(target, link);
+    ui.rows = {folder, link, target};
+    const BatchOutcome outcome = Run();
+    EXPECT_EQ(outcome.reported, 2);
+    EXPECT_EQ(outcome.done, 1);
+    const auto told = ui.Only("Tell:");
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_THAT(told[0], HasSubstr(folder));
+    EXPECT_THAT(told[1], HasSubstr(link));
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_FALSE(fs::exists(dir.Path("link")));
+    EXPECT_EQ(ReadFile(dir.Path("real")), "abc");
+}
+
+TEST_F(DecryptBatch, PasswordIsWipedOnceTheFileIsDone)
+{
+    const std::string path = MakeContainer("w.enc", "wipe me", CipherMethod::XorNotKey);
+    ui.rows = {path};
+    ui.passwords = {kPassword};
+    bool checked = false;
+    ui.onDeleteRow = [&] {
+        ASSERT_NE(ui.lastPassword, nullptr);
+        EXPECT_TRUE(ui.lastPassword->empty());
+        for (size_t i = 0; i < kPassword.size(); ++i) EXPECT_EQ(ui.lastPassword->data()[i], '\0');
+        checked = true;
+    };
+    Run();
+    EXPECT_TRUE(checked);
+}
+
+}  // namespace

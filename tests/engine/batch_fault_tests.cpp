@@ -1,0 +1,208 @@
+// File failures in the middle of a batch: whatever fails, every byte of every
+// input is still there afterwards, no partial file carries a final name, and
+// the front end is back in its idle state.
+
+#include "batch_support.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace batchtest;
+using ::testing::HasSubstr;
+
+namespace {
+
+const std::string kPassword = "Secret42";
+constexpr size_t kVictimSize = 300000;
+
+enum class Ending {
+    Stops,     // the batch ends at this file; later files are not touched
+    Reported,  // the file is reported and kept; the batch goes on
+};
+
+struct Fault {
+    const char* name;
+    std::function<void(FaultyFileLayer&, const std::string& victim)> rig;
+    Ending ending;
+    const char* reasonPart;  // what the message must say
+};
+
+const Fault kFaults[] = {
+    {"unreadable_source", [](FaultyFileLayer& f, const std::string& v) { f.openError = EACCES; f.openPath = v; },
+     Ending::Stops, "Permission denied"},
+    {"read_only_directory", [](FaultyFileLayer& f, const std::string&) { f.createError = EROFS; }, Ending::Stops,
+     "Read-only file system"},
+    {"disk_full_mid_write",
+     [](FaultyFileLayer& f, const std::string&) {
+         f.writeError = ENOSPC;
+         f.writeAllowance = 100000;
+     },
+     Ending::Stops, "No space left on device"},
+    {"read_error_mid_file",
+     [](FaultyFileLayer& f, const std::string&) {
+         f.readError = EIO;
+         f.readAllowance = 65536;
+     },
+     Ending::Stops, "Input/output error"},
+    {"sync_fails", [](FaultyFileLayer& f, const std::string&) { f.syncError = EIO; }, Ending::Stops,
+     "Input/output error"},
+    {"rename_refused", [](FaultyFileLayer& f, const std::string&) { f.renameError = EACCES; }, Ending::Stops,
+     "Permission denied"},
+    {"file_shorter_than_its_size", [](FaultyFileLayer& f, const std::string&) { f.sourceEndsAfter = 123456; },
+     Ending::Reported, "changed while it was read"},
+    {"file_longer_than_its_size", [](FaultyFileLayer& f, const std::string&) { f.reportedSize = 200000; },
+     Ending::Reported, "changed while it was read"},
+    {"read_back_differs", [](FaultyFileLayer& f, const std::string&) { f.corruptReadBack = true; },
+     Ending::Reported, "does not match"},
+};
+
+struct Case {
+    bool encrypt;
+    const Fault* fault;
+};
+
+std::string CaseName(const ::testing::TestParamInfo<Case>& info)
+{
+    return std::string(info.param.encrypt ? "Encrypt_" : "Decrypt_") + info.param.fault->name;
+}
+
+std::vector<Case> AllCases()
+{
+    std::vector<Case> cases;
+    for (bool encrypt : {true, false})
+        for (const auto& f : kFaults) cases.push_back({encrypt, &f});
+    return cases;
+}
+
+class BatchFault : public ::testing::TestWithParam<Case> {
+protected:
+    ScratchDir dir;
+    ScriptedFrontEnd ui;
+    FaultyFileLayer files;
+
+    // A container of `content` made without faults.
+    std::string MakeContainer(const std::string& name, const std::string& content)
+    {
+        const std::string plain = dir.Path(name.substr(0, name.size() - 4));
+        WriteFile(plain, content);
+        ScriptedFrontEnd maker;
+        maker.rows = {plain};
+        maker.passwords = {kPassword};
+        EXPECT_EQ(RunEncryptBatch(maker, CipherMethod::XorKey).done, 1);
+        return dir.Path(name);
+    }
+};
+
+TEST_P(BatchFault, EveryInputSurvivesAndTheFrontEndIsIdle)
+{
+    const Case& c = GetParam();
+    std::string victim;
+    std::string target;
+    std::string bystander;
+    if (c.encrypt) {
+        victim = dir.Path("victim.dat");
+        WriteFile(victim, Pattern(kVictimSize, 7));
+        target = victim + ".enc";
+        bystander = dir.Path("later.dat");
+        WriteFile(bystander, "a later file");
+    } else {
+        victim = MakeContainer("victim.dat.enc", Pattern(kVictimSize, 7));
+        target = dir.Path("victim.dat");
+        bystander = MakeContainer("later.dat.enc", "a later file");
+    }
+    // A file of the output's name exists already and must not be damaged.
+    WriteFile(target, "an existing file under the output's name");
+    const auto before = Snapshot(dir.Root());
+
+    c.fault->rig(files, victim);
+    const bool stops = c.fault->ending == Ending::Stops;
+    ui.rows = {victim};
+    if (stops) ui.rows.push_back(bystander);
+    ui.passwords = {kPassword, kPassword};
+    BatchOptions options;
+    options.files = &files;
+    options.chunkSize = 64 * 1024;
+    const BatchOutcome outcome =
+        c.encrypt ? RunEncryptBatch(ui, CipherMethod::XorKey, options) : RunDecryptBatch(ui, options);
+
+    // Every file is still there, byte for byte, and nothing else was added.
+    EXPECT_EQ(Snapshot(dir.Root()), before);
+    for (const auto& temp : files.created) EXPECT_FALSE(fs::exists(temp)) << temp;
+
+    const auto told = ui.Only("Tell:");
+    ASSERT_FALSE(told.empty());
+    EXPECT_THAT(told[0], HasSubstr(victim));
+    EXPECT_THAT(told[0], HasSubstr(c.fault->reasonPart));
+    if (stops) {
+        EXPECT_TRUE(outcome.aborted);
+        EXPECT_EQ(told.size(), 1u);  // no closing message after a stop
+        EXPECT_EQ(ui.rows.size(), 2u);
+        EXPECT_EQ(ui.rows[0], victim);
+    } else {
+        EXPECT_FALSE(outcome.aborted);
+        EXPECT_EQ(outcome.reported, 1);
+        EXPECT_TRUE(ui.rows.empty());
+    }
+    const std::string idleText = c.encrypt ? "Info:T186" : "Info:T156";
+    const auto& ev = ui.events;
+    ASSERT_GE(ev.size(), 4u);
+    EXPECT_EQ(ev[ev.size() - 4], "HideProgress") << "progress bar hidden before the idle state";
+    EXPECT_EQ(ev[ev.size() - 3], idleText);
+    EXPECT_EQ(ev[ev.size() - 2], "Enable");
+    EXPECT_EQ(ev[ev.size() - 1], "RestartTimer");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, BatchFault, ::testing::ValuesIn(AllCases()), CaseName);
+
+class BatchLateFault : public ::testing::Test {
+protected:
+    ScratchDir dir;
+    ScriptedFrontEnd ui;
+    FaultyFileLayer files;
+};
+
+// The directory cannot be synced after the rename: the new file is complete
+// under its name, the old one is kept, and the batch stops.
+TEST_F(BatchLateFault, DirectorySyncFailureKeepsBothFiles)
+{
+    const std::string path = dir.Path("a.dat");
+    WriteFile(path, Pattern(5000));
+    files.syncDirError = EIO;
+    ui.rows = {path};
+    BatchOptions options;
+    options.files = &files;
+    const BatchOutcome outcome = RunEncryptBatch(ui, CipherMethod::Shift3, options);
+    EXPECT_TRUE(outcome.aborted);
+    EXPECT_EQ(ReadFile(path), Pattern(5000));
+    EXPECT_EQ(fs::file_size(path + ".enc"), 5030u);
+    EXPECT_EQ(ui.rows.size(), 1u);
+}
+
+// The replaced file cannot be removed: that is told, the new file stays
+// complete, and the batch goes on.
+TEST_F(BatchLateFault, RemovalFailureIsToldAndBatchGoesOn)
+{
+    const std::string first = dir.Path("a.dat");
+    const std::string second = dir.Path("b.dat");
+    WriteFile(first, "first");
+    WriteFile(second, "second");
+    files.removeError = EBUSY;
+    ui.rows = {first, second};
+    BatchOptions options;
+    options.files = &files;
+    const BatchOutcome outcome = RunEncryptBatch(ui, CipherMethod::Hex, options);
+    EXPECT_EQ(outcome.done, 2);
+    EXPECT_TRUE(ui.rows.empty());
+    const auto told = ui.Only("Tell:");
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_THAT(told[0], HasSubstr(first));
+    EXPECT_THAT(told[0], HasSubstr("Device or resource busy"));
+    EXPECT_THAT(told[1], HasSubstr(second));
+    EXPECT_EQ(told[2], "T186");
+    EXPECT_EQ(ReadFile(first), "first");
+    EXPECT_EQ(fs::file_size(second + ".enc"), 30u + 12u);
+}
+
+}  // namespace

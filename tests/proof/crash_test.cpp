@@ -1,0 +1,196 @@
+// The command-line tool is killed with SIGKILL at many moments of a batch.
+// After every kill each input must still exist, as its complete original or
+// as a complete container that decrypts to it (or both); nothing under a
+// final name may be partial; and running the batch again must complete it.
+
+#include "CliRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <set>
+#include <thread>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const std::string kPassword = "Kill9Proof";
+
+struct Scenario {
+    const char* method;
+    bool decrypt;  // kill during decryption of containers made beforehand
+};
+
+// Sizes chosen to cover empty, sub-block, odd and multi-chunk files.
+const std::vector<size_t> kSizes = {0, 999, 100'001, 1'500'000, 4'194'397};
+
+const Scenario kScenarios[] = {
+    {"Aes128Cfb", false}, {"Shift3", false}, {"XorKey", false},   {"Hex", false},
+    {"Aes128Cfb", true},  {"Shift9", true},  {"XorNotKey", true},
+};
+
+int KillCount()
+{
+    const char* env = std::getenv("SEALER_CRASH_KILLS");
+    const int n = env ? std::atoi(env) : 0;
+    return n > 0 ? n : 50;
+}
+
+bool UsesPassword(const std::string& method)
+{
+    return method == "Aes128Cfb" || method == "XorKey" || method == "XorNotKey";
+}
+
+CliOptions Batch(const Scenario& s, const std::vector<fs::path>& files)
+{
+    CliOptions options;
+    options.args = {s.decrypt ? "decrypt" : "encrypt"};
+    if (!s.decrypt) {
+        options.args.push_back("--method");
+        options.args.push_back(s.method);
+    }
+    options.args.push_back("--quiet");
+    for (const auto& f : files) options.args.push_back(f.string());
+    if (UsesPassword(s.method)) options.password = kPassword;
+    return options;
+}
+
+fs::path EncName(const fs::path& p) { return fs::path(p.string() + ".enc"); }
+
+class CrashFixture {
+public:
+    CrashFixture(const Scenario& s, uint32_t seed) : m_scenario(s)
+    {
+        for (size_t i = 0; i < kSizes.size(); ++i) {
+            const fs::path p = m_dir.Path() / ("file" + std::to_string(i) + ".dat");
+            m_originals[p] = RandomBytes(kSizes[i], seed * 31 + static_cast<uint32_t>(i));
+            WriteAll(p, m_originals[p]);
+        }
+        if (s.decrypt) {
+            Scenario enc{s.method, false};
+            const int rc = RunCli(Batch(enc, Plains()));
+            if (rc != 0) throw std::runtime_error("preparing containers failed");
+        }
+    }
+
+    std::vector<fs::path> Plains() const
+    {
+        std::vector<fs::path> out;
+        for (const auto& [p, _] : m_originals) out.push_back(p);
+        return out;
+    }
+
+    // The inputs of the batch as it stands now (what a user would list again).
+    std::vector<fs::path> RemainingInputs() const
+    {
+        std::vector<fs::path> out;
+        for (const auto& [p, _] : m_originals) {
+            const fs::path input = m_scenario.decrypt ? EncName(p) : p;
+            if (fs::exists(input)) out.push_back(input);
+        }
+        return out;
+    }
+
+    // Every file under a final name is complete; every input survives.
+    void CheckNothingLost(const std::string& when) const
+    {
+        for (const auto& [p, original] : m_originals) {
+            SCOPED_TRACE(when + ": " + p.filename().string());
+            const bool plainThere = fs::exists(p);
+            const bool encThere = fs::exists(EncName(p));
+            EXPECT_TRUE(plainThere || encThere) << "both the file and its container are gone";
+            if (plainThere) {
+                EXPECT_TRUE(ReadAll(p) == original) << "partial or wrong file under the plain name";
+            }
+            if (encThere) {
+                const auto decrypted = DecryptContainer(EncName(p), kPassword);
+                EXPECT_TRUE(decrypted && *decrypted == original)
+                    << "partial or wrong container under the final name";
+            }
+        }
+    }
+
+    void CheckCompleted() const
+    {
+        for (const auto& [p, original] : m_originals) {
+            SCOPED_TRACE("after the rerun: " + p.filename().string());
+            if (m_scenario.decrypt) {
+                EXPECT_FALSE(fs::exists(EncName(p)));
+                EXPECT_TRUE(fs::exists(p) && ReadAll(p) == original);
+            } else {
+                EXPECT_FALSE(fs::exists(p));
+                const auto decrypted = DecryptContainer(EncName(p), kPassword);
+                EXPECT_TRUE(decrypted && *decrypted == original);
+            }
+        }
+        // Nothing but the expected names (and no leftover visible temporary files).
+        std::set<std::string> expected;
+        for (const auto& [p, _] : m_originals) {
+            expected.insert((m_scenario.decrypt ? p : EncName(p)).filename().string());
+        }
+        for (const auto& entry : fs::directory_iterator(m_dir.Path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind('.', 0) == 0) continue;  // hidden temporary files of a killed run
+            EXPECT_TRUE(expected.count(name)) << "unexpected file " << name;
+        }
+    }
+
+private:
+    Scenario m_scenario;
+    TempDir m_dir;
+    std::map<fs::path, std::vector<uint8_t>> m_originals;
+};
+
+TEST(Crash, KilledBatchesLoseNothingAndCompleteOnRerun)
+{
+    const int kills = KillCount();
+    std::mt19937 rng(20261215);
+
+    // How long an undisturbed batch of each scenario takes, so that kills land
+    // anywhere from before the start to after the end.
+    std::vector<double> fullSeconds;
+    for (const auto& s : kScenarios) {
+        CrashFixture fixture(s, 1);
+        const auto start = Clock::now();
+        ASSERT_EQ(RunCli(Batch(s, fixture.RemainingInputs())), 0) << s.method;
+        fullSeconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        fixture.CheckCompleted();
+    }
+
+    int killedMidway = 0;
+    for (int i = 0; i < kills; ++i) {
+        const size_t which = static_cast<size_t>(i) % std::size(kScenarios);
+        const Scenario& s = kScenarios[which];
+        SCOPED_TRACE(std::string("kill ") + std::to_string(i) + " during " +
+                     (s.decrypt ? "decryption" : "encryption") + " with " + s.method);
+        CrashFixture fixture(s, static_cast<uint32_t>(i + 2));
+
+        std::uniform_real_distribution<double> moment(0.0, fullSeconds[which] * 1.05);
+        const pid_t pid = StartCli(Batch(s, fixture.RemainingInputs()));
+        std::this_thread::sleep_for(std::chrono::duration<double>(moment(rng)));
+        kill(pid, SIGKILL);
+        if (WaitCli(pid) == -SIGKILL) ++killedMidway;
+
+        fixture.CheckNothingLost("after the kill");
+        const auto rest = fixture.RemainingInputs();
+        if (!rest.empty()) {
+            EXPECT_EQ(RunCli(Batch(s, rest)), 0);
+        }
+        fixture.CheckCompleted();
+        if (testing::Test::HasFailure()) break;
+    }
+    // Most kills must have hit a running batch, or the test proves little.
+    EXPECT_GT(killedMidway, kills / 2);
+    RecordProperty("kills", kills);
+    RecordProperty("killed_midway", killedMidway);
+}
+
+}  // namespace

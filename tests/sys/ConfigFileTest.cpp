@@ -1,0 +1,224 @@
+#include "sys/FileError.h"
+#include "sys/PowerClass.h"
+#include "sys/SysTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+namespace {
+
+class ConfigFileTest : public testing::Test {
+protected:
+    testsupport::TempDir m_dir;
+    testsupport::ProgramDirScope m_scope{m_dir.Path().string()};
+    std::string ConfigPath() const { return m_dir.File("config.ini"); }
+    void WriteConfig(const std::string& content) { WriteFile(ConfigPath(), content); }
+};
+
+struct ReadCase {
+    const char* name;
+    const char* content;
+    const char* key;
+    const char* expected;
+};
+
+class ReadConfigValueTest : public ConfigFileTest, public testing::WithParamInterface<ReadCase> {};
+
+TEST_P(ReadConfigValueTest, FindsTheValueLine)
+{
+    WriteConfig(GetParam().content);
+    PowerClass power;
+    EXPECT_EQ(power.ReadConfigValue(GetParam().key), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadConfigValueTest,
+    testing::Values(
+        ReadCase{"CrLf", "Product ID\r\nMorvaneSealer\r\nLanguage\r\n[1031]\r\n", "Language",
+                 "[1031]"},
+        ReadCase{"LfOnly", "Product ID\nMorvaneSealer\nLanguage\n[1031]\n", "Language", "[1031]"},
+        ReadCase{"NoFinalLineEnd", "Language\n[1036]", "Language", "[1036]"},
+        ReadCase{"LastEntryWins", "Language\n[1031]\nLanguage\n[1036]\n", "Language", "[1036]"},
+        ReadCase{"KeyIsLastLine", "Homepage\nx\nLanguage\n", "Language", ""},
+        ReadCase{"KeyIsLastLineAfterAValue", "Language\n[1031]\nLanguage", "Language", ""},
+        ReadCase{"TrailingBlankOnKeyLine", "Language \n[1031]\n", "Language", ""},
+        ReadCase{"LeadingBlankOnKeyLine", " Language\n[1031]\n", "Language", ""},
+        ReadCase{"OtherCase", "language\n[1031]\n", "Language", ""},
+        ReadCase{"MissingKey", "Homepage\nx\n", "Language", ""},
+        ReadCase{"EmptyValueLine", "Language\n\nHomepage\nx\n", "Language", ""},
+        ReadCase{"ValueLineEqualToTheKeyIsTaken", "Language\nHomepage\nx\n", "Homepage", "x"},
+        ReadCase{"ValueLineIsConsumed", "Language\nLanguage\n[1033]\n", "Language", "Language"},
+        ReadCase{"BlanksInValueKept", "Homepage\n  https://x  \n", "Homepage", "  https://x  "},
+        ReadCase{"LoneCarriageReturnKept", "Language\r\r\n[1031]\n", "Language", ""}),
+    [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+struct WriteCase {
+    const char* name;
+    const char* content;
+    const char* key;
+    const char* value;
+    const char* expected;
+};
+
+class WriteConfigValueTest : public ConfigFileTest,
+                             public testing::WithParamInterface<WriteCase> {};
+
+TEST_P(WriteConfigValueTest, ReplacesValueLinesAndWritesEveryLineWithALineEnd)
+{
+    WriteConfig(GetParam().content);
+    PowerClass power;
+    power.WriteConfigValue(GetParam().key, GetParam().value);
+    EXPECT_EQ(ReadFile(ConfigPath()), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriteConfigValueTest,
+    testing::Values(
+        WriteCase{"CrLfBecomesPlatformLineEnd", "Product ID\r\nMS\r\nLanguage\r\n[----]\r\n",
+                  "Language", "[1031]", "Product ID\nMS\nLanguage\n[1031]\n"},
+        WriteCase{"NoFinalLineEnd", "Language\n[----]", "Language", "[1036]", "Language\n[1036]\n"},
+        WriteCase{"DuplicateKeysBothReplaced", "Language\na\nX\nLanguage\nb\n", "Language", "c",
+                  "Language\nc\nX\nLanguage\nc\n"},
+        WriteCase{"MissingKeyWritesTheSameLines", "A\r\n1\r\n\r\n; note\r\n", "Language", "x",
+                  "A\n1\n\n; note\n"},
+        WriteCase{"ValueLineOfAnotherEntryIsAKeyLine", "A\nK\nK\nv\n", "K", "n", "A\nK\nn\nv\n"},
+        WriteCase{"EmptyValue", "Language\n[1031]\n", "Language", "", "Language\n\n"}),
+    [](const testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ConfigFileTest, AKeyOnTheLastLineIsRefusedAndNothingIsWritten)
+{
+    PowerClass power;
+    for (const char* content : {"Homepage\r\nx\r\nLanguage", "K\nv\n"}) {
+        WriteConfig(content);
+        const std::string key = std::string(content) == "K\nv\n" ? "K" : "Language";
+        // "K" = "K" turns the value line into a key line that is the last line.
+        EXPECT_THROW(power.WriteConfigValue(key, "K"), InvalidArgumentError) << content;
+        EXPECT_EQ(ReadFile(ConfigPath()), content);
+    }
+}
+
+TEST_F(ConfigFileTest, AMissingFileIsAFileErrorNamingIt)
+{
+    PowerClass power;
+    for (int operation = 0; operation < 3; ++operation) {
+        try {
+            if (operation == 0)
+                power.ReadConfigValue("Language");
+            else if (operation == 1)
+                power.WriteConfigValue("Language", "[1031]");
+            else
+                power.FileHasSection(m_dir.File("missing.ini"), "[1031]");
+            ADD_FAILURE() << "no error from operation " << operation;
+        } catch (const FileError& error) {
+            EXPECT_NE(error.Path().find(m_dir.Path().string()), std::string::npos);
+            EXPECT_NE(error.Reason(), "");
+        }
+    }
+    EXPECT_FALSE(fs::exists(ConfigPath()));
+}
+
+TEST_F(ConfigFileTest, AnUnreadableFileIsAFileErrorWithTheReason)
+{
+    fs::create_directory(ConfigPath());
+    PowerClass power;
+    try {
+        power.ReadConfigValue("Language");
+        ADD_FAILURE() << "no error";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.Path(), ConfigPath());
+        EXPECT_EQ(error.Reason(), std::generic_category().message(EISDIR));
+    }
+}
+
+TEST_F(ConfigFileTest, AFailedWriteLeavesTheFileAsItWas)
+{
+    const std::string original = "Language\r\n[----]\r\nHomepage\r\nhttps://example.invalid/\r\n";
+    WriteConfig(original);
+    // In a child limited to 16-byte files, writing the new content fails the
+    // way a full disk would.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit {
+            16, 16
+        };
+        setrlimit(RLIMIT_FSIZE, &limit);
+        PowerClass power;
+        try {
+            power.WriteConfigValue("Language", "[1031]");
+        } catch (const FileError&) {
+            _exit(0);
+        } catch (...) {
+            _exit(2);
+        }
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error, 2: another error";
+    EXPECT_EQ(ReadFile(ConfigPath()), original);
+    // No temporary file is left behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir.Path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(ConfigFileTest, AWriteKeepsPermissionsAndLinks)
+{
+    fs::create_directory(m_dir.File("real"));
+    const std::string real = m_dir.File("real/config.ini");
+    WriteFile(real, "Language\n[----]\n");
+    chmod(real.c_str(), 0640);
+    fs::create_symlink(real, ConfigPath());
+
+    PowerClass power;
+    power.WriteConfigValue("Language", "[1036]");
+    EXPECT_TRUE(fs::is_symlink(ConfigPath()));
+    EXPECT_EQ(ReadFile(real), "Language\n[1036]\n");
+    struct stat st {};
+    ASSERT_EQ(stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(ConfigFileTest, AWriteProtectedFileIsNotReplaced)
+{
+    if (geteuid() == 0) GTEST_SKIP() << "write protection does not hold for this user";
+    WriteConfig("Language\n[----]\n");
+    chmod(ConfigPath().c_str(), 0444);
+    PowerClass power;
+    EXPECT_THROW(power.WriteConfigValue("Language", "[1031]"), FileError);
+    EXPECT_EQ(ReadFile(ConfigPath()), "Language\n[----]\n");
+}
+
+TEST_F(ConfigFileTest, AValueWrittenIsSeenByTheNextReadOfAnotherObject)
+{
+    WriteConfig("Language\n[----]\n");
+    PowerClass writer;
+    PowerClass reader;
+    EXPECT_EQ(reader.ReadConfigValue("Language"), "[----]");
+    writer.WriteConfigValue("Language", "[1040]");
+    EXPECT_EQ(reader.ReadConfigValue("Language"), "[1040]");
+}
+
+TEST_F(ConfigFileTest, FileHasSectionComparesWholeLines)
+{
+    const std::string path = m_dir.File("t.ini");
+    WriteFile(path, "; [1031]\r\n[1033]\r\n00001 [1036]\r\n[1031] \n[1040]");
+    PowerClass power;
+    EXPECT_TRUE(power.FileHasSection(path, "[1033]"));
+    EXPECT_TRUE(power.FileHasSection(path, "[1040]"));
+    EXPECT_FALSE(power.FileHasSection(path, "[1031]"));
+    EXPECT_FALSE(power.FileHasSection(path, "[1036]"));
+}
+
+}  // namespace
