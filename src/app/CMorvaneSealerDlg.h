@@ -3,6 +3,7 @@
 // the progress bar, the four buttons and the menu. It behaves as a modal
 // dialog: DoModal() runs it until OnOK or OnCancel ends it.
 
+#include "engine/CipherEngine.h"
 #include "i18n/CTranslation.h"
 #include "sys/PowerClass.h"
 
@@ -11,8 +12,6 @@
 #include <wx/listctrl.h>
 #include <wx/timer.h>
 
-#include <array>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -115,10 +114,11 @@ public:
 
     // --- Members ---
     CTranslation m_translation;
-    int m_nKeyPos = 0;
-    std::string m_strPassword;
+    // The unit transforms' state (password, key position, output buffer). The
+    // batches stream the files with their own transforms and never leave a
+    // password in the window.
+    CipherEngine m_engine;
     int m_nShownMethod = 99;
-    int m_nFileSize = 0;
     PowerClass m_power;
     int m_nPrevSel = 2;
     int m_nMethod = -1;
@@ -135,7 +135,6 @@ public:
     wxIconBundle m_hIcon;
     std::string m_strInfo;
     CInfoText* InfoText = nullptr;
-    std::array<uint8_t, 201> m_outBuf{};
     wxColour m_hBrush;
 
     wxTimer m_timer;
