@@ -55,8 +55,8 @@ void CDialogFrontEnd::SetProgress(int position)
 
 void CDialogFrontEnd::EnableButtons(bool enable)
 {
-    for (wxButton* button : {m_dlg.AddButton, m_dlg.RemoveButton, m_dlg.DecryptButton,
-                             m_dlg.EncryptButton}) {
+    for (wxButton* button :
+         {m_dlg.AddButton, m_dlg.RemoveButton, m_dlg.DecryptButton, m_dlg.EncryptButton}) {
         button->Enable(enable);
     }
 }

@@ -7,10 +7,10 @@
 #include "i18n/CTranslation.h"
 #include "sys/PowerClass.h"
 
-#include <wx/wx.h>
 #include <wx/gauge.h>
 #include <wx/listctrl.h>
 #include <wx/timer.h>
+#include <wx/wx.h>
 
 #include <string>
 #include <vector>
@@ -48,7 +48,8 @@ inline constexpr int MethodTimer = 1;
 // (and reporting) the text exactly as it was set.
 class CInfoText : public wxStaticText {
 public:
-    CInfoText(wxWindow* parent, int id, const wxString& label, const wxPoint& pos, const wxSize& size);
+    CInfoText(wxWindow* parent, int id, const wxString& label, const wxPoint& pos,
+              const wxSize& size);
     void SetLabel(const wxString& label) override;
     wxString GetLabel() const override { return m_strText; }
 

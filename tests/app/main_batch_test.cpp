@@ -35,8 +35,8 @@ protected:
     void ExpectIdle()
     {
         EXPECT_FALSE(m_dlg->ProgressBar->IsShown());
-        for (wxButton* b : {m_dlg->AddButton, m_dlg->RemoveButton, m_dlg->DecryptButton,
-                            m_dlg->EncryptButton}) {
+        for (wxButton* b :
+             {m_dlg->AddButton, m_dlg->RemoveButton, m_dlg->DecryptButton, m_dlg->EncryptButton}) {
             EXPECT_TRUE(b->IsEnabled());
         }
         EXPECT_TRUE(m_dlg->m_timer.IsRunning());
@@ -58,12 +58,13 @@ TEST_F(MainBatchTest, EncryptsAndDecryptsTwoFilesThroughTheButtons)
     dlg.InsertFiles({a, b});
 
     auto prompts = std::make_shared<std::vector<PasswordPrompt>>();
-    wxTEST_DIALOG(Press(dlg.EncryptButton),
-                  ExpectMessage(wxID_YES,
-                                Text(TextId::EncryptQuestion1) + "\n\n" + Text(TextId::EncryptQuestion2),
-                                Text(TextId::MessageCaption), wxICON_QUESTION),
-                  ExpectPassword("Secret123", prompts), ExpectPassword("Other456", prompts),
-                  ExpectMessage(wxID_OK, Text(TextId::EncryptDone), Text(TextId::MessageCaption)));
+    wxTEST_DIALOG(
+        Press(dlg.EncryptButton),
+        ExpectMessage(wxID_YES,
+                      Text(TextId::EncryptQuestion1) + "\n\n" + Text(TextId::EncryptQuestion2),
+                      Text(TextId::MessageCaption), wxICON_QUESTION),
+        ExpectPassword("Secret123", prompts), ExpectPassword("Other456", prompts),
+        ExpectMessage(wxID_OK, Text(TextId::EncryptDone), Text(TextId::MessageCaption)));
 
     EXPECT_FALSE(fs::exists(a));
     EXPECT_FALSE(fs::exists(b));
@@ -118,10 +119,10 @@ TEST_F(MainBatchTest, EncryptsAndDecryptsTwoFilesThroughTheButtons)
 TEST_F(MainBatchTest, EmptyListIsReportedAndNothingStops)
 {
     TestMainDlg& dlg = Start();
-    wxTEST_DIALOG(Press(dlg.EncryptButton),
-                  ExpectMessage(wxID_OK, Text(TextId::EncryptEmptyList), Text(TextId::MessageCaption)));
-    wxTEST_DIALOG(Press(dlg.DecryptButton),
-                  ExpectMessage(wxID_OK, Text(TextId::DecryptEmptyList), Text(TextId::MessageCaption)));
+    wxTEST_DIALOG(Press(dlg.EncryptButton), ExpectMessage(wxID_OK, Text(TextId::EncryptEmptyList),
+                                                          Text(TextId::MessageCaption)));
+    wxTEST_DIALOG(Press(dlg.DecryptButton), ExpectMessage(wxID_OK, Text(TextId::DecryptEmptyList),
+                                                          Text(TextId::MessageCaption)));
     EXPECT_TRUE(dlg.m_timer.IsRunning());
     EXPECT_EQ(dlg.m_nPrevSel, 2);
 }
@@ -132,8 +133,8 @@ TEST_F(MainBatchTest, NoToTheQuestionTouchesNothing)
     TestMainDlg& dlg = Start();
     dlg.InsertFiles({a});
     wxTEST_DIALOG(Press(dlg.EncryptButton),
-                  ExpectMessage(wxID_NO,
-                                Text(TextId::EncryptQuestion1) + "\n\n" + Text(TextId::EncryptQuestion2)));
+                  ExpectMessage(wxID_NO, Text(TextId::EncryptQuestion1) + "\n\n" +
+                                             Text(TextId::EncryptQuestion2)));
     EXPECT_EQ(ReadAll(a), "keep me");
     EXPECT_FALSE(fs::exists(a + ".enc"));
     EXPECT_EQ(Rows(), (std::vector<std::string>{a}));
@@ -151,9 +152,9 @@ TEST_F(MainBatchTest, WrongPasswordAndPlainFileAreReportedAndKept)
     dlg.OnTimer();
     dlg.InsertFiles({a});
     auto prompts = std::make_shared<std::vector<PasswordPrompt>>();
-    wxTEST_DIALOG(Press(dlg.EncryptButton), ExpectMessage(wxID_YES, Text(TextId::EncryptQuestion1) +
-                                                                        "\n\n" +
-                                                                        Text(TextId::EncryptQuestion2)),
+    wxTEST_DIALOG(Press(dlg.EncryptButton),
+                  ExpectMessage(wxID_YES, Text(TextId::EncryptQuestion1) + "\n\n" +
+                                              Text(TextId::EncryptQuestion2)),
                   ExpectPassword("RightOne1", prompts),
                   ExpectMessage(wxID_OK, Text(TextId::EncryptDone)));
     ASSERT_TRUE(fs::exists(a + ".enc"));

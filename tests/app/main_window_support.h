@@ -31,7 +31,8 @@ public:
         return out;
     }
 
-    void SetDword(RegistryRoot root, const std::string& key, const std::string& name, uint32_t value)
+    void SetDword(RegistryRoot root, const std::string& key, const std::string& name,
+                  uint32_t value)
     {
         RegistryValue v;
         v.type = RegistryType::Dword;
@@ -100,8 +101,10 @@ protected:
 class ExpectMessage : public wxExpectModal<wxMessageDialog> {
 public:
     ExpectMessage(int answer, std::string text, std::string caption = {}, long style = 0)
-        : wxExpectModal<wxMessageDialog>(answer), m_strText(std::move(text)),
-          m_strCaption(std::move(caption)), m_nStyle(style)
+        : wxExpectModal<wxMessageDialog>(answer),
+          m_strText(std::move(text)),
+          m_strCaption(std::move(caption)),
+          m_nStyle(style)
     {
     }
 
@@ -167,8 +170,8 @@ public:
 protected:
     int OnInvoked(CPassword* dlg) const override
     {
-        m_log->push_back({dlg->m_nMode, dlg->m_strFileLine, dlg->m_strFirstLabel,
-                          dlg->m_strSecondLabel});
+        m_log->push_back(
+            {dlg->m_nMode, dlg->m_strFileLine, dlg->m_strFirstLabel, dlg->m_strSecondLabel});
         dlg->m_strEntry = m_strPassword;
         dlg->m_strRepeat = dlg->m_nMode == 1 ? std::string() : m_strPassword;
         return wxID_OK;

@@ -4,6 +4,7 @@
 
 #include "main_window_support.h"
 
+#include "app/CAboutDlg.h"
 #include "i18n/TextIds.h"
 
 #include <wx/dnd.h>
@@ -84,7 +85,8 @@ class MainWindowUac : public MainWindowTest, public testing::WithParamInterface<
 TEST_P(MainWindowUac, AsksOnlyWhenTheRegistrySaysSoAndNoEndsTheProgram)
 {
     const UacCase& c = GetParam();
-    if (c.present) m_registry.SetDword(RegistryRoot::LocalMachine, kPolicyKey, "EnableLUA", c.value);
+    if (c.present)
+        m_registry.SetDword(RegistryRoot::LocalMachine, kPolicyKey, "EnableLUA", c.value);
     m_dlg = std::make_unique<TestMainDlg>();
     TestMainDlg& dlg = *m_dlg;
 
@@ -111,15 +113,17 @@ TEST_P(MainWindowUac, AsksOnlyWhenTheRegistrySaysSoAndNoEndsTheProgram)
     if (c.ends) {
         safety.StartOnce(5000);
         int result = 0;
-        wxTEST_DIALOG(result = dlg.DoModal(),
-                      ExpectMessage(c.answer, question, Text(TextId::MessageCaption), wxICON_QUESTION));
+        wxTEST_DIALOG(
+            result = dlg.DoModal(),
+            ExpectMessage(c.answer, question, Text(TextId::MessageCaption), wxICON_QUESTION));
         EXPECT_FALSE(loopRan) << "the window must not run after No";
         EXPECT_EQ(result, wxID_CANCEL);
         EXPECT_TRUE(dlg.IsEnded());
         EXPECT_FALSE(dlg.IsShown());
     } else {
-        wxTEST_DIALOG(dlg.OnInitDialog(),
-                      ExpectMessage(c.answer, question, Text(TextId::MessageCaption), wxICON_QUESTION));
+        wxTEST_DIALOG(
+            dlg.OnInitDialog(),
+            ExpectMessage(c.answer, question, Text(TextId::MessageCaption), wxICON_QUESTION));
         EXPECT_FALSE(dlg.IsEnded());
         EXPECT_EQ(dlg.MethodCombo->GetCount(), 6u);
         EXPECT_EQ(dlg.MethodCombo->GetSelection(), 5);
@@ -230,8 +234,8 @@ TEST_F(MainWindowTest, RemoveWithoutSelectionShowsTheHintAndKeepsRows)
 {
     TestMainDlg& dlg = Start();
     dlg.InsertFiles({"/r/1", "/r/2"});
-    wxTEST_DIALOG(dlg.OnRemoveFromList(),
-                  ExpectMessage(wxID_OK, Text(TextId::NothingSelected), Text(TextId::MessageCaption)));
+    wxTEST_DIALOG(dlg.OnRemoveFromList(), ExpectMessage(wxID_OK, Text(TextId::NothingSelected),
+                                                        Text(TextId::MessageCaption)));
     EXPECT_EQ(Rows().size(), 2u);
 }
 
@@ -287,8 +291,9 @@ TEST_F(MainWindowTest, ReadingTheScreenTakesMethodAndInfo)
 {
     TestMainDlg& dlg = Start();
     dlg.MethodCombo->SetSelection(2);
-    dlg.InfoText->SetLabel("shown text that is long enough to be wrapped across several lines of "
-                           "the information area without changing what it holds");
+    dlg.InfoText->SetLabel(
+        "shown text that is long enough to be wrapped across several lines of "
+        "the information area without changing what it holds");
     dlg.UpdateData(true);
     EXPECT_EQ(dlg.m_strMethod, Text(TextId::MethodNameShift9));
     EXPECT_EQ(dlg.m_strInfo,
@@ -311,7 +316,8 @@ TEST_F(MainWindowTest, LanguageChangeStoresTheTagAndReTranslatesEverything)
     auto offered = std::make_shared<std::string>();
     wxTEST_DIALOG(dlg.OnLanguageSelection(), ExpectLanguage("[1031]", offered));
     EXPECT_EQ(*offered, "[1033]");
-    EXPECT_NE(m_dir->ConfigText().find("Language\n[1031]\n"), std::string::npos) << m_dir->ConfigText();
+    EXPECT_NE(m_dir->ConfigText().find("Language\n[1031]\n"), std::string::npos)
+        << m_dir->ConfigText();
 
     // Text() now reads the German catalogue.
     ASSERT_NE(Text(TextId::AddButton), englishAdd);
@@ -399,6 +405,24 @@ TEST_F(MainWindowTest, WebsiteCommandOpensTheConfiguredAddressUnchanged)
     EXPECT_EQ(dlg.m_opened, (std::vector<std::string>{"https://example.org/page?a=1&b=2"}));
 }
 
+namespace {
+class ExpectAbout : public wxExpectModalBase<CAboutDlg, ExpectAbout> {
+protected:
+    int OnInvoked(CAboutDlg*) const override { return wxID_OK; }
+};
+}  // namespace
+
+TEST_F(MainWindowTest, AboutCommandOpensTheAboutBox)
+{
+    TestMainDlg& dlg = Start();
+    wxCommandEvent command(wxEVT_MENU, MainId::CmdAbout);
+    wxTEST_DIALOG(dlg.ProcessWindowEvent(command), ExpectAbout());
+    // The system-menu route (where a platform has one) opens the same box.
+    wxTEST_DIALOG(dlg.OnSysCommand(MainId::SysCmdAbout | 0x2), ExpectAbout());
+    dlg.OnSysCommand(0xF060);  // any other command: nothing here
+    EXPECT_FALSE(dlg.IsEnded());
+}
+
 // ---------------------------------------------------------------------------
 // Ending the window
 
@@ -436,41 +460,40 @@ TEST_P(MainWindowEnd, EndsWithItsResultAndCleansTheMarkersOnlyOnCloseAndExit)
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, MainWindowEnd,
-    testing::Values(
-        EndCase{"CloseBox", [](TestMainDlg& d) { d.Close(); }, wxID_CANCEL, true},
-        EndCase{"ExitCommand",
-                [](TestMainDlg& d) {
-                    wxCommandEvent command(wxEVT_MENU, MainId::CmdExit);
-                    d.ProcessWindowEvent(command);
-                },
-                wxID_OK, true},
-        EndCase{"HiddenOkButton",
-                [](TestMainDlg& d) {
-                    wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
-                    d.ProcessWindowEvent(click);
-                },
-                wxID_OK, false},
-        EndCase{"EscapeKey",
-                [](TestMainDlg& d) {
-                    wxKeyEvent key(wxEVT_CHAR_HOOK);
-                    key.m_keyCode = WXK_ESCAPE;
-                    d.ProcessWindowEvent(key);
-                },
-                wxID_CANCEL, false},
-        EndCase{"EnterKey",
-                [](TestMainDlg& d) {
-                    d.FileList->SetFocus();
-                    wxKeyEvent key(wxEVT_CHAR_HOOK);
-                    key.m_keyCode = WXK_RETURN;
-                    d.ProcessWindowEvent(key);
-                },
-                wxID_OK, false},
-        EndCase{"HiddenCancelButton",
-                [](TestMainDlg& d) {
-                    wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
-                    d.ProcessWindowEvent(click);
-                },
-                wxID_CANCEL, false}),
+    testing::Values(EndCase{"CloseBox", [](TestMainDlg& d) { d.Close(); }, wxID_CANCEL, true},
+                    EndCase{"ExitCommand",
+                            [](TestMainDlg& d) {
+                                wxCommandEvent command(wxEVT_MENU, MainId::CmdExit);
+                                d.ProcessWindowEvent(command);
+                            },
+                            wxID_OK, true},
+                    EndCase{"HiddenOkButton",
+                            [](TestMainDlg& d) {
+                                wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+                                d.ProcessWindowEvent(click);
+                            },
+                            wxID_OK, false},
+                    EndCase{"EscapeKey",
+                            [](TestMainDlg& d) {
+                                wxKeyEvent key(wxEVT_CHAR_HOOK);
+                                key.m_keyCode = WXK_ESCAPE;
+                                d.ProcessWindowEvent(key);
+                            },
+                            wxID_CANCEL, false},
+                    EndCase{"EnterKey",
+                            [](TestMainDlg& d) {
+                                d.FileList->SetFocus();
+                                wxKeyEvent key(wxEVT_CHAR_HOOK);
+                                key.m_keyCode = WXK_RETURN;
+                                d.ProcessWindowEvent(key);
+                            },
+                            wxID_OK, false},
+                    EndCase{"HiddenCancelButton",
+                            [](TestMainDlg& d) {
+                                wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+                                d.ProcessWindowEvent(click);
+                            },
+                            wxID_CANCEL, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, ClosingWithMissingMarkerKeysPassesSilently)
