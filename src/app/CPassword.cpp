@@ -9,6 +9,10 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#ifdef __WXGTK__
+#include <dlfcn.h>
+#endif
+
 namespace {
 
 constexpr const char* kCaption = "Qelvonbox Morvane Sealer";
@@ -34,6 +38,30 @@ void Place(wxWindow* dialog, wxWindow* control, int x, int y, int cx, int cy)
 }
 
 }  // namespace
+
+void CPassword::SetPasswordChar(wxTextCtrl* edit, wchar_t character)
+{
+#ifdef __WXGTK__
+    // The toolkit's own entry widget; looked up at run time so that no GTK
+    // headers or link flags are needed. Without it the toolkit's dot stays.
+    using EntryType = unsigned long (*)();
+    using IsA = int (*)(void*, unsigned long);
+    using SetInvisibleChar = void (*)(void*, unsigned int);
+    static const auto entryType =
+        reinterpret_cast<EntryType>(dlsym(RTLD_DEFAULT, "gtk_entry_get_type"));
+    static const auto isA =
+        reinterpret_cast<IsA>(dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
+    static const auto setInvisibleChar =
+        reinterpret_cast<SetInvisibleChar>(dlsym(RTLD_DEFAULT, "gtk_entry_set_invisible_char"));
+    void* widget = edit->GetHandle();
+    if (widget && entryType && isA && setInvisibleChar && isA(widget, entryType())) {
+        setInvisibleChar(widget, character);
+    }
+#else
+    (void)edit;
+    (void)character;
+#endif
+}
 
 CPassword::CPassword(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, kCaption, wxDefaultPosition, wxDefaultSize,
@@ -100,6 +128,8 @@ void CPassword::OnInitDialog(wxInitDialogEvent&)
 {
     TransferDataToWindow();
     m_repeatEdit->Show(m_nMode != 1);
+    SetPasswordChar(m_passwordEdit, L'*');
+    SetPasswordChar(m_repeatEdit, L'*');
     m_passwordEdit->SetFocus();
 }
 

@@ -68,6 +68,8 @@ protected:
     void OnClose(wxCloseEvent& event);
 
 private:
+    // Shows every typed character of `edit` as `character`.
+    static void SetPasswordChar(wxTextCtrl* edit, wchar_t character);
     void ShowMessage(const wxString& text, const wxString& caption, long style);
 
     wxTextCtrl* m_passwordEdit = nullptr;

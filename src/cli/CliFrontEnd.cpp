@@ -141,11 +141,11 @@ bool CliFrontEnd::ReadPasswordFromTerminal(const std::string& prompt, std::strin
         termios silent = saved;
         silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         silent.c_lflag |= ECHONL;
-        ::tcsetattr(tty, TCSAFLUSH, &silent);
+        ::tcsetattr(tty, TCSANOW, &silent);
     }
     int error = 0;
     const bool ok = ReadLine(tty, password, error);
-    if (haveTermios) ::tcsetattr(tty, TCSAFLUSH, &saved);
+    if (haveTermios) ::tcsetattr(tty, TCSANOW, &saved);
     ::close(tty);
     if (!ok) Err(std::string("Cannot read the password from the terminal: ") + std::strerror(error) + "\n");
     return ok;

@@ -303,7 +303,7 @@ class Batch {
 public:
     Batch(BatchFrontEnd& ui, const BatchOptions& options)
         : m_ui(ui), m_files(options.files ? *options.files : SystemFileLayer()),
-          m_chunk(std::max<size_t>(options.chunkSize, 256))
+          m_chunkSize(std::max<size_t>(options.chunkSize, 256)), m_chunk(m_chunkSize)
     {
     }
 
@@ -320,7 +320,10 @@ public:
             const int count = m_ui.RowCount();
             m_ui.EnableButtons(false);
             RunFiles(count, outcome, [&](int row) { return EncryptFile(method, row); });
-            if (!outcome.aborted) m_ui.Tell(m_ui.Text(TextId::EncryptDone));
+            // The closing message says every file was encrypted; after a file
+            // was reported or kept it would not be true.
+            if (!outcome.aborted && outcome.reported == 0 && outcome.skipped == 0)
+                m_ui.Tell(m_ui.Text(TextId::EncryptDone));
             m_ui.ShowProgress(false);
         }
         BackToIdle(TextId::EncryptDone);
@@ -391,6 +394,13 @@ private:
         }
     }
 
+    // Hex runs far slower per byte than the other methods; smaller chunks keep
+    // the time between two chances to pump events short.
+    void ChooseChunk(CipherMethod method)
+    {
+        m_chunk = method == CipherMethod::Hex ? std::max<size_t>(m_chunkSize / 16, 256) : m_chunkSize;
+    }
+
     void BackToIdle(int infoText)
     {
         m_ui.SetInfo(m_ui.Text(infoText));
@@ -432,6 +442,7 @@ private:
             passwordLength = static_cast<int>(password.size());
         }
 
+        ChooseChunk(method);
         Reader source(m_files, path);
         const FileStatus status = OpenedRegularFile(source, path);
         const uint64_t size = status.size;
@@ -469,6 +480,38 @@ private:
         return FileEnd::Done;
     }
 
+    // Decrypts the body that `feed` delivers and compares the result with the
+    // next bytes of `expected`, which must end together with it after
+    // `expectedSize` bytes. Throws `mismatch` on any difference.
+    void CompareDecrypted(Reader& feed, CipherMethod method, const std::string& password, Reader& expected,
+                          uint64_t expectedSize, const FileReport& mismatch)
+    {
+        auto transform = MakeBodyTransform(method, Direction::Decrypt, password);
+        std::vector<uint8_t> in(m_chunk);
+        std::vector<uint8_t> plain;
+        std::vector<uint8_t> other;
+        uint64_t compared = 0;
+        auto compare = [&](size_t count) {
+            if (!transform->Ok()) throw mismatch;
+            const size_t got = expected.ReadFull(Room(other, count), count);
+            if (got != count || std::memcmp(plain.data(), other.data(), count) != 0) throw mismatch;
+            compared += count;
+        };
+        auto lastPump = Clock::now();
+        for (;;) {
+            const size_t got = feed.Read(in.data(), in.size());
+            if (got == 0) break;
+            compare(transform->Update(in.data(), got, Room(plain, transform->MaxOutput(got))));
+            if (Clock::now() - lastPump >= kPumpInterval) {
+                m_ui.Pump();
+                lastPump = Clock::now();
+            }
+        }
+        compare(transform->Finish(Room(plain, transform->MaxOutput(0))));
+        uint8_t extra = 0;
+        if (compared != expectedSize || expected.Read(&extra, 1) != 0) throw mismatch;
+    }
+
     // Reads the written container back, decrypts it and compares it with the
     // source, chunk by chunk.
     void VerifyContainer(Reader& source, const std::string& path, const TempOutput& output,
@@ -482,32 +525,8 @@ private:
         HeaderBytes readHeader{};
         if (written.ReadFull(readHeader.data(), readHeader.size()) != readHeader.size() || readHeader != header)
             throw mismatch;
-
         source.Rewind();
-        auto transform = MakeBodyTransform(method, Direction::Decrypt, password);
-        std::vector<uint8_t> in(m_chunk);
-        std::vector<uint8_t> plain;
-        std::vector<uint8_t> original;
-        uint64_t compared = 0;
-        auto compare = [&](size_t count) {
-            const size_t got = source.ReadFull(Room(original, count), count);
-            if (got != count || std::memcmp(plain.data(), original.data(), count) != 0) throw mismatch;
-            compared += count;
-        };
-        auto lastPump = Clock::now();
-        for (;;) {
-            const size_t got = written.Read(in.data(), in.size());
-            if (got == 0) break;
-            compare(transform->Update(in.data(), got, Room(plain, transform->MaxOutput(got))));
-            if (!transform->Ok()) throw mismatch;
-            if (Clock::now() - lastPump >= kPumpInterval) {
-                m_ui.Pump();
-                lastPump = Clock::now();
-            }
-        }
-        compare(transform->Finish(Room(plain, transform->MaxOutput(0))));
-        uint8_t extra = 0;
-        if (!transform->Ok() || compared != plainSize || source.Read(&extra, 1) != 0) throw mismatch;
+        CompareDecrypted(written, method, password, source, plainSize, mismatch);
     }
 
     FileEnd DecryptFile(int row)
@@ -530,6 +549,7 @@ private:
         if (!parsed.Ok()) throw KeptReport(path, "The encrypted file is damaged: " + parsed.reason);
         const ContainerHeader& header = parsed.header;
         const CipherMethod method = *MethodFromNumber(header.method);
+        ChooseChunk(method);
         m_ui.SetCurrentMethod(header.method);
 
         std::string password;
@@ -558,6 +578,9 @@ private:
             if (!transform->Ok())
                 throw KeptReport(path, "The encrypted file is damaged: " + transform->Error());
         };
+        // Hex decodes slowly, so its output is checked by a running hash
+        // rather than by decoding a second time.
+        const bool hashed = method == CipherMethod::Hex;
         CryptoPP::SHA256 producedHash;
         std::vector<uint8_t> in(m_chunk);
         std::vector<uint8_t> out;
@@ -566,7 +589,7 @@ private:
         auto emit = [&](size_t count) {
             checkTransform();
             output.Write(out.data(), count);
-            producedHash.Update(out.data(), count);
+            if (hashed) producedHash.Update(out.data(), count);
             produced += count;
         };
         for (;;) {
@@ -582,7 +605,17 @@ private:
         if (headerRead + done != size) throw ChangedReport(path, size, headerRead + done);
         output.SyncAndClose();
 
-        VerifyPlainFile(path, output, producedHash, produced);
+        const FileReport mismatch =
+            KeptReport(path, "The decrypted file read back from the disk does not match what was "
+                             "decrypted, so no decrypted file was kept.");
+        if (hashed) {
+            VerifyByHash(output, producedHash, produced, mismatch);
+        } else {
+            Reader written(m_files, output.TempPath());
+            source.Rewind();
+            if (source.ReadFull(headerBytes.data(), headerBytes.size()) != headerRead) throw mismatch;
+            CompareDecrypted(source, method, password, written, produced, mismatch);
+        }
         WipeString(password);
         output.Commit();
         RemoveReplaced(path);
@@ -590,9 +623,10 @@ private:
         return FileEnd::Done;
     }
 
-    // Reads the written plain file back and compares it with what was produced.
-    void VerifyPlainFile(const std::string& path, const TempOutput& output, CryptoPP::SHA256& producedHash,
-                         uint64_t produced)
+    // Reads the written file back and compares its hash with that of what
+    // was produced.
+    void VerifyByHash(const TempOutput& output, CryptoPP::SHA256& producedHash, uint64_t produced,
+                      const FileReport& mismatch)
     {
         uint8_t expected[CryptoPP::SHA256::DIGESTSIZE];
         producedHash.Final(expected);
@@ -613,14 +647,13 @@ private:
         }
         uint8_t actual[CryptoPP::SHA256::DIGESTSIZE];
         writtenHash.Final(actual);
-        if (total != produced || std::memcmp(expected, actual, sizeof expected) != 0)
-            throw KeptReport(path, "The decrypted file read back from the disk does not match what was "
-                                   "decrypted, so no decrypted file was kept.");
+        if (total != produced || std::memcmp(expected, actual, sizeof expected) != 0) throw mismatch;
     }
 
     BatchFrontEnd& m_ui;
     FileLayer& m_files;
-    size_t m_chunk;
+    size_t m_chunkSize;  // as asked for
+    size_t m_chunk;      // for the file at hand
 };
 
 }  // namespace

@@ -7,10 +7,10 @@
 namespace {
 
 // digestB: every character is scaled by the factor of its place in a cycle of
-// five positions. The factors are quarters (7/4, 13/4, 11/4, 19/4, 9/4) so that
+// five positions. The factors are quarters (5/4, 7/4, 11/4, 13/4, 9/4) so that
 // the arithmetic stays exact in integers and the same on every platform.
 constexpr int kCycle = 5;
-constexpr int kFactorQuarters[kCycle] = {7, 13, 11, 19, 9};
+constexpr int kFactorQuarters[kCycle] = {5, 7, 11, 13, 9};
 
 // digestA: after the character's code has been added, a selector made from the
 // position and the running value picks one further adjustment.

@@ -11,6 +11,8 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <dlfcn.h>
+
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -133,6 +135,15 @@ const RuleCase kRuleCases[] = {
     {"one field still checks the characters", 1, "Abc 123", "", {"Only letters and digits."}},
 };
 
+// The character a field shows for each typed one (0 when it cannot be asked).
+unsigned ShownCharacter(wxTextCtrl* edit)
+{
+    using GetInvisibleChar = unsigned (*)(void*);
+    const auto get =
+        reinterpret_cast<GetInvisibleChar>(dlsym(RTLD_DEFAULT, "gtk_entry_get_invisible_char"));
+    return get ? get(edit->GetHandle()) : 0;
+}
+
 }  // namespace
 
 TEST_F(PasswordDialogTest, EachBrokenRuleShowsItsMessageInOrder)
@@ -165,6 +176,8 @@ TEST_F(PasswordDialogTest, ShowsTheCallersTextsAndHidesTheRepetitionInOneFieldMo
     EXPECT_EQ(dialog.SecondLabel()->GetLabel(), "(not needed)");
     EXPECT_TRUE(dialog.RepeatEdit()->IsShown());
     EXPECT_TRUE(dialog.PasswordEdit()->GetValue().empty());
+    EXPECT_EQ(ShownCharacter(dialog.PasswordEdit()), unsigned('*'));
+    EXPECT_EQ(ShownCharacter(dialog.RepeatEdit()), unsigned('*'));
 
     CPassword oneField;
     oneField.m_nMode = 1;

@@ -83,6 +83,17 @@ TEST_F(EncryptBatch, OneFileGoesThroughEveryStepInOrder)
     EXPECT_EQ(fs::file_size(path + ".enc"), 2530u);
 }
 
+TEST_F(EncryptBatch, LongPathIsShownShortened)
+{
+    const std::string path = AddFile(std::string(60, 'n') + ".txt", "x");
+    ui.passwords = {kPassword};
+    Run(CipherMethod::XorKey);
+    const std::string shown = path.substr(0, 20) + " ... " + path.substr(path.size() - 24);
+    EXPECT_EQ(ui.Only("Info:").front(), "T176\n" + shown + "\n\nT178");
+    ASSERT_EQ(ui.requests.size(), 1u);
+    EXPECT_EQ(ui.requests[0].fileLine, shown);
+}
+
 TEST_F(EncryptBatch, ThreeFilesThreePromptsListEmptyAfterwards)
 {
     std::vector<std::string> paths;
@@ -161,6 +172,8 @@ TEST_F(EncryptBatch, LargeFileStreamsInChunksWithFinalProgress)
     EXPECT_EQ(positions.back(), "100");
     // Positions only move forward and are never repeated.
     for (size_t i = 1; i < positions.size(); ++i) EXPECT_LT(std::stoi(positions[i - 1]), std::stoi(positions[i]));
+    // Events are let through at least whenever the bar moves.
+    EXPECT_GE(ui.pumps, static_cast<int>(positions.size()));
     EXPECT_EQ(DecryptBack(path + ".enc"), content);
 }
 
@@ -179,7 +192,8 @@ TEST_F(EncryptBatch, ClosedPasswordPromptKeepsFileAndRowAndMovesOn)
     // The second file was row 1, since row 0 stayed.
     EXPECT_THAT(ui.Only("DeleteRow:"), ElementsAre("1"));
     EXPECT_EQ(ui.requests.size(), 2u);
-    EXPECT_THAT(ui.Only("Tell:"), ElementsAre("T186"));
+    // Not every file was encrypted: no closing message.
+    EXPECT_TRUE(ui.Only("Tell:").empty());
 }
 
 TEST_F(EncryptBatch, FrontEndCanStopTheBatchAtAPrompt)
@@ -227,13 +241,12 @@ TEST_F(EncryptBatch, OnlyRegularFilesAreProcessed)
     EXPECT_EQ(outcome.done, 1);
     EXPECT_TRUE(ui.rows.empty());
     const auto told = ui.Only("Tell:");
-    ASSERT_EQ(told.size(), 4u);
+    ASSERT_EQ(told.size(), 3u);  // no closing message after a report
     EXPECT_THAT(told[0], HasSubstr(folder));
     EXPECT_THAT(told[0], HasSubstr("directory"));
     EXPECT_THAT(told[1], HasSubstr(fifo));
     EXPECT_THAT(told[2], HasSubstr(link));
     EXPECT_THAT(told[2], HasSubstr("symbolic link"));
-    EXPECT_EQ(told[3], "T186");
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_TRUE(fs::is_fifo(fifo));
     EXPECT_TRUE(fs::is_symlink(link));

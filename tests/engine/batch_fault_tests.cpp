@@ -32,6 +32,8 @@ struct Fault {
 const Fault kFaults[] = {
     {"unreadable_source", [](FaultyFileLayer& f, const std::string& v) { f.openError = EACCES; f.openPath = v; },
      Ending::Stops, "Permission denied"},
+    {"size_query_fails", [](FaultyFileLayer& f, const std::string&) { f.statError = EOVERFLOW; }, Ending::Stops,
+     "Value too large"},
     {"read_only_directory", [](FaultyFileLayer& f, const std::string&) { f.createError = EROFS; }, Ending::Stops,
      "Read-only file system"},
     {"disk_full_mid_write",
@@ -60,19 +62,22 @@ const Fault kFaults[] = {
 
 struct Case {
     bool encrypt;
+    CipherMethod method;  // a password method checked by decrypting again, and Hex checked by a hash
     const Fault* fault;
 };
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info)
 {
-    return std::string(info.param.encrypt ? "Encrypt_" : "Decrypt_") + info.param.fault->name;
+    return std::string(info.param.encrypt ? "Encrypt_" : "Decrypt_") + std::string(MethodName(info.param.method)) +
+           "_" + info.param.fault->name;
 }
 
 std::vector<Case> AllCases()
 {
     std::vector<Case> cases;
     for (bool encrypt : {true, false})
-        for (const auto& f : kFaults) cases.push_back({encrypt, &f});
+        for (CipherMethod method : {CipherMethod::XorKey, CipherMethod::Hex})
+            for (const auto& f : kFaults) cases.push_back({encrypt, method, &f});
     return cases;
 }
 
@@ -83,14 +88,14 @@ protected:
     FaultyFileLayer files;
 
     // A container of `content` made without faults.
-    std::string MakeContainer(const std::string& name, const std::string& content)
+    std::string MakeContainer(const std::string& name, const std::string& content, CipherMethod method)
     {
         const std::string plain = dir.Path(name.substr(0, name.size() - 4));
         WriteFile(plain, content);
         ScriptedFrontEnd maker;
         maker.rows = {plain};
         maker.passwords = {kPassword};
-        EXPECT_EQ(RunEncryptBatch(maker, CipherMethod::XorKey).done, 1);
+        EXPECT_EQ(RunEncryptBatch(maker, method).done, 1);
         return dir.Path(name);
     }
 };
@@ -108,9 +113,9 @@ TEST_P(BatchFault, EveryInputSurvivesAndTheFrontEndIsIdle)
         bystander = dir.Path("later.dat");
         WriteFile(bystander, "a later file");
     } else {
-        victim = MakeContainer("victim.dat.enc", Pattern(kVictimSize, 7));
+        victim = MakeContainer("victim.dat.enc", Pattern(kVictimSize, 7), c.method);
         target = dir.Path("victim.dat");
-        bystander = MakeContainer("later.dat.enc", "a later file");
+        bystander = MakeContainer("later.dat.enc", "a later file", c.method);
     }
     // A file of the output's name exists already and must not be damaged.
     WriteFile(target, "an existing file under the output's name");
@@ -125,7 +130,7 @@ TEST_P(BatchFault, EveryInputSurvivesAndTheFrontEndIsIdle)
     options.files = &files;
     options.chunkSize = 64 * 1024;
     const BatchOutcome outcome =
-        c.encrypt ? RunEncryptBatch(ui, CipherMethod::XorKey, options) : RunDecryptBatch(ui, options);
+        c.encrypt ? RunEncryptBatch(ui, c.method, options) : RunDecryptBatch(ui, options);
 
     // Every file is still there, byte for byte, and nothing else was added.
     EXPECT_EQ(Snapshot(dir.Root()), before);

@@ -100,6 +100,7 @@ public:
     // Set any of these to an errno value to make that operation fail.
     int openError = 0;            // OpenForReading of `openPath` (any file when empty)
     std::string openPath;
+    int statError = 0;            // StatHandle of the source (not a temporary file)
     int createError = 0;          // CreateTemporary
     int writeError = 0;           // Write, once `writeAllowance` bytes went through
     uint64_t writeAllowance = 0;
@@ -129,6 +130,7 @@ public:
     }
     int StatHandle(int handle, FileStatus& status) override
     {
+        if (statError && !m_open[handle].temp) return statError;
         const int error = m_real.StatHandle(handle, status);
         if (!error && reportedSize && !m_open[handle].temp) status.size = *reportedSize;
         return error;

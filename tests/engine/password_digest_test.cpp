@@ -40,9 +40,9 @@ TEST(PasswordDigest, KnownValues)
         int b;
     };
     const Case cases[] = {
-        {"abcdef", 89, 118},
-        {"Passw0rd1234", 66, 37},
-        {"0123456789abcdefghijABCDEFGHIJ12", 114, 44},
+        {"abcdef", 89, 106},
+        {"Passw0rd1234", 66, 74},
+        {"0123456789abcdefghijABCDEFGHIJ12", 114, 53},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.password);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -15,6 +16,9 @@ struct RuleCase {
     bool twoFields;
     std::vector<int> expected;
 };
+
+// Keeps the case name (not its bytes) in test listings.
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
 
 class PasswordRulesTest : public testing::TestWithParam<RuleCase> {};
 
