@@ -3,6 +3,7 @@
 
 #include "main_window_support.h"
 
+#include "app/CDialogFrontEnd.h"
 #include "i18n/TextIds.h"
 
 #include <filesystem>
@@ -170,4 +171,47 @@ TEST_F(MainBatchTest, WrongPasswordAndPlainFileAreReportedAndKept)
     EXPECT_TRUE(Rows().empty());
     EXPECT_EQ(Info(), Text(TextId::DecryptDone));
     ExpectIdle();
+}
+
+TEST_F(MainBatchTest, FrontEndDrivesTheWindowsControls)
+{
+    TestMainDlg& dlg = Start();
+    dlg.InsertFiles({"/f/2", "/f/1"});
+    CDialogFrontEnd ui(dlg);
+
+    ui.StopMethodTimer();
+    EXPECT_FALSE(dlg.m_timer.IsRunning());
+    ui.ShowProgress(true);
+    EXPECT_TRUE(dlg.ProgressBar->IsShown());
+    for (auto [given, shown] : {std::pair{0, 0}, {50, 50}, {100, 100}, {130, 100}, {-4, 0}}) {
+        ui.SetProgress(given);
+        EXPECT_EQ(dlg.ProgressBar->GetValue(), shown) << given;
+    }
+    ui.EnableButtons(false);
+    for (wxButton* b : {dlg.AddButton, dlg.RemoveButton, dlg.DecryptButton, dlg.EncryptButton}) {
+        EXPECT_FALSE(b->IsEnabled());
+    }
+    EXPECT_TRUE(dlg.MethodCombo->IsEnabled());
+
+    ui.SetInfo("working on /f/1");
+    EXPECT_EQ(Info(), "working on /f/1");
+    ui.SetCurrentMethod(2);
+    EXPECT_EQ(dlg.m_nMethod, 2);
+
+    EXPECT_EQ(ui.RowCount(), 2);
+    EXPECT_EQ(ui.RowPath(0), "/f/1");
+    ui.DeleteRow(0);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"/f/2"}));
+
+    ui.RestartMethodTimer();
+    EXPECT_TRUE(dlg.m_timer.IsRunning());
+    EXPECT_EQ(dlg.m_nPrevSel, 99);
+    EXPECT_EQ(dlg.m_nShownMethod, 99);
+
+    // A window closed during a batch asks for no further passwords.
+    EXPECT_FALSE(ui.StopRequested());
+    dlg.OnClose();
+    EXPECT_TRUE(ui.StopRequested());
+    ui.RestartMethodTimer();
+    EXPECT_FALSE(dlg.m_timer.IsRunning());
 }
