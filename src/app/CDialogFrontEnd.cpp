@@ -32,8 +32,6 @@ bool CDialogFrontEnd::AskPassword(const PasswordRequest& request, std::string& p
     dialog.m_strSecondLabel = request.label2;
     const bool accepted = dialog.ShowModal() == wxID_OK;
     password = accepted ? dialog.m_strEntry : std::string();
-    m_dlg.m_strPassword = password;
-    m_dlg.m_nKeyPos = 0;
     return accepted;
 }
 
@@ -57,8 +55,8 @@ void CDialogFrontEnd::SetProgress(int position)
 
 void CDialogFrontEnd::EnableButtons(bool enable)
 {
-    for (wxButton* button : {m_dlg.AddButton, m_dlg.RemoveButton, m_dlg.DecryptButton,
-                             m_dlg.EncryptButton}) {
+    for (wxButton* button :
+         {m_dlg.AddButton, m_dlg.RemoveButton, m_dlg.DecryptButton, m_dlg.EncryptButton}) {
         button->Enable(enable);
     }
 }
@@ -86,6 +84,12 @@ void CDialogFrontEnd::Pump()
     if (now - m_lastPump < kPumpInterval) return;
     m_lastPump = now;
     wxTheApp->Yield(true);
+}
+
+bool CDialogFrontEnd::StopRequested()
+{
+    // A window that has been closed asks no further passwords.
+    return m_dlg.IsEnded();
 }
 
 int CDialogFrontEnd::RowCount()

@@ -25,6 +25,7 @@ public:
     void RestartMethodTimer() override;
     void SetCurrentMethod(int method) override;
     void Pump() override;
+    bool StopRequested() override;
     int RowCount() override;
     std::string RowPath(int row) override;
     void DeleteRow(int row) override;

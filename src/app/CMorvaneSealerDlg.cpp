@@ -25,7 +25,8 @@ wxString ToWx(const std::string& text)
 {
     wxString result = wxString::FromUTF8(text.data(), text.size());
     // Texts that are not UTF-8 (an 8-bit translation file) are read as Latin-1.
-    if (result.empty() && !text.empty()) result = wxString(text.data(), wxConvISO8859_1, text.size());
+    if (result.empty() && !text.empty())
+        result = wxString(text.data(), wxConvISO8859_1, text.size());
     return result;
 }
 
@@ -64,7 +65,8 @@ void ShowMenuImages()
 #ifdef __WXGTK__
     using GetSettings = void* (*)();
     using SetProperty = void (*)(void*, const char*, ...);
-    auto getSettings = reinterpret_cast<GetSettings>(dlsym(RTLD_DEFAULT, "gtk_settings_get_default"));
+    auto getSettings =
+        reinterpret_cast<GetSettings>(dlsym(RTLD_DEFAULT, "gtk_settings_get_default"));
     auto setProperty = reinterpret_cast<SetProperty>(dlsym(RTLD_DEFAULT, "g_object_set"));
     if (!getSettings || !setProperty) return;
     if (void* settings = getSettings()) {
@@ -84,7 +86,8 @@ public:
             wxAutoBufferedPaintDC dc(this);
             const wxSize client = GetClientSize();
             if (!m_image.IsOk() || client.x <= 0 || client.y <= 0) return;
-            if (m_scaled.GetWidth() != client.x || m_scaled.GetHeight() != client.y) {
+            if (!m_scaled.IsOk() || m_scaled.GetWidth() != client.x ||
+                m_scaled.GetHeight() != client.y) {
                 m_scaled = wxBitmap(m_image.Scale(client.x, client.y, wxIMAGE_QUALITY_HIGH));
             }
             dc.DrawBitmap(m_scaled, 0, 0);
@@ -127,22 +130,35 @@ CMorvaneSealerDlg::CMorvaneSealerDlg(wxWindow* parent)
     CreateMenu();
     CreateControls();
 
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer(); }, MainId::MethodTimer);
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer(); }, MainId::MethodTimer);
     Bind(wxEVT_CHAR_HOOK, &CMorvaneSealerDlg::OnCharHook, this);
     Bind(wxEVT_CLOSE_WINDOW, &CMorvaneSealerDlg::OnCloseWindow, this);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAddToList(); }, MainId::AddButton);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnRemoveFromList(); }, MainId::RemoveButton);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnEncryptNow(); }, MainId::EncryptButton);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDecryptNow(); }, MainId::DecryptButton);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, wxID_CANCEL);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnExit(); }, MainId::CmdExit);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnShowHelpFile(); }, MainId::CmdShowHelpFile);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnGoToWebsite(); }, MainId::CmdGoToWebsite);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnAboutCommand(); }, MainId::CmdAbout);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnLanguageSelection(); },
-         MainId::CmdLanguageSelection);
-    Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnMethodSelChange(); }, MainId::MethodCombo);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnAddToList(); }, MainId::AddButton);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnRemoveFromList(); }, MainId::RemoveButton);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnEncryptNow(); }, MainId::EncryptButton);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnDecryptNow(); }, MainId::DecryptButton);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, wxID_CANCEL);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnExit(); }, MainId::CmdExit);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnShowHelpFile(); }, MainId::CmdShowHelpFile);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnGoToWebsite(); }, MainId::CmdGoToWebsite);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnAboutCommand(); }, MainId::CmdAbout);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnLanguageSelection(); },
+        MainId::CmdLanguageSelection);
+    Bind(
+        wxEVT_CHOICE, [this](wxCommandEvent&) { OnMethodSelChange(); }, MainId::MethodCombo);
 }
 
 CMorvaneSealerDlg::~CMorvaneSealerDlg()
@@ -191,9 +207,9 @@ void CMorvaneSealerDlg::CreateControls()
     auto* cancel = new wxButton(p, wxID_CANCEL, "Cancel", pos(245, 66), size(50, 14));
     cancel->Hide();
 
-    MethodGroup = new wxStaticBox(p, MainId::MethodGroup,
-                                  "Encrypting Method (auto-detected for decryption)", pos(24, 123),
-                                  size(372, 56));
+    MethodGroup =
+        new wxStaticBox(p, MainId::MethodGroup, "Encrypting Method (auto-detected for decryption)",
+                        pos(24, 123), size(372, 56));
     FileList = new wxListView(p, MainId::FileList, pos(24, 50), size(372, 65),
                               wxLC_REPORT | wxBORDER_SUNKEN);
     MethodCombo = new wxChoice(p, MainId::MethodCombo, pos(32, 147), wxSize(size(140, 0).x, -1));
@@ -268,7 +284,8 @@ bool CMorvaneSealerDlg::OnInitDialog()
     }
 
     m_power.m_strKeyPath =
-        "HKEY_LOCAL_MACHINE\\\\Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Policies\\\\System";
+        "HKEY_LOCAL_"
+        "MACHINE\\\\Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Policies\\\\System";
     if (m_power.ReadRegistryDword(10, "EnableLUA") == 1) {
         const std::string message = m_translation.GetText(TextId::UacWarning1) + "\n\n" +
                                     m_translation.GetText(TextId::UacWarning2) + "\n\n" +
@@ -294,8 +311,16 @@ bool CMorvaneSealerDlg::OnInitDialog()
     const wxColour listBack(240, 255, 240);
     FileList->SetBackgroundColour(listBack);
     FileList->SetTextColour(wxColour(20, 20, 255));
-    if (FileList->GetColumnCount() > 0) FileList->DeleteColumn(0);
-    FileList->InsertColumn(0, ToWx(m_translation.GetText(TextId::FileListHeading)), wxLIST_FORMAT_LEFT);
+    // A second run renames the column in place: the list here would drop the
+    // rows' texts with a deleted column.
+    wxListItem column;
+    column.SetText(ToWx(m_translation.GetText(TextId::FileListHeading)));
+    column.SetAlign(wxLIST_FORMAT_LEFT);
+    if (FileList->GetColumnCount() > 0) {
+        FileList->SetColumn(0, column);
+    } else {
+        FileList->InsertColumn(0, column);
+    }
     FileList->SetColumnWidth(0, 550);
     for (int row = 0; row < FileList->GetItemCount(); ++row) {
         FileList->SetItemBackgroundColour(row, listBack);
@@ -361,7 +386,8 @@ void CMorvaneSealerDlg::UpdateData(bool bSaveAndValidate)
 {
     if (bSaveAndValidate) {
         const int selection = MethodCombo->GetSelection();
-        m_strMethod = selection == wxNOT_FOUND ? std::string() : FromWx(MethodCombo->GetString(selection));
+        m_strMethod =
+            selection == wxNOT_FOUND ? std::string() : FromWx(MethodCombo->GetString(selection));
         m_strInfo = FromWx(InfoText->GetLabel());
         return;
     }
@@ -494,7 +520,8 @@ void CMorvaneSealerDlg::RunBatch(bool encrypt)
 void CMorvaneSealerDlg::RestoreIdle()
 {
     ProgressBar->Hide();
-    for (wxButton* button : {AddButton, RemoveButton, DecryptButton, EncryptButton}) button->Enable();
+    for (wxButton* button : {AddButton, RemoveButton, DecryptButton, EncryptButton})
+        button->Enable();
     m_nPrevSel = 99;
     m_nShownMethod = 99;
     if (!m_bEnded) m_timer.Start(100);
@@ -532,8 +559,8 @@ void CMorvaneSealerDlg::OnLanguageSelection()
 
 void CMorvaneSealerDlg::CleanUpRegistry()
 {
-    for (const char* key : {"Software\\Qelvo\\Qelvonbox Kestrel Deck",
-                            "Software\\Qelvo\\Qelvonbox Harrow Panel"}) {
+    for (const char* key :
+         {"Software\\Qelvo\\Qelvonbox Kestrel Deck", "Software\\Qelvo\\Qelvonbox Harrow Panel"}) {
         m_power.m_strKeyPath = key;
         m_power.DeleteRegistryValue(0, "active");
         m_power.DeleteRegistryValue(1, "active");
@@ -625,20 +652,20 @@ void CMorvaneSealerDlg::ReportError(const std::string& message)
 void CMorvaneSealerDlg::OnCharHook(wxKeyEvent& event)
 {
     switch (event.GetKeyCode()) {
-    case WXK_ESCAPE:
-        OnCancel();
-        return;
-    case WXK_RETURN:
-    case WXK_NUMPAD_ENTER:
-        // Enter on a focused button presses that button.
-        if (dynamic_cast<wxButton*>(FindFocus())) break;
-        OnOK();
-        return;
-    case WXK_F1:
-        OnHelpInfo();
-        return;
-    default:
-        break;
+        case WXK_ESCAPE:
+            OnCancel();
+            return;
+        case WXK_RETURN:
+        case WXK_NUMPAD_ENTER:
+            // Enter on a focused button presses that button.
+            if (dynamic_cast<wxButton*>(FindFocus())) break;
+            OnOK();
+            return;
+        case WXK_F1:
+            OnHelpInfo();
+            return;
+        default:
+            break;
     }
     event.Skip();
 }

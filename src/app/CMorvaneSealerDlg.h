@@ -3,16 +3,15 @@
 // the progress bar, the four buttons and the menu. It behaves as a modal
 // dialog: DoModal() runs it until OnOK or OnCancel ends it.
 
+#include "engine/CipherEngine.h"
 #include "i18n/CTranslation.h"
 #include "sys/PowerClass.h"
 
-#include <wx/wx.h>
 #include <wx/gauge.h>
 #include <wx/listctrl.h>
 #include <wx/timer.h>
+#include <wx/wx.h>
 
-#include <array>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,11 +31,14 @@ inline constexpr int DecryptButton = 1008;
 inline constexpr int MethodGroup = 1022;
 inline constexpr int InfoText = 1023;
 
-inline constexpr int CmdExit = 32771;
-inline constexpr int CmdShowHelpFile = 32775;
-inline constexpr int CmdGoToWebsite = 32776;
-inline constexpr int CmdAbout = 32777;
-inline constexpr int CmdLanguageSelection = 32778;
+// Menu commands 32771, 32775 to 32778, less 30000: wx takes menu
+// identifiers below 0x7FFF only.
+inline constexpr int kMenuIdOffset = 30000;
+inline constexpr int CmdExit = 32771 - kMenuIdOffset;
+inline constexpr int CmdShowHelpFile = 32775 - kMenuIdOffset;
+inline constexpr int CmdGoToWebsite = 32776 - kMenuIdOffset;
+inline constexpr int CmdAbout = 32777 - kMenuIdOffset;
+inline constexpr int CmdLanguageSelection = 32778 - kMenuIdOffset;
 
 inline constexpr int SysCmdAbout = 0x0010;
 inline constexpr int MethodTimer = 1;
@@ -46,7 +48,8 @@ inline constexpr int MethodTimer = 1;
 // (and reporting) the text exactly as it was set.
 class CInfoText : public wxStaticText {
 public:
-    CInfoText(wxWindow* parent, int id, const wxString& label, const wxPoint& pos, const wxSize& size);
+    CInfoText(wxWindow* parent, int id, const wxString& label, const wxPoint& pos,
+              const wxSize& size);
     void SetLabel(const wxString& label) override;
     wxString GetLabel() const override { return m_strText; }
 
@@ -112,10 +115,11 @@ public:
 
     // --- Members ---
     CTranslation m_translation;
-    int m_nKeyPos = 0;
-    std::string m_strPassword;
+    // The unit transforms' state (password, key position, output buffer). The
+    // batches stream the files with their own transforms and never leave a
+    // password in the window.
+    CipherEngine m_engine;
     int m_nShownMethod = 99;
-    int m_nFileSize = 0;
     PowerClass m_power;
     int m_nPrevSel = 2;
     int m_nMethod = -1;
@@ -132,7 +136,6 @@ public:
     wxIconBundle m_hIcon;
     std::string m_strInfo;
     CInfoText* InfoText = nullptr;
-    std::array<uint8_t, 201> m_outBuf{};
     wxColour m_hBrush;
 
     wxTimer m_timer;

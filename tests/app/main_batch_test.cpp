@@ -1,0 +1,217 @@
+// Encrypting and decrypting through the main window's buttons, with the
+// question, the password prompts and the closing messages answered.
+
+#include "main_window_support.h"
+
+#include "app/CDialogFrontEnd.h"
+#include "i18n/TextIds.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void Press(wxButton* button)
+{
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+}
+
+}  // namespace
+
+class MainBatchTest : public MainWindowTest {
+protected:
+    void ExpectIdle()
+    {
+        EXPECT_FALSE(m_dlg->ProgressBar->IsShown());
+        for (wxButton* b :
+             {m_dlg->AddButton, m_dlg->RemoveButton, m_dlg->DecryptButton, m_dlg->EncryptButton}) {
+            EXPECT_TRUE(b->IsEnabled());
+        }
+        EXPECT_TRUE(m_dlg->m_timer.IsRunning());
+        EXPECT_EQ(m_dlg->m_nPrevSel, 99);
+        EXPECT_EQ(m_dlg->m_nShownMethod, 99);
+    }
+};
+
+TEST_F(MainBatchTest, EncryptsAndDecryptsTwoFilesThroughTheButtons)
+{
+    const std::string a = m_dir->MakeFile("alpha.txt", "alpha: the first file's text\n");
+    std::string binary(5000, '\0');
+    for (size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>(i * 7 + 3);
+    const std::string b = m_dir->MakeFile("beta.bin", binary);
+
+    TestMainDlg& dlg = Start();
+    dlg.OnTimer();
+    ASSERT_EQ(dlg.m_nMethod, 5);
+    dlg.InsertFiles({a, b});
+
+    auto prompts = std::make_shared<std::vector<PasswordPrompt>>();
+    wxTEST_DIALOG(
+        Press(dlg.EncryptButton),
+        ExpectMessage(wxID_YES,
+                      Text(TextId::EncryptQuestion1) + "\n\n" + Text(TextId::EncryptQuestion2),
+                      Text(TextId::MessageCaption), wxICON_QUESTION),
+        ExpectPassword("Secret123", prompts), ExpectPassword("Other456", prompts),
+        ExpectMessage(wxID_OK, Text(TextId::EncryptDone), Text(TextId::MessageCaption)));
+
+    EXPECT_FALSE(fs::exists(a));
+    EXPECT_FALSE(fs::exists(b));
+    ASSERT_TRUE(fs::exists(a + ".enc"));
+    ASSERT_TRUE(fs::exists(b + ".enc"));
+    EXPECT_EQ(ReadAll(a + ".enc").substr(0, 26), "Qelvonbox Morvane SealeR y");
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_EQ(Info(), Text(TextId::EncryptDone));
+    ExpectIdle();
+    ASSERT_EQ(prompts->size(), 2u);
+    for (const auto& prompt : *prompts) {
+        EXPECT_NE(prompt.mode, 1);
+        EXPECT_EQ(prompt.firstLabel, Text(TextId::EncryptPasswordLabel));
+        EXPECT_EQ(prompt.secondLabel, Text(TextId::EncryptPasswordRepeat));
+    }
+    // The batch works on the top row first: beta was added last.
+    EXPECT_NE((*prompts)[0].fileLine.find("beta.bin"), std::string::npos);
+    EXPECT_NE((*prompts)[1].fileLine.find("alpha.txt"), std::string::npos);
+
+    // The next tick shows the method description again.
+    dlg.OnTimer();
+    EXPECT_EQ(Info(), Text(TextId::MethodInfoAes128Cfb));
+
+    // Back again; the methods come from the containers, whatever is selected.
+    dlg.MethodCombo->SetSelection(0);
+    dlg.OnMethodSelChange();
+    dlg.OnTimer();
+    dlg.InsertFiles({a + ".enc", b + ".enc"});
+    prompts->clear();
+    // beta (top row) was sealed with the first password, alpha with the second.
+    wxTEST_DIALOG(Press(dlg.DecryptButton), ExpectPassword("Secret123", prompts),
+                  ExpectPassword("Other456", prompts),
+                  ExpectMessage(wxID_OK, Text(TextId::DecryptDone), Text(TextId::MessageCaption)));
+    EXPECT_EQ(ReadAll(a), "alpha: the first file's text\n");
+    EXPECT_TRUE(ReadAll(b) == binary) << "beta.bin differs after the round trip";
+    EXPECT_FALSE(fs::exists(a + ".enc"));
+    EXPECT_FALSE(fs::exists(b + ".enc"));
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_EQ(Info(), Text(TextId::DecryptDone));
+    ExpectIdle();
+    ASSERT_EQ(prompts->size(), 2u);
+    for (const auto& prompt : *prompts) {
+        EXPECT_EQ(prompt.mode, 1);
+        EXPECT_EQ(prompt.firstLabel, Text(TextId::DecryptPasswordLabel));
+        EXPECT_EQ(prompt.secondLabel, Text(TextId::DecryptPasswordHint));
+    }
+    dlg.OnTimer();
+    EXPECT_EQ(dlg.m_nMethod, 0);
+    EXPECT_EQ(Info(), Text(TextId::MethodInfoHex));
+}
+
+TEST_F(MainBatchTest, EmptyListIsReportedAndNothingStops)
+{
+    TestMainDlg& dlg = Start();
+    wxTEST_DIALOG(Press(dlg.EncryptButton), ExpectMessage(wxID_OK, Text(TextId::EncryptEmptyList),
+                                                          Text(TextId::MessageCaption)));
+    wxTEST_DIALOG(Press(dlg.DecryptButton), ExpectMessage(wxID_OK, Text(TextId::DecryptEmptyList),
+                                                          Text(TextId::MessageCaption)));
+    EXPECT_TRUE(dlg.m_timer.IsRunning());
+    EXPECT_EQ(dlg.m_nPrevSel, 2);
+}
+
+TEST_F(MainBatchTest, NoToTheQuestionTouchesNothing)
+{
+    const std::string a = m_dir->MakeFile("keep.txt", "keep me");
+    TestMainDlg& dlg = Start();
+    dlg.InsertFiles({a});
+    wxTEST_DIALOG(Press(dlg.EncryptButton),
+                  ExpectMessage(wxID_NO, Text(TextId::EncryptQuestion1) + "\n\n" +
+                                             Text(TextId::EncryptQuestion2)));
+    EXPECT_EQ(ReadAll(a), "keep me");
+    EXPECT_FALSE(fs::exists(a + ".enc"));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{a}));
+    EXPECT_EQ(Info(), Text(TextId::EncryptDone));
+    ExpectIdle();
+}
+
+TEST_F(MainBatchTest, WrongPasswordAndPlainFileAreReportedAndKept)
+{
+    const std::string a = m_dir->MakeFile("secret.txt", "the secret");
+    const std::string plain = m_dir->MakeFile("plain.txt", "just text, not a container");
+    TestMainDlg& dlg = Start();
+    dlg.MethodCombo->SetSelection(3);  // XorKey
+    dlg.OnMethodSelChange();
+    dlg.OnTimer();
+    dlg.InsertFiles({a});
+    auto prompts = std::make_shared<std::vector<PasswordPrompt>>();
+    wxTEST_DIALOG(Press(dlg.EncryptButton),
+                  ExpectMessage(wxID_YES, Text(TextId::EncryptQuestion1) + "\n\n" +
+                                              Text(TextId::EncryptQuestion2)),
+                  ExpectPassword("RightOne1", prompts),
+                  ExpectMessage(wxID_OK, Text(TextId::EncryptDone)));
+    ASSERT_TRUE(fs::exists(a + ".enc"));
+    const std::string container = ReadAll(a + ".enc");
+
+    dlg.InsertFiles({plain, a + ".enc"});  // rows: container, plain
+    wxTEST_DIALOG(Press(dlg.DecryptButton), ExpectPassword("WrongOne2", prompts),
+                  ExpectMessage(wxID_OK, Text(TextId::PasswordRejected)),
+                  ExpectMessage(wxID_OK, plain + "\n\n" + Text(TextId::NotAContainer)));
+    EXPECT_EQ(ReadAll(a + ".enc"), container);
+    EXPECT_EQ(ReadAll(plain), "just text, not a container");
+    EXPECT_FALSE(fs::exists(a));
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_EQ(Info(), Text(TextId::DecryptDone));
+    ExpectIdle();
+}
+
+TEST_F(MainBatchTest, FrontEndDrivesTheWindowsControls)
+{
+    TestMainDlg& dlg = Start();
+    dlg.InsertFiles({"/f/2", "/f/1"});
+    CDialogFrontEnd ui(dlg);
+
+    ui.StopMethodTimer();
+    EXPECT_FALSE(dlg.m_timer.IsRunning());
+    ui.ShowProgress(true);
+    EXPECT_TRUE(dlg.ProgressBar->IsShown());
+    for (auto [given, shown] : {std::pair{0, 0}, {50, 50}, {100, 100}, {130, 100}, {-4, 0}}) {
+        ui.SetProgress(given);
+        EXPECT_EQ(dlg.ProgressBar->GetValue(), shown) << given;
+    }
+    ui.EnableButtons(false);
+    for (wxButton* b : {dlg.AddButton, dlg.RemoveButton, dlg.DecryptButton, dlg.EncryptButton}) {
+        EXPECT_FALSE(b->IsEnabled());
+    }
+    EXPECT_TRUE(dlg.MethodCombo->IsEnabled());
+
+    ui.SetInfo("working on /f/1");
+    EXPECT_EQ(Info(), "working on /f/1");
+    ui.SetCurrentMethod(2);
+    EXPECT_EQ(dlg.m_nMethod, 2);
+
+    EXPECT_EQ(ui.RowCount(), 2);
+    EXPECT_EQ(ui.RowPath(0), "/f/1");
+    ui.DeleteRow(0);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"/f/2"}));
+
+    ui.RestartMethodTimer();
+    EXPECT_TRUE(dlg.m_timer.IsRunning());
+    EXPECT_EQ(dlg.m_nPrevSel, 99);
+    EXPECT_EQ(dlg.m_nShownMethod, 99);
+
+    // A window closed during a batch asks for no further passwords.
+    EXPECT_FALSE(ui.StopRequested());
+    dlg.OnClose();
+    EXPECT_TRUE(ui.StopRequested());
+    ui.RestartMethodTimer();
+    EXPECT_FALSE(dlg.m_timer.IsRunning());
+}

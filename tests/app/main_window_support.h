@@ -1,0 +1,252 @@
+#pragma once
+// Shared pieces of the main window tests: a registry fake, a main window whose
+// file chooser and desktop opener are scripted, and expectations that answer
+// the window's modal dialogs.
+
+#include "GuiTestSupport.h"
+
+#include "app/CLanguageSelection.h"
+#include "app/CMorvaneSealerDlg.h"
+#include "app/CPassword.h"
+#include "i18n/CTranslation.h"
+#include "sys/Registry.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+// A registry held in memory. Key paths are compared with doubled separators
+// collapsed, the way the registry itself reads them.
+class FakeRegistry : public RegistryBackend {
+public:
+    static std::string Normal(std::string path)
+    {
+        std::string out;
+        for (char c : path) {
+            if (c == '\\' && !out.empty() && out.back() == '\\') continue;
+            out += c;
+        }
+        return out;
+    }
+
+    void SetDword(RegistryRoot root, const std::string& key, const std::string& name,
+                  uint32_t value)
+    {
+        RegistryValue v;
+        v.type = RegistryType::Dword;
+        for (int i = 0; i < 4; ++i) v.data.push_back(static_cast<uint8_t>(value >> (8 * i)));
+        m_keys[{root, Normal(key)}][name] = v;
+    }
+    void SetString(RegistryRoot root, const std::string& key, const std::string& name,
+                   const std::string& text)
+    {
+        RegistryValue v;
+        v.data.assign(text.begin(), text.end());
+        v.data.push_back(0);
+        m_keys[{root, Normal(key)}][name] = v;
+    }
+    bool Has(RegistryRoot root, const std::string& key, const std::string& name) const
+    {
+        auto it = m_keys.find({root, Normal(key)});
+        return it != m_keys.end() && it->second.count(name) > 0;
+    }
+
+    bool KeyExists(RegistryRoot root, const std::string& keyPath) override
+    {
+        return m_keys.count({root, Normal(keyPath)}) > 0;
+    }
+    std::optional<RegistryValue> Query(RegistryRoot root, const std::string& keyPath,
+                                       const std::string& valueName) override
+    {
+        auto it = m_keys.find({root, Normal(keyPath)});
+        if (it == m_keys.end()) return std::nullopt;
+        auto value = it->second.find(valueName);
+        if (value == it->second.end()) return std::nullopt;
+        return value->second;
+    }
+    void DeleteValue(RegistryRoot root, const std::string& keyPath,
+                     const std::string& valueName) override
+    {
+        auto it = m_keys.find({root, Normal(keyPath)});
+        if (it != m_keys.end()) it->second.erase(valueName);
+    }
+
+private:
+    std::map<std::pair<RegistryRoot, std::string>, std::map<std::string, RegistryValue>> m_keys;
+};
+
+inline const char* kPolicyKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
+inline const char* kMarkerKeys[] = {"Software\\Qelvo\\Qelvonbox Kestrel Deck",
+                                    "Software\\Qelvo\\Qelvonbox Harrow Panel"};
+
+// The main window with a scripted file chooser and a recording desktop opener.
+class TestMainDlg : public CMorvaneSealerDlg {
+public:
+    std::vector<std::string> m_filesToAdd;  // what the chooser returns (empty: cancelled)
+    int m_nChooserRuns = 0;
+    std::vector<std::string> m_opened;  // documents handed to the desktop
+
+protected:
+    std::vector<std::string> AskFilesToAdd() override
+    {
+        ++m_nChooserRuns;
+        return m_filesToAdd;
+    }
+    void OpenDocument(const std::string& target) override { m_opened.push_back(target); }
+};
+
+// Answers a message box and checks its text (and, when given, its caption and style bits).
+class ExpectMessage : public wxExpectModal<wxMessageDialog> {
+public:
+    ExpectMessage(int answer, std::string text, std::string caption = {}, long style = 0)
+        : wxExpectModal<wxMessageDialog>(answer),
+          m_strText(std::move(text)),
+          m_strCaption(std::move(caption)),
+          m_nStyle(style)
+    {
+    }
+
+protected:
+    int OnInvoked(wxMessageDialog* dlg) const override
+    {
+        EXPECT_EQ(dlg->GetMessage().utf8_string(), m_strText);
+        if (!m_strCaption.empty()) {
+            EXPECT_EQ(dlg->GetCaption().utf8_string(), m_strCaption);
+        }
+        if (m_nStyle) {
+            EXPECT_EQ(dlg->GetMessageDialogStyle() & m_nStyle, m_nStyle);
+        }
+        return wxExpectModal<wxMessageDialog>::OnInvoked(dlg);
+    }
+
+private:
+    std::string m_strText;
+    std::string m_strCaption;
+    long m_nStyle;
+};
+
+// Answers a message box whose text must contain every given part.
+class ExpectMessageContaining : public wxExpectModal<wxMessageDialog> {
+public:
+    ExpectMessageContaining(int answer, std::vector<std::string> parts, long style = 0)
+        : wxExpectModal<wxMessageDialog>(answer), m_parts(std::move(parts)), m_nStyle(style)
+    {
+    }
+
+protected:
+    int OnInvoked(wxMessageDialog* dlg) const override
+    {
+        const std::string text = dlg->GetMessage().utf8_string();
+        for (const auto& part : m_parts) {
+            EXPECT_NE(text.find(part), std::string::npos) << text;
+        }
+        if (m_nStyle) {
+            EXPECT_EQ(dlg->GetMessageDialogStyle() & m_nStyle, m_nStyle);
+        }
+        return wxExpectModal<wxMessageDialog>::OnInvoked(dlg);
+    }
+
+private:
+    std::vector<std::string> m_parts;
+    long m_nStyle;
+};
+
+// What a password prompt was asked with.
+struct PasswordPrompt {
+    int mode = -1;
+    std::string fileLine, firstLabel, secondLabel;
+};
+
+// Types a password into the prompt and confirms it.
+class ExpectPassword : public wxExpectModalBase<CPassword, ExpectPassword> {
+public:
+    ExpectPassword(std::string password, std::shared_ptr<std::vector<PasswordPrompt>> log)
+        : m_strPassword(std::move(password)), m_log(std::move(log))
+    {
+    }
+
+protected:
+    int OnInvoked(CPassword* dlg) const override
+    {
+        m_log->push_back(
+            {dlg->m_nMode, dlg->m_strFileLine, dlg->m_strFirstLabel, dlg->m_strSecondLabel});
+        dlg->m_strEntry = m_strPassword;
+        dlg->m_strRepeat = dlg->m_nMode == 1 ? std::string() : m_strPassword;
+        return wxID_OK;
+    }
+
+private:
+    std::string m_strPassword;
+    std::shared_ptr<std::vector<PasswordPrompt>> m_log;
+};
+
+// Chooses a language (by section tag) in the language dialog.
+class ExpectLanguage : public wxExpectModalBase<CLanguageSelection, ExpectLanguage> {
+public:
+    explicit ExpectLanguage(std::string tag, std::shared_ptr<std::string> offered = nullptr)
+        : m_strTag(std::move(tag)), m_offered(std::move(offered))
+    {
+    }
+
+protected:
+    int OnInvoked(CLanguageSelection* dlg) const override
+    {
+        if (m_offered) *m_offered = dlg->m_strLanguage;
+        dlg->m_strLanguage = m_strTag;
+        return wxID_OK;
+    }
+
+private:
+    std::string m_strTag;
+    std::shared_ptr<std::string> m_offered;
+};
+
+// A temporary program directory, a fake registry and one main window.
+class MainWindowTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetRegistryBackend(&m_registry);
+        m_dir = std::make_unique<TempProgramDir>("[1033]");
+    }
+    void TearDown() override
+    {
+        m_dlg.reset();
+        PumpEvents();
+        m_dir.reset();
+        SetRegistryBackend(nullptr);
+    }
+
+    // A window, initialised as when the program starts (no question asked).
+    TestMainDlg& Start()
+    {
+        m_dlg = std::make_unique<TestMainDlg>();
+        m_dlg->OnInitDialog();
+        return *m_dlg;
+    }
+
+    // Text of the catalogue that config.ini currently selects.
+    std::string Text(int number)
+    {
+        CTranslation catalogue;
+        catalogue.Load();
+        return catalogue.GetText(number);
+    }
+
+    std::vector<std::string> Rows()
+    {
+        std::vector<std::string> rows;
+        for (int i = 0; i < m_dlg->FileList->GetItemCount(); ++i) {
+            rows.push_back(m_dlg->FileList->GetItemText(i).utf8_string());
+        }
+        return rows;
+    }
+
+    std::string Info() { return m_dlg->InfoText->GetLabel().utf8_string(); }
+
+    FakeRegistry m_registry;
+    std::unique_ptr<TempProgramDir> m_dir;
+    std::unique_ptr<TestMainDlg> m_dlg;
+};

@@ -1,0 +1,504 @@
+// The main window: start state, the user-account question, menus, the file
+// list, the method selector, language change, help and web page, and the
+// ways the window ends.
+
+#include "main_window_support.h"
+
+#include "app/CAboutDlg.h"
+#include "i18n/TextIds.h"
+
+#include <wx/dnd.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------------------
+// Start state
+
+TEST_F(MainWindowTest, StartsOnAesWithStartTextThenItsDescriptionAfterATick)
+{
+    TestMainDlg& dlg = Start();
+    EXPECT_EQ(dlg.GetTitle(), CMorvaneSealerDlg::kTitle);
+    ASSERT_EQ(dlg.MethodCombo->GetCount(), 6u);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(dlg.MethodCombo->GetString(i).utf8_string(), Text(TextId::MethodNames[i]));
+    }
+    EXPECT_EQ(dlg.MethodCombo->GetSelection(), 5);
+    EXPECT_EQ(dlg.m_nMethod, 5);
+    EXPECT_EQ(dlg.m_nPrevSel, 2);
+    EXPECT_EQ(dlg.m_nShownMethod, 99);
+    EXPECT_EQ(dlg.m_strMethod, Text(TextId::MethodNameAes128Cfb));
+    EXPECT_EQ(Info(), Text(TextId::StartInfo));
+    EXPECT_TRUE(dlg.m_timer.IsRunning());
+    EXPECT_EQ(dlg.m_timer.GetInterval(), 100);
+
+    dlg.OnTimer();
+    EXPECT_EQ(Info(), Text(TextId::MethodInfoAes128Cfb));
+    EXPECT_EQ(dlg.m_strInfo, Text(TextId::MethodInfoAes128Cfb));
+    EXPECT_EQ(dlg.m_nPrevSel, 5);
+    EXPECT_EQ(dlg.m_nShownMethod, 5);
+}
+
+TEST_F(MainWindowTest, CaptionsListAndProgressBarAreSetUp)
+{
+    TestMainDlg& dlg = Start();
+    EXPECT_EQ(dlg.AddButton->GetLabel().utf8_string(), Text(TextId::AddButton));
+    EXPECT_EQ(dlg.RemoveButton->GetLabel().utf8_string(), Text(TextId::RemoveButton));
+    EXPECT_EQ(dlg.DecryptButton->GetLabel().utf8_string(), Text(TextId::DecryptButton));
+    EXPECT_EQ(dlg.EncryptButton->GetLabel().utf8_string(), Text(TextId::EncryptButton));
+    EXPECT_EQ(dlg.MethodGroup->GetLabel().utf8_string(), Text(TextId::MethodGroup));
+    ASSERT_EQ(dlg.FileList->GetColumnCount(), 1);
+    wxListItem column;
+    column.SetMask(wxLIST_MASK_TEXT);
+    dlg.FileList->GetColumn(0, column);
+    EXPECT_EQ(column.GetText().utf8_string(), Text(TextId::FileListHeading));
+    EXPECT_EQ(dlg.FileList->GetColumnWidth(0), 550);
+    EXPECT_EQ(dlg.FileList->GetBackgroundColour(), wxColour(240, 255, 240));
+    EXPECT_EQ(dlg.FileList->GetTextColour(), wxColour(20, 20, 255));
+    EXPECT_FALSE(dlg.ProgressBar->IsShown());
+    EXPECT_FALSE(dlg.StatusList->IsShown());
+    EXPECT_EQ(dlg.InfoText->GetForegroundColour(), wxColour(100, 100, 100));
+}
+
+TEST_F(MainWindowTest, RealTimerReplacesTheStartText)
+{
+    TestMainDlg& dlg = Start();
+    dlg.Show();
+    EXPECT_TRUE(WaitFor([&] { return Info() == Text(TextId::MethodInfoAes128Cfb); }));
+    EXPECT_EQ(dlg.m_nMethod, 5);
+}
+
+// ---------------------------------------------------------------------------
+// The user-account question
+
+struct UacCase {
+    const char* name;
+    bool present;
+    uint32_t value;
+    int answer;  // 0: no question expected
+    bool ends;
+};
+
+class MainWindowUac : public MainWindowTest, public testing::WithParamInterface<UacCase> {};
+
+TEST_P(MainWindowUac, AsksOnlyWhenTheRegistrySaysSoAndNoEndsTheProgram)
+{
+    const UacCase& c = GetParam();
+    if (c.present)
+        m_registry.SetDword(RegistryRoot::LocalMachine, kPolicyKey, "EnableLUA", c.value);
+    m_dlg = std::make_unique<TestMainDlg>();
+    TestMainDlg& dlg = *m_dlg;
+
+    // A safety net: if the window ever ran its loop, end it instead of hanging.
+    bool loopRan = false;
+    wxTimer safety;
+    safety.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        loopRan = true;
+        dlg.EndModal(wxID_ABORT);
+    });
+
+    if (c.answer == 0) {
+        // With no question, the window runs until it is ended from outside.
+        safety.StartOnce(300);
+        const int result = dlg.DoModal();
+        EXPECT_TRUE(loopRan);
+        EXPECT_EQ(result, wxID_ABORT);
+        EXPECT_EQ(dlg.MethodCombo->GetCount(), 6u);
+        return;
+    }
+
+    const std::string question = Text(TextId::UacWarning1) + "\n\n" + Text(TextId::UacWarning2) +
+                                 "\n\n" + Text(TextId::UacWarning3);
+    if (c.ends) {
+        safety.StartOnce(5000);
+        int result = 0;
+        wxTEST_DIALOG(
+            result = dlg.DoModal(),
+            ExpectMessage(c.answer, question, Text(TextId::MessageCaption), wxICON_QUESTION));
+        EXPECT_FALSE(loopRan) << "the window must not run after No";
+        EXPECT_EQ(result, wxID_CANCEL);
+        EXPECT_TRUE(dlg.IsEnded());
+        EXPECT_FALSE(dlg.IsShown());
+    } else {
+        wxTEST_DIALOG(
+            dlg.OnInitDialog(),
+            ExpectMessage(c.answer, question, Text(TextId::MessageCaption), wxICON_QUESTION));
+        EXPECT_FALSE(dlg.IsEnded());
+        EXPECT_EQ(dlg.MethodCombo->GetCount(), 6u);
+        EXPECT_EQ(dlg.MethodCombo->GetSelection(), 5);
+        EXPECT_TRUE(dlg.m_timer.IsRunning());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MainWindowUac,
+                         testing::Values(UacCase{"Absent", false, 0, 0, false},
+                                         UacCase{"Zero", true, 0, 0, false},
+                                         UacCase{"OnAnsweredYes", true, 1, wxID_YES, false},
+                                         UacCase{"OnAnsweredNo", true, 1, wxID_NO, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Menus
+
+TEST_F(MainWindowTest, MenuItemsGetTheirTextsAfterTwoSpacesAndPictures)
+{
+    TestMainDlg& dlg = Start();
+    wxMenuBar* bar = dlg.GetMenuBar();
+    ASSERT_EQ(bar->GetMenuCount(), 2u);
+    EXPECT_EQ(bar->GetMenuLabel(0).utf8_string(), Text(TextId::MenuFile));
+    EXPECT_EQ(bar->GetMenuLabel(1).utf8_string(), Text(TextId::MenuHelp));
+
+    struct Item {
+        int menu, position, command, text;
+    };
+    const Item items[] = {{0, 0, MainId::CmdLanguageSelection, TextId::MenuLanguage},
+                          {0, 2, MainId::CmdExit, TextId::MenuExit},
+                          {1, 0, MainId::CmdShowHelpFile, TextId::MenuHelpFile},
+                          {1, 1, MainId::CmdGoToWebsite, TextId::MenuWebsite},
+                          {1, 3, MainId::CmdAbout, TextId::MenuAbout}};
+    // A second run must not add or duplicate anything.
+    dlg.OnInitDialog();
+    for (const auto& item : items) {
+        SCOPED_TRACE(item.command);
+        wxMenuItem* entry = bar->GetMenu(item.menu)->FindItemByPosition(item.position);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->GetId(), item.command);
+        EXPECT_EQ(entry->GetItemLabel().utf8_string(), "  " + Text(item.text));
+        EXPECT_TRUE(entry->GetBitmap().IsOk());
+        EXPECT_EQ(entry->GetBitmap().GetSize(), wxSize(12, 12));
+    }
+    EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 3u);
+    EXPECT_EQ(bar->GetMenu(1)->GetMenuItemCount(), 4u);
+    EXPECT_TRUE(bar->GetMenu(0)->FindItemByPosition(1)->IsSeparator());
+    EXPECT_TRUE(bar->GetMenu(1)->FindItemByPosition(2)->IsSeparator());
+    EXPECT_FALSE(bar->GetMenuLabel(0).StartsWith(" "));
+}
+
+// ---------------------------------------------------------------------------
+// File list
+
+TEST_F(MainWindowTest, AddPutsChosenFilesOnTopInReverseOrderAboveEarlierRows)
+{
+    TestMainDlg& dlg = Start();
+    dlg.m_filesToAdd = {"/data/old"};
+    dlg.OnAddToList();
+    dlg.m_filesToAdd = {"/data/a", "/data/b", "/data/c"};
+    dlg.OnAddToList();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"/data/c", "/data/b", "/data/a", "/data/old"}));
+
+    // The same path again gives a second row.
+    dlg.m_filesToAdd = {"/data/a"};
+    dlg.OnAddToList();
+    EXPECT_EQ(Rows().size(), 5u);
+    EXPECT_EQ(Rows().front(), "/data/a");
+}
+
+TEST_F(MainWindowTest, CancelledChooserAddsNothing)
+{
+    TestMainDlg& dlg = Start();
+    dlg.m_filesToAdd = {};
+    dlg.OnAddToList();
+    EXPECT_EQ(dlg.m_nChooserRuns, 1);
+    EXPECT_TRUE(Rows().empty());
+}
+
+TEST_F(MainWindowTest, AddingKeepsTheChosenMethodAndItsDescription)
+{
+    TestMainDlg& dlg = Start();
+    dlg.MethodCombo->SetSelection(1);
+    dlg.OnMethodSelChange();
+    dlg.OnTimer();
+    dlg.m_filesToAdd = {"/x/one", "/x/two"};
+    dlg.OnAddToList();
+    EXPECT_EQ(dlg.MethodCombo->GetSelection(), 1);
+    EXPECT_EQ(Info(), Text(TextId::MethodInfoShift3));
+    dlg.OnTimer();
+    EXPECT_EQ(dlg.m_nMethod, 1);
+}
+
+TEST_F(MainWindowTest, DroppedFilesAreAddedLikeChosenOnes)
+{
+    TestMainDlg& dlg = Start();
+    dlg.InsertFiles({"/data/old"});
+    auto* target = dynamic_cast<wxFileDropTarget*>(dlg.FileList->GetDropTarget());
+    ASSERT_NE(target, nullptr);
+    wxArrayString names;
+    names.Add("/drop/a");
+    names.Add("/drop/b");
+    EXPECT_TRUE(target->OnDropFiles(5, 5, names));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"/drop/b", "/drop/a", "/data/old"}));
+}
+
+TEST_F(MainWindowTest, RemoveWithoutSelectionShowsTheHintAndKeepsRows)
+{
+    TestMainDlg& dlg = Start();
+    dlg.InsertFiles({"/r/1", "/r/2"});
+    wxTEST_DIALOG(dlg.OnRemoveFromList(), ExpectMessage(wxID_OK, Text(TextId::NothingSelected),
+                                                        Text(TextId::MessageCaption)));
+    EXPECT_EQ(Rows().size(), 2u);
+}
+
+TEST_F(MainWindowTest, RemoveDeletesOnlyTheAnchorRow)
+{
+    TestMainDlg& dlg = Start();
+    dlg.InsertFiles({"/r/4", "/r/3", "/r/2", "/r/1", "/r/0"});  // rows 0..4 = /r/0../r/4
+    dlg.FileList->Select(3);
+    dlg.FileList->Select(2);
+    dlg.FileList->Focus(2);
+    dlg.OnRemoveFromList();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"/r/0", "/r/1", "/r/3", "/r/4"}));
+}
+
+// ---------------------------------------------------------------------------
+// Method selector
+
+TEST_F(MainWindowTest, ChoosingAMethodShowsItsDescriptionAtOnceAndTheTimerTakesIt)
+{
+    TestMainDlg& dlg = Start();
+    dlg.OnTimer();
+    for (int method : {0, 1, 2, 3, 4, 5}) {
+        SCOPED_TRACE(method);
+        dlg.MethodCombo->SetSelection(method);
+        dlg.OnMethodSelChange();
+        EXPECT_EQ(Info(), Text(TextId::MethodInfos[method]));
+        EXPECT_EQ(dlg.MethodCombo->GetSelection(), method);
+        dlg.OnTimer();
+        EXPECT_EQ(dlg.m_nMethod, method);
+        EXPECT_EQ(dlg.m_nPrevSel, method);
+        EXPECT_EQ(Info(), Text(TextId::MethodInfos[method]));
+    }
+}
+
+TEST_F(MainWindowTest, TimerAfterABatchPutsTheDescriptionBack)
+{
+    TestMainDlg& dlg = Start();
+    dlg.OnTimer();
+    dlg.m_strInfo = "batch finished";
+    dlg.UpdateData(false);
+    dlg.m_nPrevSel = 99;
+    dlg.m_nShownMethod = 99;
+    dlg.OnTimer();
+    EXPECT_EQ(Info(), Text(TextId::MethodInfoAes128Cfb));
+    // Idle ticks change nothing.
+    dlg.m_strInfo = "kept";
+    dlg.UpdateData(false);
+    dlg.OnTimer();
+    EXPECT_EQ(Info(), "kept");
+}
+
+TEST_F(MainWindowTest, ReadingTheScreenTakesMethodAndInfo)
+{
+    TestMainDlg& dlg = Start();
+    dlg.MethodCombo->SetSelection(2);
+    dlg.InfoText->SetLabel(
+        "shown text that is long enough to be wrapped across several lines of "
+        "the information area without changing what it holds");
+    dlg.UpdateData(true);
+    EXPECT_EQ(dlg.m_strMethod, Text(TextId::MethodNameShift9));
+    EXPECT_EQ(dlg.m_strInfo,
+              "shown text that is long enough to be wrapped across several lines of the "
+              "information area without changing what it holds");
+}
+
+// ---------------------------------------------------------------------------
+// Language
+
+TEST_F(MainWindowTest, LanguageChangeStoresTheTagAndReTranslatesEverything)
+{
+    TestMainDlg& dlg = Start();
+    dlg.InsertFiles({"/l/a", "/l/b"});
+    dlg.MethodCombo->SetSelection(0);
+    dlg.OnMethodSelChange();
+    dlg.OnTimer();
+    const std::string englishAdd = Text(TextId::AddButton);
+
+    auto offered = std::make_shared<std::string>();
+    wxTEST_DIALOG(dlg.OnLanguageSelection(), ExpectLanguage("[1031]", offered));
+    EXPECT_EQ(*offered, "[1033]");
+    EXPECT_NE(m_dir->ConfigText().find("Language\n[1031]\n"), std::string::npos)
+        << m_dir->ConfigText();
+
+    // Text() now reads the German catalogue.
+    ASSERT_NE(Text(TextId::AddButton), englishAdd);
+    EXPECT_EQ(dlg.AddButton->GetLabel().utf8_string(), Text(TextId::AddButton));
+    EXPECT_EQ(dlg.MethodGroup->GetLabel().utf8_string(), Text(TextId::MethodGroup));
+    EXPECT_EQ(dlg.GetMenuBar()->GetMenuLabel(1).utf8_string(), Text(TextId::MenuHelp));
+    EXPECT_EQ(dlg.GetMenuBar()->GetMenu(0)->FindItemByPosition(2)->GetItemLabel().utf8_string(),
+              "  " + Text(TextId::MenuExit));
+    EXPECT_EQ(dlg.GetTitle(), CMorvaneSealerDlg::kTitle);
+    ASSERT_EQ(dlg.MethodCombo->GetCount(), 6u);
+    EXPECT_EQ(dlg.MethodCombo->GetString(3).utf8_string(), Text(TextId::MethodNameXorKey));
+    EXPECT_EQ(dlg.MethodCombo->GetSelection(), 5);
+    EXPECT_EQ(dlg.m_nMethod, 5);
+    EXPECT_EQ(dlg.m_nShownMethod, 99);
+    EXPECT_EQ(Info(), Text(TextId::StartInfo));
+    EXPECT_EQ(dlg.FileList->GetColumnCount(), 1);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"/l/b", "/l/a"}));
+    dlg.OnTimer();
+    EXPECT_EQ(Info(), Text(TextId::MethodInfoAes128Cfb));
+}
+
+TEST_F(MainWindowTest, ChoosingTheSameLanguageWritesNothing)
+{
+    TestMainDlg& dlg = Start();
+    dlg.OnTimer();
+    const std::string before = m_dir->ConfigText();
+    const auto stamp = fs::last_write_time(fs::path(m_dir->Path()) / "config.ini");
+    wxTEST_DIALOG(dlg.OnLanguageSelection(), ExpectLanguage("[1033]"));
+    EXPECT_EQ(m_dir->ConfigText(), before);
+    EXPECT_EQ(fs::last_write_time(fs::path(m_dir->Path()) / "config.ini"), stamp);
+    // Nothing was re-applied: the description stays.
+    EXPECT_EQ(Info(), Text(TextId::MethodInfoAes128Cfb));
+}
+
+TEST_F(MainWindowTest, MissingTranslationFileIsReportedByName)
+{
+    fs::remove(fs::path(m_dir->Path()) / "MorvaneSealertrl.ini");
+    m_dlg = std::make_unique<TestMainDlg>();
+    wxTEST_DIALOG(m_dlg->OnInitDialog(),
+                  ExpectMessageContaining(wxID_OK, {"MorvaneSealertrl.ini"}, wxICON_ERROR));
+    // The rest of the set-up is skipped.
+    EXPECT_EQ(m_dlg->MethodCombo->GetCount(), 0u);
+    EXPECT_FALSE(m_dlg->m_timer.IsRunning());
+    EXPECT_EQ(m_dlg->GetTitle(), CMorvaneSealerDlg::kTitle);
+}
+
+TEST_F(MainWindowTest, MissingConfigFileStopsMenuCommandsWithAReport)
+{
+    TestMainDlg& dlg = Start();
+    fs::remove(fs::path(m_dir->Path()) / "config.ini");
+    wxTEST_DIALOG(dlg.OnGoToWebsite(),
+                  ExpectMessageContaining(wxID_OK, {"config.ini"}, wxICON_ERROR));
+    EXPECT_TRUE(dlg.m_opened.empty());
+    wxTEST_DIALOG(dlg.OnLanguageSelection(),
+                  ExpectMessageContaining(wxID_OK, {"config.ini"}, wxICON_ERROR));
+    EXPECT_FALSE(fs::exists(fs::path(m_dir->Path()) / "config.ini"));
+}
+
+// ---------------------------------------------------------------------------
+// Help and web page
+
+TEST_F(MainWindowTest, HelpKeyAndMenuOpenTheHelpPageFromTheProgramDirectory)
+{
+    TestMainDlg& dlg = Start();
+    const std::string help = (fs::path(m_dir->Path()) / "help.html").string();
+    EXPECT_FALSE(dlg.OnHelpInfo());
+    wxCommandEvent command(wxEVT_MENU, MainId::CmdShowHelpFile);
+    dlg.ProcessWindowEvent(command);
+    EXPECT_EQ(dlg.m_opened, (std::vector<std::string>{help, help}));
+    EXPECT_TRUE(fs::exists(help)) << "the help page ships with the program";
+}
+
+TEST_F(MainWindowTest, WebsiteCommandOpensTheConfiguredAddressUnchanged)
+{
+    std::string config = m_dir->ConfigText();
+    const auto at = config.find("Homepage\n");
+    ASSERT_NE(at, std::string::npos);
+    const auto end = config.find('\n', at + 9);
+    config.replace(at + 9, end - at - 9, "https://example.org/page?a=1&b=2");
+    m_dir->WriteConfigText(config);
+
+    TestMainDlg& dlg = Start();
+    wxCommandEvent command(wxEVT_MENU, MainId::CmdGoToWebsite);
+    dlg.ProcessWindowEvent(command);
+    EXPECT_EQ(dlg.m_opened, (std::vector<std::string>{"https://example.org/page?a=1&b=2"}));
+}
+
+namespace {
+class ExpectAbout : public wxExpectModalBase<CAboutDlg, ExpectAbout> {
+protected:
+    int OnInvoked(CAboutDlg*) const override { return wxID_OK; }
+};
+}  // namespace
+
+TEST_F(MainWindowTest, AboutCommandOpensTheAboutBox)
+{
+    TestMainDlg& dlg = Start();
+    wxCommandEvent command(wxEVT_MENU, MainId::CmdAbout);
+    wxTEST_DIALOG(dlg.ProcessWindowEvent(command), ExpectAbout());
+    // The system-menu route (where a platform has one) opens the same box.
+    wxTEST_DIALOG(dlg.OnSysCommand(MainId::SysCmdAbout | 0x2), ExpectAbout());
+    dlg.OnSysCommand(0xF060);  // any other command: nothing here
+    EXPECT_FALSE(dlg.IsEnded());
+}
+
+// ---------------------------------------------------------------------------
+// Ending the window
+
+struct EndCase {
+    const char* name;
+    void (*end)(TestMainDlg&);
+    int result;
+    bool cleansRegistry;
+};
+
+class MainWindowEnd : public MainWindowTest, public testing::WithParamInterface<EndCase> {};
+
+TEST_P(MainWindowEnd, EndsWithItsResultAndCleansTheMarkersOnlyOnCloseAndExit)
+{
+    const EndCase& c = GetParam();
+    for (const char* key : kMarkerKeys) {
+        for (auto root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser}) {
+            m_registry.SetString(root, key, "active", "1");
+            m_registry.SetString(root, key, "other", "kept");
+        }
+    }
+    TestMainDlg& dlg = Start();
+    dlg.Show();
+    c.end(dlg);
+    EXPECT_TRUE(dlg.IsEnded());
+    EXPECT_EQ(dlg.GetReturnCode(), c.result);
+    EXPECT_FALSE(dlg.IsShown());
+    for (const char* key : kMarkerKeys) {
+        for (auto root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser}) {
+            EXPECT_EQ(m_registry.Has(root, key, "active"), !c.cleansRegistry) << key;
+            EXPECT_TRUE(m_registry.Has(root, key, "other")) << key;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, MainWindowEnd,
+    testing::Values(EndCase{"CloseBox", [](TestMainDlg& d) { d.Close(); }, wxID_CANCEL, true},
+                    EndCase{"ExitCommand",
+                            [](TestMainDlg& d) {
+                                wxCommandEvent command(wxEVT_MENU, MainId::CmdExit);
+                                d.ProcessWindowEvent(command);
+                            },
+                            wxID_OK, true},
+                    EndCase{"HiddenOkButton",
+                            [](TestMainDlg& d) {
+                                wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+                                d.ProcessWindowEvent(click);
+                            },
+                            wxID_OK, false},
+                    EndCase{"EscapeKey",
+                            [](TestMainDlg& d) {
+                                wxKeyEvent key(wxEVT_CHAR_HOOK);
+                                key.m_keyCode = WXK_ESCAPE;
+                                d.ProcessWindowEvent(key);
+                            },
+                            wxID_CANCEL, false},
+                    EndCase{"EnterKey",
+                            [](TestMainDlg& d) {
+                                d.FileList->SetFocus();
+                                wxKeyEvent key(wxEVT_CHAR_HOOK);
+                                key.m_keyCode = WXK_RETURN;
+                                d.ProcessWindowEvent(key);
+                            },
+                            wxID_OK, false},
+                    EndCase{"HiddenCancelButton",
+                            [](TestMainDlg& d) {
+                                wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+                                d.ProcessWindowEvent(click);
+                            },
+                            wxID_CANCEL, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowTest, ClosingWithMissingMarkerKeysPassesSilently)
+{
+    TestMainDlg& dlg = Start();
+    dlg.OnClose();
+    EXPECT_EQ(dlg.GetReturnCode(), wxID_CANCEL);
+}
