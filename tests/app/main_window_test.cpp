@@ -80,6 +80,9 @@ struct UacCase {
     bool ends;
 };
 
+// Test listings show the case, not its bytes.
+void PrintTo(const UacCase& c, std::ostream* os) { *os << c.name; }
+
 class MainWindowUac : public MainWindowTest, public testing::WithParamInterface<UacCase> {};
 
 TEST_P(MainWindowUac, AsksOnlyWhenTheRegistrySaysSoAndNoEndsTheProgram)
@@ -432,6 +435,9 @@ struct EndCase {
     int result;
     bool cleansRegistry;
 };
+
+// Test listings show the case, not its bytes.
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 class MainWindowEnd : public MainWindowTest, public testing::WithParamInterface<EndCase> {};
 

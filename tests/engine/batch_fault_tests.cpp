@@ -62,9 +62,12 @@ const Fault kFaults[] = {
 
 struct Case {
     bool encrypt;
-    CipherMethod method;  // a password method checked by decrypting again, and Hex checked by a hash
+    CipherMethod method;  // a password method, and Hex with its slower decoder
     const Fault* fault;
 };
+
+// Test listings show the case, not its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << (c.encrypt ? "Encrypt " : "Decrypt ") << MethodName(c.method) << " " << c.fault->name; }
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info)
 {

@@ -29,6 +29,9 @@ struct ListCase {
     const char* expected;
 };
 
+// Test listings show the case, not its bytes.
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
+
 class LanguageListTest : public testing::TestWithParam<ListCase> {};
 
 TEST_P(LanguageListTest, ReadsTagsAndNamesInFileOrder)

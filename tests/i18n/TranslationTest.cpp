@@ -57,6 +57,9 @@ struct ResolveCase {
     const char* expected;  // text 40
 };
 
+// Test listings show the case, not its bytes.
+void PrintTo(const ResolveCase& c, std::ostream* os) { *os << c.name; }
+
 class LanguageResolutionTest : public CatalogueTest,
                                public testing::WithParamInterface<ResolveCase> {};
 
@@ -116,6 +119,9 @@ struct RecordCase {
     int number;
     const char* text;
 };
+
+// Test listings show the case, not its bytes.
+void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
 
 class RecordTest : public CatalogueTest, public testing::WithParamInterface<RecordCase> {};
 

@@ -32,6 +32,9 @@ struct ReadCase {
     const char* expected;
 };
 
+// Test listings show the case, not its bytes.
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
 class ReadConfigValueTest : public ConfigFileTest, public testing::WithParamInterface<ReadCase> {};
 
 TEST_P(ReadConfigValueTest, FindsTheValueLine)
@@ -69,6 +72,9 @@ struct WriteCase {
     const char* value;
     const char* expected;
 };
+
+// Test listings show the case, not its bytes.
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
 
 class WriteConfigValueTest : public ConfigFileTest,
                              public testing::WithParamInterface<WriteCase> {};

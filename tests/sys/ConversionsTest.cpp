@@ -9,6 +9,9 @@ struct ConversionCase {
     int expected;
 };
 
+// Test listings show the case, not its bytes.
+void PrintTo(const ConversionCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
 class DecimalToIntTest : public testing::TestWithParam<ConversionCase> {};
 
 TEST_P(DecimalToIntTest, TakesDigitsByPlaceFromTheRight)

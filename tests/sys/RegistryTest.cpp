@@ -21,6 +21,9 @@ struct ReadCase {
     int dword;           // expected ReadRegistryDword
 };
 
+// Test listings show the case, not its bytes.
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
 class RegistryReadTest : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(RegistryReadTest, ResolvesRootAndKeyByMode)

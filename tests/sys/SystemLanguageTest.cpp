@@ -13,6 +13,9 @@ struct LocaleCase {
     const char* id;
 };
 
+// Test listings show the case, not its bytes.
+void PrintTo(const LocaleCase& c, std::ostream* os) { *os << c.locale; }
+
 class LocaleTableTest : public testing::TestWithParam<LocaleCase> {};
 
 TEST_P(LocaleTableTest, GivesTheLanguageIdentifier)
