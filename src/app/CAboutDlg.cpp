@@ -1,4 +1,5 @@
 #include "app/CAboutDlg.h"
+#include "app/WxText.h"
 
 #include <wx/app.h>
 #include <wx/artprov.h>
@@ -9,14 +10,6 @@
 #include <wx/toplevel.h>
 
 namespace {
-
-void Place(wxWindow* dialog, wxWindow* control, int x, int y, int cx, int cy)
-{
-    const wxPoint pos = dialog->ConvertDialogToPixels(wxPoint(x, y));
-    const wxSize size = dialog->ConvertDialogToPixels(wxSize(cx, cy));
-    const int height = std::max(size.y, control->GetBestSize().y);
-    control->SetSize(pos.x, pos.y - (height - size.y) / 2, size.x, height);
-}
 
 // The program's icon as its main window carries it, at about `size`.
 wxBitmap ProgramIcon(wxWindow* parent, const wxSize& size)
@@ -59,11 +52,11 @@ CAboutDlg::CAboutDlg(wxWindow* parent)
     SetClientSize(ConvertDialogToPixels(wxSize(235, 86)));
     const wxPoint iconPos = ConvertDialogToPixels(wxPoint(11, 23));
     m_icon->SetSize(wxRect(iconPos, iconSize));
-    Place(this, m_productLine, 40, 7, 188, 8);
-    Place(this, purpose, 40, 20, 188, 8);
-    Place(this, crypto, 40, 33, 188, 8);
-    Place(this, toolkit, 40, 46, 188, 8);
-    Place(this, m_okButton, 178, 65, 50, 14);
+    PlaceInDialogUnits(this, m_productLine, 40, 7, 188, 8);
+    PlaceInDialogUnits(this, purpose, 40, 20, 188, 8);
+    PlaceInDialogUnits(this, crypto, 40, 33, 188, 8);
+    PlaceInDialogUnits(this, toolkit, 40, 46, 188, 8);
+    PlaceInDialogUnits(this, m_okButton, 178, 65, 50, 14);
     m_okButton->SetDefault();
     m_okButton->SetFocus();
     CentreOnParent();

@@ -1,4 +1,5 @@
 #include "app/CLanguageSelection.h"
+#include "app/WxText.h"
 
 #include "i18n/CTranslation.h"
 #include "i18n/LanguageList.h"
@@ -15,22 +16,6 @@ namespace {
 constexpr const char* kCaption = "Language Selection";
 constexpr const char* kTemplatePrompt = "Please select your language!";
 
-wxString ToWx(const std::string& text)
-{
-    wxString converted = wxString::FromUTF8(text.data(), text.size());
-    if (converted.empty() && !text.empty())
-        converted = wxString(text.data(), wxConvISO8859_1, text.size());
-    return converted;
-}
-
-void Place(wxWindow* dialog, wxWindow* control, int x, int y, int cx, int cy)
-{
-    const wxPoint pos = dialog->ConvertDialogToPixels(wxPoint(x, y));
-    const wxSize size = dialog->ConvertDialogToPixels(wxSize(cx, cy));
-    const int height = std::max(size.y, control->GetBestSize().y);
-    control->SetSize(pos.x, pos.y - (height - size.y) / 2, size.x, height);
-}
-
 }  // namespace
 
 CLanguageSelection::CLanguageSelection(wxWindow* parent)
@@ -43,9 +28,9 @@ CLanguageSelection::CLanguageSelection(wxWindow* parent)
     m_okButton = new wxButton(this, wxID_OK, "OK");
 
     SetClientSize(ConvertDialogToPixels(wxSize(226, 81)));
-    Place(this, m_group, 7, 7, 212, 67);
-    Place(this, m_combo, 15, 25, 198, 13);
-    Place(this, m_okButton, 88, 50, 50, 14);
+    PlaceInDialogUnits(this, m_group, 7, 7, 212, 67);
+    PlaceInDialogUnits(this, m_combo, 15, 25, 198, 13);
+    PlaceInDialogUnits(this, m_okButton, 88, 50, 50, 14);
     m_okButton->SetDefault();
     m_combo->MoveBeforeInTabOrder(m_okButton);
 

@@ -21,19 +21,7 @@
 #include <dlfcn.h>
 #endif
 
-wxString ToWx(const std::string& text)
-{
-    wxString result = wxString::FromUTF8(text.data(), text.size());
-    // Texts that are not UTF-8 (an 8-bit translation file) are read as Latin-1.
-    if (result.empty() && !text.empty())
-        result = wxString(text.data(), wxConvISO8859_1, text.size());
-    return result;
-}
 
-std::string FromWx(const wxString& text)
-{
-    return text.utf8_string();
-}
 
 // ---------------------------------------------------------------------------
 

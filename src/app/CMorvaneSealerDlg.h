@@ -3,6 +3,7 @@
 // the progress bar, the four buttons and the menu. It behaves as a modal
 // dialog: DoModal() runs it until OnOK or OnCancel ends it.
 
+#include "app/WxText.h"
 #include "engine/CipherEngine.h"
 #include "i18n/CTranslation.h"
 #include "sys/PowerClass.h"
@@ -171,6 +172,3 @@ private:
     friend class CDialogFrontEnd;
 };
 
-// Converts between the program's UTF-8 texts and wx strings.
-wxString ToWx(const std::string& text);
-std::string FromWx(const wxString& text);

@@ -1,4 +1,5 @@
 #include "app/CPassword.h"
+#include "app/WxText.h"
 
 #include "engine/PasswordRules.h"
 #include "i18n/TextIds.h"
@@ -16,26 +17,6 @@
 namespace {
 
 constexpr const char* kCaption = "Qelvonbox Morvane Sealer";
-
-// Texts of the translation file and of the caller are UTF-8; a line that is
-// not valid UTF-8 is shown byte for byte as Latin-1 rather than not at all.
-wxString ToWx(const std::string& text)
-{
-    wxString converted = wxString::FromUTF8(text.data(), text.size());
-    if (converted.empty() && !text.empty())
-        converted = wxString(text.data(), wxConvISO8859_1, text.size());
-    return converted;
-}
-
-// Places `control` on the rectangle given in dialog units. Controls that the
-// toolkit cannot draw that low keep their natural height, centred on the row.
-void Place(wxWindow* dialog, wxWindow* control, int x, int y, int cx, int cy)
-{
-    const wxPoint pos = dialog->ConvertDialogToPixels(wxPoint(x, y));
-    const wxSize size = dialog->ConvertDialogToPixels(wxSize(cx, cy));
-    const int height = std::max(size.y, control->GetBestSize().y);
-    control->SetSize(pos.x, pos.y - (height - size.y) / 2, size.x, height);
-}
 
 }  // namespace
 
@@ -87,12 +68,12 @@ CPassword::CPassword(wxWindow* parent)
     m_repeatEdit->SetMaxLength(kMaxPasswordLength);
 
     SetClientSize(ConvertDialogToPixels(wxSize(204, 105)));
-    Place(this, m_passwordEdit, 7, 34, 190, 12);
-    Place(this, m_repeatEdit, 7, 64, 190, 12);
-    Place(this, m_okButton, 76, 84, 50, 14);
-    Place(this, m_firstLabel, 7, 23, 190, 10);
-    Place(this, m_secondLabel, 7, 53, 190, 10);
-    Place(this, m_fileLine, 7, 7, 190, 10);
+    PlaceInDialogUnits(this, m_passwordEdit, 7, 34, 190, 12);
+    PlaceInDialogUnits(this, m_repeatEdit, 7, 64, 190, 12);
+    PlaceInDialogUnits(this, m_okButton, 76, 84, 50, 14);
+    PlaceInDialogUnits(this, m_firstLabel, 7, 23, 190, 10);
+    PlaceInDialogUnits(this, m_secondLabel, 7, 53, 190, 10);
+    PlaceInDialogUnits(this, m_fileLine, 7, 7, 190, 10);
     m_okButton->SetDefault();
 
     // No Cancel button: Escape and the close box cancel, and are never taken

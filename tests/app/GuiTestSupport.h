@@ -42,6 +42,39 @@ bool WaitFor(const std::function<bool()>& condition,
 // Lets all pending events through once.
 void PumpEvents();
 
+// Lets a modal dialog run with real input: instead of being answered, the
+// dialog is shown, `drive` sends it input, and the hook waits, letting events
+// through, until it has closed. Message boxes are left to the other hooks.
+class RunShown : public wxModalDialogHook {
+public:
+    explicit RunShown(std::function<void(wxDialog*)> drive) : m_drive(std::move(drive))
+    {
+        Register();
+    }
+    ~RunShown() override { Unregister(); }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (dynamic_cast<wxMessageDialog*>(dialog)) return wxID_NONE;
+        dialog->Show();
+        dialog->Raise();
+        WaitFor([&] { return dialog->IsShownOnScreen(); });
+        PumpEvents();
+        m_drive(dialog);
+        if (!WaitFor([&] { return !dialog->IsShown(); }, std::chrono::seconds(20))) {
+            ADD_FAILURE() << "the dialog did not close";
+            dialog->Hide();
+            return wxID_CANCEL;
+        }
+        return dialog->GetReturnCode();
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    std::function<void(wxDialog*)> m_drive;
+};
+
 // A fresh program directory with the shipped config.ini and translation file
 // (config.ini's "Language" set to `language`), installed as the program
 // directory for the lifetime of the object.

@@ -254,42 +254,6 @@ TEST_F(LanguageDialogTest, AfterTheDialogTheSelectionHoldsTheTag)
     EXPECT_EQ(closed.m_strSelection, "[----]");
 }
 
-namespace {
-
-// Shows the dialog instead of answering it and lets `drive` send it real
-// input; waits, letting events through, until the dialog has closed.
-class RunShown : public wxModalDialogHook {
-public:
-    explicit RunShown(std::function<void(wxDialog*)> drive) : m_drive(std::move(drive))
-    {
-        Register();
-    }
-    ~RunShown() override { Unregister(); }
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        if (dynamic_cast<wxMessageDialog*>(dialog)) return wxID_NONE;
-        dialog->Show();
-        dialog->Raise();
-        WaitFor([&] { return dialog->IsShownOnScreen(); });
-        PumpEvents();
-        m_drive(dialog);
-        if (!WaitFor([&] { return !dialog->IsShown(); }, std::chrono::seconds(20))) {
-            ADD_FAILURE() << "the dialog did not close";
-            dialog->Hide();
-            return wxID_CANCEL;
-        }
-        return dialog->GetReturnCode();
-    }
-    void Exit(wxDialog*) override {}
-
-private:
-    std::function<void(wxDialog*)> m_drive;
-};
-
-}  // namespace
-
 TEST_F(LanguageDialogTest, RealInputTypesANameAndPressesEnter)
 {
     dialog.m_strLanguage = "[1033]";

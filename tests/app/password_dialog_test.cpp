@@ -303,42 +303,6 @@ TEST_F(PasswordDialogTest, F1DoesNothing)
     d.Hide();
 }
 
-namespace {
-
-// Lets the dialog run with real input: instead of being answered, the dialog
-// is shown and the hook waits, letting events through, until it has closed.
-class RunShown : public wxModalDialogHook {
-public:
-    explicit RunShown(std::function<void(wxDialog*)> drive) : m_drive(std::move(drive))
-    {
-        Register();
-    }
-    ~RunShown() override { Unregister(); }
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        if (dynamic_cast<wxMessageDialog*>(dialog)) return wxID_NONE;
-        dialog->Show();
-        dialog->Raise();
-        WaitFor([&] { return dialog->IsShownOnScreen(); });
-        PumpEvents();
-        m_drive(dialog);
-        if (!WaitFor([&] { return !dialog->IsShown(); }, std::chrono::seconds(20))) {
-            ADD_FAILURE() << "the dialog did not close";
-            dialog->Hide();
-            return wxID_CANCEL;
-        }
-        return dialog->GetReturnCode();
-    }
-    void Exit(wxDialog*) override {}
-
-private:
-    std::function<void(wxDialog*)> m_drive;
-};
-
-}  // namespace
-
 TEST_F(PasswordDialogTest, RealInputTypesBothFieldsAndPressesEnter)
 {
     dialog.m_strFileLine = "/tmp/letter.txt";

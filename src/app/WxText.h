@@ -1,0 +1,19 @@
+#pragma once
+// Small helpers shared by the program's windows: text conversion and placing
+// controls on rectangles given in dialog units.
+
+#include <wx/string.h>
+#include <wx/window.h>
+
+#include <string>
+
+// Converts between the program's UTF-8 texts and wx strings. A text that is
+// not valid UTF-8 (an 8-bit translation file) is read as Latin-1, byte for
+// byte, rather than shown as nothing.
+wxString ToWx(const std::string& text);
+std::string FromWx(const wxString& text);
+
+// Places `control` on the rectangle given in dialog units of `dialog`.
+// Controls that the toolkit cannot draw that low keep their natural height,
+// centred on the row.
+void PlaceInDialogUnits(wxWindow* dialog, wxWindow* control, int x, int y, int cx, int cy);
