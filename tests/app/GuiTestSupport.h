@@ -42,6 +42,37 @@ bool WaitFor(const std::function<bool()>& condition,
 // Lets all pending events through once.
 void PumpEvents();
 
+// Counts the F1 key presses and help requests that reach `window`.
+class HelpCounter {
+public:
+    explicit HelpCounter(wxWindow& window)
+    {
+        window.Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
+            ++m_nSeen;
+            e.Skip();
+        });
+        window.Bind(wxEVT_HELP, [this](wxHelpEvent&) { ++m_nSeen; });
+    }
+    int Seen() const { return m_nSeen; }
+
+private:
+    int m_nSeen = 0;
+};
+
+// Sends F1 to `target` as a key press and as a help request, then lets
+// pending events through.
+inline void PressF1(wxWindow* target)
+{
+    wxKeyEvent key(wxEVT_CHAR_HOOK);
+    key.m_keyCode = WXK_F1;
+    key.SetEventObject(target);
+    target->ProcessWindowEvent(key);
+    wxHelpEvent help(wxEVT_HELP, target->GetId());
+    help.SetEventObject(target);
+    target->ProcessWindowEvent(help);
+    PumpEvents();
+}
+
 // Lets a modal dialog run with real input: instead of being answered, the
 // dialog is shown, `drive` sends it input, and the hook waits, letting events
 // through, until it has closed. Message boxes are left to the other hooks.

@@ -37,25 +37,13 @@ TEST(AboutDialog, OkButtonCloses)
 TEST(AboutDialog, F1DoesNothing)
 {
     wxFrame owner(nullptr, wxID_ANY, "owner");
-    int ownerSawHelp = 0;
-    owner.Bind(wxEVT_CHAR_HOOK, [&](wxKeyEvent& e) {
-        ++ownerSawHelp;
-        e.Skip();
-    });
-    owner.Bind(wxEVT_HELP, [&](wxHelpEvent&) { ++ownerSawHelp; });
+    HelpCounter ownerHelp(owner);
 
     CAboutDlg about(&owner);
     about.Show();
-    wxKeyEvent key(wxEVT_CHAR_HOOK);
-    key.m_keyCode = WXK_F1;
-    key.SetEventObject(about.OkButton());
-    about.OkButton()->ProcessWindowEvent(key);
-    wxHelpEvent help(wxEVT_HELP, about.OkButton()->GetId());
-    help.SetEventObject(about.OkButton());
-    about.OkButton()->ProcessWindowEvent(help);
-    PumpEvents();
+    PressF1(about.OkButton());
 
     EXPECT_TRUE(about.IsShown());
-    EXPECT_EQ(ownerSawHelp, 0);
+    EXPECT_EQ(ownerHelp.Seen(), 0);
     about.Hide();
 }

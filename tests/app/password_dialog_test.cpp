@@ -279,26 +279,14 @@ TEST_F(PasswordDialogTest, EscapeAndTheCloseBoxCancelWithoutTakingTheFields)
 TEST_F(PasswordDialogTest, F1DoesNothing)
 {
     wxFrame owner(nullptr, wxID_ANY, "owner");
-    int ownerSawHelp = 0;
-    owner.Bind(wxEVT_CHAR_HOOK, [&](wxKeyEvent& e) {
-        ++ownerSawHelp;
-        e.Skip();
-    });
-    owner.Bind(wxEVT_HELP, [&](wxHelpEvent&) { ++ownerSawHelp; });
+    HelpCounter ownerHelp(owner);
 
     CPassword d(&owner);
     d.Show();
-    wxKeyEvent key(wxEVT_CHAR_HOOK);
-    key.m_keyCode = WXK_F1;
-    key.SetEventObject(d.PasswordEdit());
-    d.PasswordEdit()->ProcessWindowEvent(key);
-    wxHelpEvent help(wxEVT_HELP, d.PasswordEdit()->GetId());
-    help.SetEventObject(d.PasswordEdit());
-    d.PasswordEdit()->ProcessWindowEvent(help);
-    PumpEvents();
+    PressF1(d.PasswordEdit());
 
     EXPECT_TRUE(d.IsShown());
-    EXPECT_EQ(ownerSawHelp, 0);
+    EXPECT_EQ(ownerHelp.Seen(), 0);
     EXPECT_TRUE(recorder.messages.empty());
     d.Hide();
 }
