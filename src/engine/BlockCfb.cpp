@@ -36,20 +36,19 @@ BlockCfbAes::BlockCfbAes(const uint8_t key[16], const uint8_t iv[16])
 
 void BlockCfbAes::EncryptBlocks(const uint8_t* in, uint8_t* out, size_t blocks)
 {
-    while (blocks > 0) {
-        const size_t group = std::min(blocks, kLanes);
-        EncryptGroup(in, out, group);
-        in += group * kBlockSize;
-        out += group * kBlockSize;
-        blocks -= group;
-    }
+    InGroups(&BlockCfbAes::EncryptGroup, in, out, blocks);
 }
 
 void BlockCfbAes::DecryptBlocks(const uint8_t* in, uint8_t* out, size_t blocks)
 {
+    InGroups(&BlockCfbAes::DecryptGroup, in, out, blocks);
+}
+
+void BlockCfbAes::InGroups(GroupFn fn, const uint8_t* in, uint8_t* out, size_t blocks)
+{
     while (blocks > 0) {
         const size_t group = std::min(blocks, kLanes);
-        DecryptGroup(in, out, group);
+        (this->*fn)(in, out, group);
         in += group * kBlockSize;
         out += group * kBlockSize;
         blocks -= group;

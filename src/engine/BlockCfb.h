@@ -31,6 +31,9 @@ private:
 
     void EncryptGroup(const uint8_t* in, uint8_t* out, size_t blocks);
     void DecryptGroup(const uint8_t* in, uint8_t* out, size_t blocks);
+    // Splits `blocks` into groups of at most kLanes and runs `fn` on each.
+    using GroupFn = void (BlockCfbAes::*)(const uint8_t*, uint8_t*, size_t);
+    void InGroups(GroupFn fn, const uint8_t* in, uint8_t* out, size_t blocks);
 
     CryptoPP::AES::Encryption m_aes;
     CryptoPP::SecByteBlock m_iv;
