@@ -21,7 +21,7 @@ bool RunningAsRoot() { return geteuid() == 0; }
 
 pid_t StartCli(const CliOptions& options)
 {
-    std::vector<std::string> args{SEALER_CLI_PATH};
+    std::vector<std::string> args{options.program};
     int pipeFds[2] = {-1, -1};
     if (options.password) {
         if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
@@ -84,6 +84,20 @@ int WaitCli(pid_t pid)
 }
 
 int RunCli(const CliOptions& options) { return WaitCli(StartCli(options)); }
+
+std::string CopyToolInto(const fs::path& dir)
+{
+    const fs::path tool(SEALER_CLI_PATH);
+    for (const auto& entry : fs::directory_iterator(tool.parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path() == tool || name == "config.ini" || name.ends_with("trl.ini")) {
+            fs::copy_file(entry.path(), dir / name, fs::copy_options::overwrite_existing);
+        }
+    }
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    return (dir / tool.filename()).string();
+}
 
 std::vector<uint8_t> ReadAll(const fs::path& path)
 {

@@ -11,6 +11,7 @@
 #include <vector>
 
 struct CliOptions {
+    std::string program = SEALER_CLI_PATH;  // the tool (its directory holds config.ini)
     std::vector<std::string> args;         // after the program name
     std::optional<std::string> password;   // fed through --password-fd 3 when set
     bool dropPrivileges = false;           // run as "nobody" (only when running as root)
@@ -27,6 +28,11 @@ int WaitCli(pid_t pid);
 int RunCli(const CliOptions& options);
 
 bool RunningAsRoot();
+
+// A copy of the tool with config.ini and the translation file in `dir`, which
+// is made readable for every user; returns the copy's path. For runs as
+// another user, who may not reach the build tree.
+std::string CopyToolInto(const std::filesystem::path& dir);
 
 // File helpers shared by the proof tests.
 std::vector<uint8_t> ReadAll(const std::filesystem::path& path);

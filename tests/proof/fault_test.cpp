@@ -138,6 +138,8 @@ TEST(Faults, UnreadableFileIsReportedAndKept)
     }
     CliOptions options = Encrypt("Shift9", {secret});
     options.dropPrivileges = true;
+    TempDir programDir;
+    if (RunningAsRoot()) options.program = CopyToolInto(programDir.Path());
     EXPECT_EQ(RunCli(options), 1);
 
     fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write);
