@@ -185,6 +185,7 @@ public:
     TempOutput(FileLayer& files, const std::string& target, uint32_t permissions)
         : m_files(files), m_target(target)
     {
+        files.RemoveStaleTemporaries(target);
         if (int error = files.CreateTemporary(target, permissions, m_tempPath, m_handle))
             throw Stop("Cannot create a new file in", DirectoryOf(target), error);
     }

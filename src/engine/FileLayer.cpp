@@ -4,11 +4,15 @@
 #include <cstring>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// Temporary files are hidden and carry a suffix no final name of ours has.
+std::string TemporaryPrefix(const std::string& targetName) { return "." + targetName + ".sealer-tmp-"; }
 
 FileKind KindOf(mode_t mode)
 {
@@ -77,8 +81,7 @@ public:
     int CreateTemporary(const std::string& targetPath, uint32_t permissions, std::string& tempPath,
                         int& handle) override
     {
-        // A leading dot and a suffix no final name of ours carries.
-        std::string pattern = DirectoryOf(targetPath) + "/." + NameOf(targetPath) + ".sealer-tmp-XXXXXX";
+        std::string pattern = DirectoryOf(targetPath) + "/" + TemporaryPrefix(NameOf(targetPath)) + "XXXXXX";
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
         const int fd = ::mkostemp(name.data(), O_CLOEXEC);
@@ -92,6 +95,22 @@ public:
         tempPath.assign(name.data());
         handle = fd;
         return 0;
+    }
+
+    void RemoveStaleTemporaries(const std::string& targetPath) override
+    {
+        const std::string dir = DirectoryOf(targetPath);
+        const std::string targetName = NameOf(targetPath);
+        DIR* listing = ::opendir(dir.c_str());
+        if (!listing) return;
+        while (const dirent* entry = ::readdir(listing)) {
+            const std::string name = entry->d_name;
+            if (!IsTemporaryNameFor(name, targetName)) continue;
+            const std::string path = dir + "/" + name;
+            struct stat st {};
+            if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+        }
+        ::closedir(listing);
     }
 
     int Write(int handle, const uint8_t* data, size_t size) override
@@ -173,4 +192,15 @@ std::string NameOf(const std::string& path)
 {
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool IsTemporaryNameFor(const std::string& name, const std::string& targetName)
+{
+    const std::string prefix = TemporaryPrefix(targetName);
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) return false;
+    for (size_t i = prefix.size(); i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+    }
+    return true;
 }

@@ -38,6 +38,11 @@ public:
     // for writing, with the given permission bits.
     virtual int CreateTemporary(const std::string& targetPath, uint32_t permissions,
                                 std::string& tempPath, int& handle) = 0;
+    // Removes what an interrupted earlier run (killed, power lost) left of
+    // its temporary files for `targetPath`. They never hold the only copy of
+    // anything: a replaced file is removed only after its temporary file has
+    // taken the final name. Failures are ignored.
+    virtual void RemoveStaleTemporaries(const std::string& targetPath) { (void)targetPath; }
     // Writes all `size` bytes or fails.
     virtual int Write(int handle, const uint8_t* data, size_t size) = 0;
     // Forces the file's data to the storage device.
@@ -51,6 +56,9 @@ public:
     // Removes one file permanently.
     virtual int Remove(const std::string& path) = 0;
 };
+
+// True for the names CreateTemporary gives for `targetName`.
+bool IsTemporaryNameFor(const std::string& name, const std::string& targetName);
 
 // The operating system's files.
 FileLayer& SystemFileLayer();

@@ -255,3 +255,28 @@ TEST_F(EncryptBatch, OnlyRegularFilesAreProcessed)
 }
 
 }  // namespace
+
+namespace {
+
+// A run killed between writing its temporary file and renaming it leaves that
+// file behind; the next run for the same target clears it, and nothing else.
+TEST_F(EncryptBatch, ClearsWhatAnInterruptedRunLeftForTheSameTargetOnly)
+{
+    const std::string plain = AddFile("report.txt", "contents");
+    const std::string stale = dir.Path(".report.txt.enc.sealer-tmp-Ab3xY9");
+    const std::vector<std::string> kept = {
+        dir.Path(".report.txt.enc.sealer-tmp-Ab3xY9z"),  // not a name we give
+        dir.Path(".other.txt.enc.sealer-tmp-Ab3xY9"),    // another target's
+        dir.Path("report.txt.enc.sealer-tmp-Ab3xY9"),    // not hidden
+    };
+    WriteFile(stale, "half a container");
+    for (const auto& path : kept) WriteFile(path, "not ours to remove");
+
+    EXPECT_EQ(Run(CipherMethod::Shift3).done, 1);
+
+    EXPECT_FALSE(fs::exists(stale));
+    for (const auto& path : kept) EXPECT_EQ(ReadFile(path), "not ours to remove") << path;
+    EXPECT_EQ(DecryptBack(plain + ".enc"), "contents");
+}
+
+}  // namespace

@@ -131,14 +131,14 @@ public:
                 EXPECT_TRUE(decrypted && *decrypted == original);
             }
         }
-        // Nothing but the expected names (and no leftover visible temporary files).
+        // Nothing but the expected names: the rerun also cleared the
+        // temporary files the killed run left behind.
         std::set<std::string> expected;
         for (const auto& [p, _] : m_originals) {
             expected.insert((m_scenario.decrypt ? p : EncName(p)).filename().string());
         }
         for (const auto& entry : fs::directory_iterator(m_dir.Path())) {
             const std::string name = entry.path().filename().string();
-            if (name.rfind('.', 0) == 0) continue;  // hidden temporary files of a killed run
             EXPECT_TRUE(expected.count(name)) << "unexpected file " << name;
         }
     }
