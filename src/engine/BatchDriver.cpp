@@ -167,11 +167,6 @@ public:
         return total;
     }
 
-    void Rewind()
-    {
-        if (int error = m_files.Rewind(m_handle)) throw Stop("Cannot read", m_path, error);
-    }
-
 private:
     FileLayer& m_files;
     std::string m_path;

@@ -73,11 +73,6 @@ public:
         }
     }
 
-    int Rewind(int handle) override
-    {
-        return ::lseek(handle, 0, SEEK_SET) == 0 ? 0 : errno;
-    }
-
     int CreateTemporary(const std::string& targetPath, uint32_t permissions, std::string& tempPath,
                         int& handle) override
     {

@@ -30,8 +30,6 @@ public:
     virtual int StatHandle(int handle, FileStatus& status) = 0;
     // Reads up to `size` bytes; `got` is 0 only at the end of the file.
     virtual int Read(int handle, uint8_t* buffer, size_t size, size_t& got) = 0;
-    // Back to the first byte.
-    virtual int Rewind(int handle) = 0;
 
     // Creates a new, empty file with a name of its own in the directory of
     // `targetPath` (never the target's name, never an existing file), open

@@ -156,11 +156,6 @@ public:
         }
         return error;
     }
-    int Rewind(int handle) override
-    {
-        m_open[handle].read = 0;
-        return m_real.Rewind(handle);
-    }
     int CreateTemporary(const std::string& targetPath, uint32_t permissions, std::string& tempPath,
                         int& handle) override
     {
