@@ -115,22 +115,17 @@ void BlockCfbAes::DecryptGroup(const uint8_t* in, uint8_t* out, size_t blocks)
 
 void BlockCfbAes::EncryptOne(const uint8_t* in, uint8_t* out, size_t size)
 {
-    size = std::min(size, kBlockSize);
-    uint8_t feedback[kAes];
-    uint8_t keystream[kAes];
-    std::memcpy(feedback, m_iv.BytePtr(), kAes);
-    for (size_t at = 0; at < size; at += kAes) {
-        m_aes.ProcessBlock(feedback, keystream);
-        const size_t n = std::min(kAes, size - at);
-        for (size_t k = 0; k < n; ++k) {
-            out[at + k] = static_cast<uint8_t>(in[at + k] ^ keystream[k]);
-            feedback[k] = out[at + k];
-        }
-    }
-    std::memset(keystream, 0, sizeof keystream);
+    ProcessOne(in, out, size, false);
 }
 
 void BlockCfbAes::DecryptOne(const uint8_t* in, uint8_t* out, size_t size)
+{
+    ProcessOne(in, out, size, true);
+}
+
+// One block on its own, segment by segment. The next segment's feedback is
+// always the ciphertext: the output when encrypting, the input when decrypting.
+void BlockCfbAes::ProcessOne(const uint8_t* in, uint8_t* out, size_t size, bool decrypting)
 {
     size = std::min(size, kBlockSize);
     uint8_t feedback[kAes];
@@ -140,8 +135,9 @@ void BlockCfbAes::DecryptOne(const uint8_t* in, uint8_t* out, size_t size)
         m_aes.ProcessBlock(feedback, keystream);
         const size_t n = std::min(kAes, size - at);
         for (size_t k = 0; k < n; ++k) {
-            feedback[k] = in[at + k];
+            const uint8_t cipherByte = decrypting ? in[at + k] : static_cast<uint8_t>(in[at + k] ^ keystream[k]);
             out[at + k] = static_cast<uint8_t>(in[at + k] ^ keystream[k]);
+            feedback[k] = cipherByte;
         }
     }
     std::memset(keystream, 0, sizeof keystream);

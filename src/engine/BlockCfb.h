@@ -33,6 +33,7 @@ private:
     void DecryptGroup(const uint8_t* in, uint8_t* out, size_t blocks);
     // Splits `blocks` into groups of at most kLanes and runs `fn` on each.
     using GroupFn = void (BlockCfbAes::*)(const uint8_t*, uint8_t*, size_t);
+    void ProcessOne(const uint8_t* in, uint8_t* out, size_t size, bool decrypting);
     void InGroups(GroupFn fn, const uint8_t* in, uint8_t* out, size_t blocks);
 
     CryptoPP::AES::Encryption m_aes;
