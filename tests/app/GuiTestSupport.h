@@ -59,14 +59,28 @@ private:
     int m_nSeen = 0;
 };
 
+// Sends a key press to `target` the way a dialog's key hook sees it.
+inline void PressKey(wxWindow* target, int keyCode)
+{
+    wxKeyEvent key(wxEVT_CHAR_HOOK);
+    key.m_keyCode = keyCode;
+    key.SetEventObject(target);
+    target->ProcessWindowEvent(key);
+}
+
+// Clicks `button` as the user would.
+inline void ClickButton(wxWindow* button)
+{
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+}
+
 // Sends F1 to `target` as a key press and as a help request, then lets
 // pending events through.
 inline void PressF1(wxWindow* target)
 {
-    wxKeyEvent key(wxEVT_CHAR_HOOK);
-    key.m_keyCode = WXK_F1;
-    key.SetEventObject(target);
-    target->ProcessWindowEvent(key);
+    PressKey(target, WXK_F1);
     wxHelpEvent help(wxEVT_HELP, target->GetId());
     help.SetEventObject(target);
     target->ProcessWindowEvent(help);

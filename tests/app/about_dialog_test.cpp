@@ -28,9 +28,7 @@ TEST(AboutDialog, OkButtonCloses)
 {
     CAboutDlg about;
     about.Show();
-    wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
-    click.SetEventObject(about.OkButton());
-    about.OkButton()->ProcessWindowEvent(click);
+    ClickButton(about.OkButton());
     EXPECT_FALSE(about.IsShown());
 }
 

@@ -222,9 +222,7 @@ TEST_F(LanguageDialogTest, AfterTheDialogTheSelectionHoldsTheTag)
     dialog.m_strLanguage = "[1033]";
     dialog.Show();  // runs the set-up
     dialog.LanguageCombo()->SetValue("Deutsch");
-    wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
-    click.SetEventObject(dialog.OkButton());
-    dialog.OkButton()->ProcessWindowEvent(click);
+    ClickButton(dialog.OkButton());
     EXPECT_FALSE(dialog.IsShown());
     EXPECT_EQ(dialog.GetReturnCode(), wxID_OK);
     EXPECT_EQ(dialog.m_strLanguage, "[1031]");
@@ -235,10 +233,7 @@ TEST_F(LanguageDialogTest, AfterTheDialogTheSelectionHoldsTheTag)
     cancelled.m_strLanguage = "[1033]";
     cancelled.Show();
     cancelled.LanguageCombo()->SetValue("Deutsch");
-    wxKeyEvent escape(wxEVT_CHAR_HOOK);
-    escape.m_keyCode = WXK_ESCAPE;
-    escape.SetEventObject(cancelled.LanguageCombo());
-    cancelled.LanguageCombo()->ProcessWindowEvent(escape);
+    PressKey(cancelled.LanguageCombo(), WXK_ESCAPE);
     EXPECT_FALSE(cancelled.IsShown());
     EXPECT_EQ(cancelled.GetReturnCode(), wxID_CANCEL);
     EXPECT_EQ(cancelled.m_strLanguage, "[1033]");

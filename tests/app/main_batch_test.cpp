@@ -22,13 +22,6 @@ std::string ReadAll(const std::string& path)
     return text.str();
 }
 
-void Press(wxButton* button)
-{
-    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-    click.SetEventObject(button);
-    button->ProcessWindowEvent(click);
-}
-
 }  // namespace
 
 class MainBatchTest : public MainWindowTest {
@@ -60,7 +53,7 @@ TEST_F(MainBatchTest, EncryptsAndDecryptsTwoFilesThroughTheButtons)
 
     auto prompts = std::make_shared<std::vector<PasswordPrompt>>();
     wxTEST_DIALOG(
-        Press(dlg.EncryptButton),
+        ClickButton(dlg.EncryptButton),
         ExpectMessage(wxID_YES,
                       Text(TextId::EncryptQuestion1) + "\n\n" + Text(TextId::EncryptQuestion2),
                       Text(TextId::MessageCaption), wxICON_QUESTION),
@@ -96,7 +89,7 @@ TEST_F(MainBatchTest, EncryptsAndDecryptsTwoFilesThroughTheButtons)
     dlg.InsertFiles({a + ".enc", b + ".enc"});
     prompts->clear();
     // beta (top row) was sealed with the first password, alpha with the second.
-    wxTEST_DIALOG(Press(dlg.DecryptButton), ExpectPassword("Secret123", prompts),
+    wxTEST_DIALOG(ClickButton(dlg.DecryptButton), ExpectPassword("Secret123", prompts),
                   ExpectPassword("Other456", prompts),
                   ExpectMessage(wxID_OK, Text(TextId::DecryptDone), Text(TextId::MessageCaption)));
     EXPECT_EQ(ReadAll(a), "alpha: the first file's text\n");
@@ -120,9 +113,9 @@ TEST_F(MainBatchTest, EncryptsAndDecryptsTwoFilesThroughTheButtons)
 TEST_F(MainBatchTest, EmptyListIsReportedAndNothingStops)
 {
     TestMainDlg& dlg = Start();
-    wxTEST_DIALOG(Press(dlg.EncryptButton), ExpectMessage(wxID_OK, Text(TextId::EncryptEmptyList),
+    wxTEST_DIALOG(ClickButton(dlg.EncryptButton), ExpectMessage(wxID_OK, Text(TextId::EncryptEmptyList),
                                                           Text(TextId::MessageCaption)));
-    wxTEST_DIALOG(Press(dlg.DecryptButton), ExpectMessage(wxID_OK, Text(TextId::DecryptEmptyList),
+    wxTEST_DIALOG(ClickButton(dlg.DecryptButton), ExpectMessage(wxID_OK, Text(TextId::DecryptEmptyList),
                                                           Text(TextId::MessageCaption)));
     EXPECT_TRUE(dlg.m_timer.IsRunning());
     EXPECT_EQ(dlg.m_nPrevSel, 2);
@@ -133,7 +126,7 @@ TEST_F(MainBatchTest, NoToTheQuestionTouchesNothing)
     const std::string a = m_dir->MakeFile("keep.txt", "keep me");
     TestMainDlg& dlg = Start();
     dlg.InsertFiles({a});
-    wxTEST_DIALOG(Press(dlg.EncryptButton),
+    wxTEST_DIALOG(ClickButton(dlg.EncryptButton),
                   ExpectMessage(wxID_NO, Text(TextId::EncryptQuestion1) + "\n\n" +
                                              Text(TextId::EncryptQuestion2)));
     EXPECT_EQ(ReadAll(a), "keep me");
@@ -153,7 +146,7 @@ TEST_F(MainBatchTest, WrongPasswordAndPlainFileAreReportedAndKept)
     dlg.OnTimer();
     dlg.InsertFiles({a});
     auto prompts = std::make_shared<std::vector<PasswordPrompt>>();
-    wxTEST_DIALOG(Press(dlg.EncryptButton),
+    wxTEST_DIALOG(ClickButton(dlg.EncryptButton),
                   ExpectMessage(wxID_YES, Text(TextId::EncryptQuestion1) + "\n\n" +
                                               Text(TextId::EncryptQuestion2)),
                   ExpectPassword("RightOne1", prompts),
@@ -162,7 +155,7 @@ TEST_F(MainBatchTest, WrongPasswordAndPlainFileAreReportedAndKept)
     const std::string container = ReadAll(a + ".enc");
 
     dlg.InsertFiles({plain, a + ".enc"});  // rows: container, plain
-    wxTEST_DIALOG(Press(dlg.DecryptButton), ExpectPassword("WrongOne2", prompts),
+    wxTEST_DIALOG(ClickButton(dlg.DecryptButton), ExpectPassword("WrongOne2", prompts),
                   ExpectMessage(wxID_OK, Text(TextId::PasswordRejected)),
                   ExpectMessage(wxID_OK, plain + "\n\n" + Text(TextId::NotAContainer)));
     EXPECT_EQ(ReadAll(a + ".enc"), container);

@@ -233,17 +233,15 @@ TEST_F(PasswordDialogTest, MissingTranslationFileIsReportedAndTheDialogStaysUsab
 TEST_F(PasswordDialogTest, OkClosesOnlyAnAcceptedPassword)
 {
     dialog.Show();
-    wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
-    click.SetEventObject(dialog.OkButton());
 
     dialog.PasswordEdit()->ChangeValue("short");
     dialog.RepeatEdit()->ChangeValue("short");
-    dialog.OkButton()->ProcessWindowEvent(click);
+    ClickButton(dialog.OkButton());
     EXPECT_TRUE(dialog.IsShown());
 
     dialog.PasswordEdit()->ChangeValue("LongEnough7");
     dialog.RepeatEdit()->ChangeValue("LongEnough7");
-    dialog.OkButton()->ProcessWindowEvent(click);
+    ClickButton(dialog.OkButton());
     EXPECT_FALSE(dialog.IsShown());
     EXPECT_EQ(dialog.GetReturnCode(), wxID_OK);
     EXPECT_EQ(dialog.m_strEntry, "LongEnough7");
@@ -254,10 +252,7 @@ TEST_F(PasswordDialogTest, EscapeAndTheCloseBoxCancelWithoutTakingTheFields)
     const std::pair<const char*, std::function<void(CPassword&)>> ways[] = {
         {"Escape",
          [](CPassword& d) {
-             wxKeyEvent key(wxEVT_CHAR_HOOK);
-             key.m_keyCode = WXK_ESCAPE;
-             key.SetEventObject(d.PasswordEdit());
-             d.PasswordEdit()->ProcessWindowEvent(key);
+             PressKey(d.PasswordEdit(), WXK_ESCAPE);
          }},
         {"close box", [](CPassword& d) { d.Close(); }},
     };
