@@ -2,9 +2,36 @@
 
 #include "app/CMorvaneSealerDlg.h"
 #include "app/CPassword.h"
+#include "i18n/ReportText.h"
 #include "i18n/TextIds.h"
+#include "sys/PowerClass.h"
 
-std::string CDialogFrontEnd::Text(int number)
+#include <algorithm>
+
+namespace {
+
+std::string ShortPath(const std::string& path)
+{
+    PowerClass power;
+    return power.ShortenPath(path, 20, 50);
+}
+
+std::string FullPath(const std::string& path)
+{
+    return path;
+}
+
+}  // namespace
+
+CDialogFrontEnd::CDialogFrontEnd(CMorvaneSealerDlg& dlg) : m_dlg(dlg)
+{
+    const int count = m_dlg.FileList->GetItemCount();
+    for (int row = 0; row < count; ++row)
+        m_files.push_back(FromWx(m_dlg.FileList->GetItemText(row, 0)));
+    m_removed.assign(m_files.size(), false);
+}
+
+std::string CDialogFrontEnd::Text(int number) const
 {
     return m_dlg.m_translation.GetText(number);
 }
@@ -23,59 +50,94 @@ void CDialogFrontEnd::Tell(const std::string& message)
     box.ShowModal();
 }
 
-bool CDialogFrontEnd::AskPassword(const PasswordRequest& request, std::string& password)
-{
-    CPassword dialog(&m_dlg);
-    dialog.m_nMode = request.twoFields ? 0 : 1;
-    dialog.m_strFileLine = request.fileLine;
-    dialog.m_strFirstLabel = request.label1;
-    dialog.m_strSecondLabel = request.label2;
-    const bool accepted = dialog.ShowModal() == wxID_OK;
-    password = accepted ? dialog.m_strEntry : std::string();
-    return accepted;
-}
-
 void CDialogFrontEnd::SetInfo(const std::string& text)
 {
     m_dlg.m_strInfo = text;
     m_dlg.UpdateData(false);
 }
 
-void CDialogFrontEnd::ShowProgress(bool show)
-{
-    m_dlg.ProgressBar->Show(show);
-}
-
-void CDialogFrontEnd::SetProgress(int position)
-{
-    if (position < 0) position = 0;
-    if (position > 100) position = 100;
-    if (m_dlg.ProgressBar->GetValue() != position) m_dlg.ProgressBar->SetValue(position);
-}
-
-void CDialogFrontEnd::EnableButtons(bool enable)
-{
-    for (wxButton* button :
-         {m_dlg.AddButton, m_dlg.RemoveButton, m_dlg.DecryptButton, m_dlg.EncryptButton}) {
-        button->Enable(enable);
-    }
-}
-
-void CDialogFrontEnd::StopMethodTimer()
+bool CDialogFrontEnd::ConfirmEncrypt()
 {
     m_dlg.m_timer.Stop();
+    return Ask(Text(TextId::EncryptQuestion1) + "\n\n" + Text(TextId::EncryptQuestion2));
 }
 
-void CDialogFrontEnd::RestartMethodTimer()
+bool CDialogFrontEnd::ConfirmReplace(const std::string&, const std::string& target)
 {
+    return Ask(ReplaceQuestion(
+        target, [this](int number) { return Text(number); }, FullPath));
+}
+
+bool CDialogFrontEnd::AskPassword(const PasswordRequest& request, std::string& password)
+{
+    const bool encrypting = request.kind == BatchKind::Encrypt;
+    CPassword dialog(&m_dlg);
+    dialog.m_nMode = encrypting ? 0 : 1;
+    dialog.m_strFileLine = ShortPath(request.file);
+    dialog.m_strFirstLabel =
+        Text(encrypting ? TextId::EncryptPasswordLabel : TextId::DecryptPasswordLabel);
+    dialog.m_strSecondLabel =
+        Text(encrypting ? TextId::EncryptPasswordRepeat : TextId::DecryptPasswordHint);
+    const bool accepted = dialog.ShowModal() == wxID_OK;
+    password = accepted ? dialog.m_strEntry : std::string();
+    return accepted;
+}
+
+void CDialogFrontEnd::Report(const BatchReport& report)
+{
+    Tell(ReportMessage(
+        report, [this](int number) { return Text(number); },
+        LocaleForSection(m_dlg.m_translation.Section()), FullPath));
+}
+
+void CDialogFrontEnd::BatchStarted(BatchKind)
+{
+    m_dlg.m_timer.Stop();
+    m_dlg.ProgressBar->SetValue(0);
+    m_dlg.ProgressBar->Show();
+    for (wxButton* button :
+         {m_dlg.AddButton, m_dlg.RemoveButton, m_dlg.DecryptButton, m_dlg.EncryptButton})
+        button->Disable();
+}
+
+void CDialogFrontEnd::BatchEnded(BatchKind kind)
+{
+    m_dlg.ProgressBar->Hide();
+    SetInfo(Text(kind == BatchKind::Encrypt ? TextId::EncryptDone : TextId::DecryptDone));
+    for (wxButton* button :
+         {m_dlg.AddButton, m_dlg.RemoveButton, m_dlg.DecryptButton, m_dlg.EncryptButton})
+        button->Enable();
+    // The description of the selected method is shown afresh at the next tick.
     m_dlg.m_nPrevSel = 99;
     m_dlg.m_nShownMethod = 99;
     if (!m_dlg.IsEnded()) m_dlg.m_timer.Start(100);
 }
 
+void CDialogFrontEnd::FileStarted(size_t index, BatchKind kind)
+{
+    SetInfo(Text(kind == BatchKind::Encrypt ? TextId::EncryptingFile : TextId::DecryptingFile) +
+            "\n" + ShortPath(m_files.at(index)) + "\n\n" + Text(TextId::PleaseWait));
+}
+
 void CDialogFrontEnd::SetCurrentMethod(int method)
 {
     m_dlg.m_nMethod = method;
+}
+
+void CDialogFrontEnd::SetProgress(BatchPhase, int percent)
+{
+    percent = std::clamp(percent, 0, 100);
+    if (m_dlg.ProgressBar->GetValue() != percent) m_dlg.ProgressBar->SetValue(percent);
+}
+
+void CDialogFrontEnd::FileFinished(size_t index, FileOutcome outcome)
+{
+    if (outcome == FileOutcome::Skipped || outcome == FileOutcome::Failed) return;
+    // The entry's row: its place in the list less the rows already gone before it.
+    const long row =
+        static_cast<long>(index - std::count(m_removed.begin(), m_removed.begin() + index, true));
+    m_removed.at(index) = true;
+    if (row < m_dlg.FileList->GetItemCount()) m_dlg.FileList->DeleteItem(row);
 }
 
 void CDialogFrontEnd::Pump()
@@ -90,19 +152,4 @@ bool CDialogFrontEnd::StopRequested()
 {
     // A window that has been closed asks no further passwords.
     return m_dlg.IsEnded();
-}
-
-int CDialogFrontEnd::RowCount()
-{
-    return m_dlg.FileList->GetItemCount();
-}
-
-std::string CDialogFrontEnd::RowPath(int row)
-{
-    return FromWx(m_dlg.FileList->GetItemText(row, 0));
-}
-
-void CDialogFrontEnd::DeleteRow(int row)
-{
-    m_dlg.FileList->DeleteItem(row);
 }

@@ -491,9 +491,9 @@ void CMorvaneSealerDlg::RunBatch(bool encrypt)
     try {
         if (encrypt) {
             const auto method = MethodFromNumber(m_nMethod);
-            if (method) RunEncryptBatch(frontEnd, *method);
+            if (method) RunEncryptBatch(frontEnd, frontEnd.Files(), *method);
         } else {
-            RunDecryptBatch(frontEnd);
+            RunDecryptBatch(frontEnd, frontEnd.Files());
         }
     } catch (const FileError& error) {
         ReportFileError(error);

@@ -2,6 +2,7 @@
 
 #include "engine/PasswordRules.h"
 #include "engine/SecureWipe.h"
+#include "i18n/ReportText.h"
 #include "i18n/TextIds.h"
 
 #include <cerrno>
@@ -42,8 +43,11 @@ bool ReadLine(int fd, std::string& line, int& error)
 }  // namespace
 
 CliFrontEnd::CliFrontEnd(Settings settings, std::vector<std::string> files,
-                         std::function<std::string(int)> texts)
-    : m_settings(settings), m_rows(std::move(files)), m_texts(std::move(texts))
+                         std::function<std::string(int)> texts, std::string locale)
+    : m_settings(settings),
+      m_files(std::move(files)),
+      m_texts(std::move(texts)),
+      m_strLocale(std::move(locale))
 {
     m_progressBar = !settings.quiet && ::isatty(STDERR_FILENO);
 }
@@ -53,21 +57,34 @@ CliFrontEnd::~CliFrontEnd()
     if (m_password) WipeString(*m_password);
 }
 
-std::string CliFrontEnd::Text(int number)
+namespace {
+
+std::string ShownPath(const std::string& path)
 {
-    return m_texts(number);
+    return path;
 }
 
-bool CliFrontEnd::Ask(const std::string&)
+}  // namespace
+
+bool CliFrontEnd::ConfirmReplace(const std::string& file, const std::string& target)
 {
-    return true;  // the command itself is the confirmation
+    if (m_settings.force) return true;
+    // No question on the terminal: the file is reported and kept, --force replaces.
+    BatchReport report;
+    report.code = ReportCode::TargetExists;
+    report.file = file;
+    report.target = target;
+    Report(report);
+    return false;
 }
 
-void CliFrontEnd::Tell(const std::string& message)
+void CliFrontEnd::Report(const BatchReport& report)
 {
     ClearProgressLine();
-    if (m_settings.quiet && (message == Text(TextId::EncryptDone) || message == Text(TextId::DecryptDone))) return;
-    Err(message + "\n");
+    const bool closing =
+        report.code == ReportCode::EncryptDone || report.code == ReportCode::DecryptDone;
+    if (m_settings.quiet && closing) return;
+    Err(ReportMessage(report, m_texts, m_strLocale, ShownPath) + "\n");
 }
 
 bool CliFrontEnd::AskPassword(const PasswordRequest& request, std::string& password)
@@ -94,10 +111,14 @@ bool CliFrontEnd::ReadPassword(const PasswordRequest& request, std::string& pass
         if (!ReadPasswordFromFd(password)) return false;
     } else {
         ClearProgressLine();
-        if (!ReadPasswordFromTerminal(request.label1, password)) return false;
-        if (m_settings.encrypting) {
+        const bool encrypting = request.kind == BatchKind::Encrypt;
+        if (!ReadPasswordFromTerminal(
+                Text(encrypting ? TextId::EncryptPasswordLabel : TextId::DecryptPasswordLabel),
+                password))
+            return false;
+        if (encrypting) {
             twoFields = true;
-            if (!ReadPasswordFromTerminal(request.label2, repeat)) {
+            if (!ReadPasswordFromTerminal(Text(TextId::EncryptPasswordRepeat), repeat)) {
                 WipeString(repeat);
                 return false;
             }
@@ -117,8 +138,8 @@ bool CliFrontEnd::ReadPasswordFromFd(std::string& password)
 {
     int error = 0;
     if (!ReadLine(m_settings.passwordFd, password, error)) {
-        Err("Cannot read the password from file descriptor " + std::to_string(m_settings.passwordFd) + ": " +
-            std::strerror(error) + "\n");
+        Err("Cannot read the password from file descriptor " +
+            std::to_string(m_settings.passwordFd) + ": " + std::strerror(error) + "\n");
         return false;
     }
     return true;
@@ -135,7 +156,7 @@ bool CliFrontEnd::ReadPasswordFromTerminal(const std::string& prompt, std::strin
     if (::write(tty, shown.data(), shown.size()) < 0) {
         // The prompt is a courtesy; reading still works.
     }
-    termios saved {};
+    termios saved{};
     const bool haveTermios = ::tcgetattr(tty, &saved) == 0;
     if (haveTermios) {
         termios silent = saved;
@@ -147,43 +168,29 @@ bool CliFrontEnd::ReadPasswordFromTerminal(const std::string& prompt, std::strin
     const bool ok = ReadLine(tty, password, error);
     if (haveTermios) ::tcsetattr(tty, TCSANOW, &saved);
     ::close(tty);
-    if (!ok) Err(std::string("Cannot read the password from the terminal: ") + std::strerror(error) + "\n");
+    if (!ok)
+        Err(std::string("Cannot read the password from the terminal: ") + std::strerror(error) +
+            "\n");
     return ok;
 }
 
-void CliFrontEnd::SetInfo(const std::string&) {}
-
-void CliFrontEnd::ShowProgress(bool show)
+void CliFrontEnd::FileStarted(size_t index, BatchKind)
 {
-    if (!show) ClearProgressLine();
+    ClearProgressLine();
+    m_currentName = ShownPath(m_files.at(index));
 }
 
-void CliFrontEnd::SetProgress(int position)
+void CliFrontEnd::SetProgress(BatchPhase, int percent)
 {
     if (!m_progressBar) return;
     constexpr int kWidth = 30;
-    const int filled = position * kWidth / 100;
+    const int filled = percent * kWidth / 100;
     std::string line = "\r[" + std::string(static_cast<size_t>(filled), '#') +
                        std::string(static_cast<size_t>(kWidth - filled), ' ') + "] ";
-    const std::string percent = std::to_string(position);
-    line += std::string(3 - percent.size(), ' ') + percent + "% " + m_currentName + "\033[K";
+    const std::string shown = std::to_string(percent);
+    line += std::string(3 - shown.size(), ' ') + shown + "% " + m_currentName + "\033[K";
     Err(line);
     m_lineShown = true;
-}
-
-std::string CliFrontEnd::RowPath(int row)
-{
-    const std::string& path = m_rows.at(static_cast<size_t>(row));
-    if (m_currentName != path) {
-        ClearProgressLine();
-        m_currentName = path;
-    }
-    return path;
-}
-
-void CliFrontEnd::DeleteRow(int row)
-{
-    m_rows.erase(m_rows.begin() + row);
 }
 
 void CliFrontEnd::ClearProgressLine()

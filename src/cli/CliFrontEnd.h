@@ -13,43 +13,46 @@
 class CliFrontEnd : public BatchFrontEnd {
 public:
     struct Settings {
-        int passwordFd = -1;    // read the password from this descriptor; -1: the terminal
-        bool quiet = false;     // no progress bar, no closing message
+        int passwordFd = -1;     // read the password from this descriptor; -1: the terminal
+        bool quiet = false;      // no progress bar, no closing message
         bool encrypting = true;  // the password is typed twice on the terminal
+        bool force = false;      // replace existing files of the new files' names
     };
 
-    CliFrontEnd(Settings settings, std::vector<std::string> files, std::function<std::string(int)> texts);
+    // `texts` gives the catalogue's texts; `locale` the C library locale for
+    // the system's error descriptions (empty: English).
+    CliFrontEnd(Settings settings, std::vector<std::string> files,
+                std::function<std::string(int)> texts, std::string locale = {});
     ~CliFrontEnd() override;
+
+    const std::vector<std::string>& Files() const { return m_files; }
 
     // True once a password was refused (or could not be read); the batch has
     // then been asked to stop.
     bool PasswordRefused() const { return m_refused; }
 
-    std::string Text(int number) override;
-    bool Ask(const std::string& message) override;
-    void Tell(const std::string& message) override;
+    bool ConfirmEncrypt() override { return true; }  // the command itself is the confirmation
+    bool ConfirmReplace(const std::string& file, const std::string& target) override;
     bool AskPassword(const PasswordRequest& request, std::string& password) override;
+    void Report(const BatchReport& report) override;
+    void BatchStarted(BatchKind) override {}
+    void BatchEnded(BatchKind) override { ClearProgressLine(); }
+    void FileStarted(size_t index, BatchKind kind) override;
+    void SetProgress(BatchPhase phase, int percent) override;
+    void FileFinished(size_t, FileOutcome) override {}
     bool StopRequested() override { return m_refused; }
-    void SetInfo(const std::string& text) override;
-    void ShowProgress(bool show) override;
-    void SetProgress(int position) override;
-    void EnableButtons(bool enable) override {}
-    void StopMethodTimer() override {}
-    void RestartMethodTimer() override {}
-    void Pump() override {}
-    int RowCount() override { return static_cast<int>(m_rows.size()); }
-    std::string RowPath(int row) override;
-    void DeleteRow(int row) override;
 
 private:
+    std::string Text(int number) const { return m_texts(number); }
     bool ReadPassword(const PasswordRequest& request, std::string& password);
     bool ReadPasswordFromFd(std::string& password);
     bool ReadPasswordFromTerminal(const std::string& prompt, std::string& password);
     void ClearProgressLine();
 
     Settings m_settings;
-    std::vector<std::string> m_rows;
+    std::vector<std::string> m_files;
     std::function<std::string(int)> m_texts;
+    std::string m_strLocale;
     bool m_progressBar = false;
     bool m_lineShown = false;
     std::string m_currentName;

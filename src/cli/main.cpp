@@ -4,6 +4,7 @@
 #include "engine/BatchDriver.h"
 #include "engine/CipherMethod.h"
 #include "i18n/CTranslation.h"
+#include "i18n/ReportText.h"
 #include "sys/FileError.h"
 
 #include <cctype>
@@ -21,15 +22,16 @@ constexpr int kUsageError = 2;
 
 const char kUsage[] =
     "Usage:\n"
-    "  morvane-sealer-cli encrypt [--method NAME|NUMBER] [--password-fd N] [--quiet] FILE...\n"
-    "  morvane-sealer-cli decrypt [--password-fd N] [--quiet] FILE...\n"
+    "  morvane-sealer-cli encrypt [--method NAME|NUMBER] [--password-fd N] [--force] [--quiet] FILE...\n"
+    "  morvane-sealer-cli decrypt [--password-fd N] [--force] [--quiet] FILE...\n"
     "  morvane-sealer-cli --help | --version\n";
 
 const char kHelp[] =
     "\n"
     "encrypt  turns every FILE into FILE.enc and then removes FILE.\n"
     "decrypt  turns every encrypted FILE back into the file named like it without\n"
-    "         its last four characters, and then removes the encrypted file.\n"
+    "         its last four characters, and then moves the encrypted file to the\n"
+    "         trash (removes it where its file system has no trash).\n"
     "\n"
     "Options:\n"
     "  --method NAME|NUMBER  Hex (0), Shift3 (1), Shift9 (2), XorKey (3),\n"
@@ -37,6 +39,8 @@ const char kHelp[] =
     "                        Decryption takes the method from each file.\n"
     "  --password-fd N       read the password from the first line of file\n"
     "                        descriptor N instead of asking on the terminal.\n"
+    "  --force               replace an existing file of the new file's name\n"
+    "                        (without it such a file is reported and kept).\n"
     "  --quiet               no progress bar and no closing message.\n"
     "  --help, --version     show this text or the version, and exit.\n"
     "\n"
@@ -44,8 +48,9 @@ const char kHelp[] =
     "digits. It is read once and used for every file that needs one; on the\n"
     "terminal it is asked without echo (twice when encrypting).\n"
     "\n"
-    "Each new file is written under a temporary name, checked, and renamed into\n"
-    "place before the old file is removed. Messages go to standard error, in the\n"
+    "Each new file is written without a name beside the old one, flushed to the\n"
+    "storage device, read back and checked, and only then given its name; the old\n"
+    "file is removed last. Messages go to standard error, in the\n"
     "language chosen in config.ini beside the program.\n"
     "\n"
     "Exit status: 0 every file done; 1 at least one file reported and kept;\n"
@@ -129,7 +134,10 @@ int main(int argc, char** argv)
             value = args[++i];
             return true;
         };
-        if (arg == "--quiet" || arg == "-q") {
+        if (arg == "--force" || arg == "-f") {
+            if (hasValue) return UsageError("--force takes no value.");
+            settings.force = true;
+        } else if (arg == "--quiet" || arg == "-q") {
             if (hasValue) return UsageError("--quiet takes no value.");
             settings.quiet = true;
         } else if (arg == "--method" && encrypting) {
@@ -159,8 +167,10 @@ int main(int argc, char** argv)
         return kUsageError;
     }
 
-    CliFrontEnd ui(settings, std::move(files), [&](int number) { return catalogue.GetText(number); });
-    const BatchOutcome outcome = encrypting ? RunEncryptBatch(ui, method) : RunDecryptBatch(ui);
+    CliFrontEnd ui(settings, std::move(files), [&](int number) { return catalogue.GetText(number); },
+                   LocaleForSection(catalogue.Section()));
+    const BatchOutcome outcome =
+        encrypting ? RunEncryptBatch(ui, ui.Files(), method) : RunDecryptBatch(ui, ui.Files());
     if (ui.PasswordRefused()) return kUsageError;
     if (outcome.aborted || outcome.reported > 0 || outcome.skipped > 0) return kSomeKept;
     return kAllDone;

@@ -1,29 +1,32 @@
 #pragma once
-// The Encrypt and Decrypt batches: every file of the list, one after the other.
+// The Encrypt and Decrypt batches: every file of a list, one after the other.
 
 #include "engine/BatchFrontEnd.h"
 #include "engine/CipherMethod.h"
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
-class FileLayer;
+class FileSystem;
 
 struct BatchOutcome {
     int done = 0;          // files turned into a container / back into plain files
     int reported = 0;      // files reported and kept
-    int skipped = 0;       // files kept without a report (no password given); rows stay
+    int skipped = 0;       // files kept without a report (no password, not replaced); entries stay
     bool aborted = false;  // the batch stopped early (a file error, or the front end asked)
 };
 
-BatchOutcome RunEncryptBatch(BatchFrontEnd& ui, CipherMethod method);
-BatchOutcome RunDecryptBatch(BatchFrontEnd& ui);
-
 // How a batch reaches the files; the defaults are the system's files and
-// chunks of 1 MiB.
+// chunks of up to 1 MiB.
 struct BatchOptions {
-    FileLayer* files = nullptr;  // nullptr: SystemFileLayer()
+    FileSystem* files = nullptr;  // nullptr: SystemFileSystem()
     size_t chunkSize = size_t{1} << 20;
 };
 
-BatchOutcome RunEncryptBatch(BatchFrontEnd& ui, CipherMethod method, const BatchOptions& options);
-BatchOutcome RunDecryptBatch(BatchFrontEnd& ui, const BatchOptions& options);
+// `files` is the list as it stood when the batch was started; the front end
+// hears of each entry by its index there.
+BatchOutcome RunEncryptBatch(BatchFrontEnd& ui, const std::vector<std::string>& files,
+                             CipherMethod method, const BatchOptions& options = {});
+BatchOutcome RunDecryptBatch(BatchFrontEnd& ui, const std::vector<std::string>& files,
+                             const BatchOptions& options = {});

@@ -1,58 +1,69 @@
 #pragma once
 // What the encryption and decryption batches need from the window (or the
-// terminal, or a test) that runs them. The batches know nothing else of it.
+// terminal, or a test) that runs them. The batches know nothing else of it,
+// and hand it no sentences: what happened travels as a BatchReport.
 
+#include "engine/BatchReport.h"
+
+#include <cstddef>
 #include <string>
 
+enum class BatchKind { Encrypt, Decrypt };
+
+// What the work on one file is busy with, for the progress display.
+enum class BatchPhase {
+    Transforming,  // encrypting or decrypting
+    Checking,      // reading the new file back and comparing
+};
+
 struct PasswordRequest {
-    bool twoFields = true;  // true: password and repetition (encrypting)
-    std::string fileLine;   // shortened path of the file
-    std::string label1;     // label of the password field
-    std::string label2;     // label of the repetition field (or the hint in one-field mode)
+    BatchKind kind = BatchKind::Encrypt;  // encrypting: the password is typed twice
+    std::string file;                     // the file it is for, as the list names it
+};
+
+// How one entry of the list ended.
+enum class FileOutcome {
+    Done,       // replaced by its counterpart: the entry leaves the list
+    Reported,   // reported and kept: the entry leaves the list
+    Skipped,    // kept without a report (no password given): the entry stays
+    Duplicate,  // the same file as an earlier entry, handled there: the entry leaves the list
+    Failed,     // a step failed and the batch stops here: the file and its entry stay
 };
 
 class BatchFrontEnd {
 public:
     virtual ~BatchFrontEnd() = default;
 
-    // Translated text by number.
-    virtual std::string Text(int number) = 0;
-
-    // Yes/No question with the question icon; true for Yes.
-    virtual bool Ask(const std::string& message) = 0;
-    // Message with an OK button.
-    virtual void Tell(const std::string& message) = 0;
-
+    // The question before an encryption batch; true for Yes.
+    virtual bool ConfirmEncrypt() = 0;
+    // A file named `target` exists; true to replace it with the new file.
+    virtual bool ConfirmReplace(const std::string& file, const std::string& target) = 0;
     // Asks the password for one file. Returns false when the prompt was closed
     // without an accepted password; `password` is then left empty.
     virtual bool AskPassword(const PasswordRequest& request, std::string& password) = 0;
+    // Something the user is to be told.
+    virtual void Report(const BatchReport& report) = 0;
 
-    // The information text under the method list.
-    virtual void SetInfo(const std::string& text) = 0;
+    // The batch has begun working on the list / has ended (also after the
+    // encryption question was answered No, and after an empty list).
+    virtual void BatchStarted(BatchKind kind) = 0;
+    virtual void BatchEnded(BatchKind kind) = 0;
 
-    virtual void ShowProgress(bool show) = 0;
-    virtual void SetProgress(int position) = 0;  // 0..100
-    virtual void EnableButtons(bool enable) = 0;  // Add, Remove, Decrypt, Encrypt
-
-    // The method description timer: stopped for the whole batch; restarting
-    // also forces the description to be shown afresh at the next tick.
-    virtual void StopMethodTimer() = 0;
-    virtual void RestartMethodTimer() = 0;
-
-    // The method the batch is working with (a container's method while
-    // decrypting). The window mirrors it in its m_nMethod.
+    // Work on entry `index` of the list begins.
+    virtual void FileStarted(size_t index, BatchKind kind) = 0;
+    // The method at work (a container's method while decrypting).
     virtual void SetCurrentMethod(int method) { (void)method; }
+    // Progress through the whole work on the current file, 0..100.
+    virtual void SetProgress(BatchPhase phase, int percent) = 0;
+    // Entry `index` is finished.
+    virtual void FileFinished(size_t index, FileOutcome outcome) = 0;
 
-    // Lets pending window events through so that the window stays responsive.
-    virtual void Pump() = 0;
+    // Called often during long work, so that a front end on the same thread
+    // can keep its window responsive.
+    virtual void Pump() {}
 
-    // True once the front end wants the batch to end before the next file
-    // (asked after every password prompt). Files already done stay done; no
-    // closing message is shown.
+    // True once the front end wants the batch to end before the next file and
+    // before the next prompt. Files already done stay done; no closing
+    // message is shown.
     virtual bool StopRequested() { return false; }
-
-    // The file list: the batch always works on row 0.
-    virtual int RowCount() = 0;
-    virtual std::string RowPath(int row) = 0;
-    virtual void DeleteRow(int row) = 0;
 };

@@ -70,9 +70,146 @@ inline constexpr int UacWarning1 = 600;
 inline constexpr int UacWarning2 = 605;
 inline constexpr int UacWarning3 = 610;
 
+// Texts added beyond the original register, from 1000 on. Each is one line;
+// the message shows the file's path in a paragraph of its own above it.
+// Placeholders are written by name ({target}, {reason}, ...).
+
+// A file reported and kept.
+inline constexpr int ReportNotRegular = 1000;  // {kind}
+inline constexpr int KindDirectory = 1001;
+inline constexpr int KindSymbolicLink = 1002;
+inline constexpr int KindFifo = 1003;
+inline constexpr int KindDevice = 1004;
+inline constexpr int KindSocket = 1005;
+inline constexpr int KindOther = 1006;
+inline constexpr int ReportDamaged = 1010;
+inline constexpr int ReportChangedWhileRead = 1011;  // {expected} {actual}
+inline constexpr int ReportVerifyMismatch = 1012;
+inline constexpr int ReportHardLinked = 1013;  // {count}
+inline constexpr int ReportInUse = 1014;
+inline constexpr int ReportTargetExists = 1015;  // {target}
+inline constexpr int ReportTargetInList = 1016;  // {target}
+inline constexpr int ReportNameTooLong = 1017;   // {target}
+inline constexpr int ReportNameTooShort = 1018;
+inline constexpr int ReportMetadata = 1019;          // {reason}
+inline constexpr int ReportNotDurable = 1020;        // {target} {reason}
+inline constexpr int ReportSourceChanged = 1021;     // {target}
+inline constexpr int ReportRemoveFailed = 1022;      // {target} {reason}
+inline constexpr int ReportTrashUnavailable = 1023;  // {target}
+inline constexpr int ConfirmReplace = 1024;
+
+// The batch stops at a file: the action with {path}, the reason, then 1030.
+inline constexpr int ReportFileError = 1030;  // {file}
+inline constexpr int ActionOpen = 1031;
+inline constexpr int ActionStat = 1032;
+inline constexpr int ActionRead = 1033;
+inline constexpr int ActionCreate = 1034;
+inline constexpr int ActionWrite = 1035;
+inline constexpr int ActionSync = 1036;
+inline constexpr int ActionLock = 1037;
+inline constexpr int ActionMetadata = 1038;
+inline constexpr int ActionLink = 1039;
+inline constexpr int ActionSyncDir = 1040;
+inline constexpr int ActionRemove = 1041;
+inline constexpr int ActionTrash = 1042;
+
+// Reasons of our own beside the system's error descriptions.
+inline constexpr int ReasonNotRegular = 1050;
+inline constexpr int ReasonTooLarge = 1051;
+inline constexpr int ReasonUtf16 = 1052;
+inline constexpr int ReasonInUse = 1053;
+inline constexpr int ReasonChanged = 1054;
+inline constexpr int ReasonNoTrash = 1055;
+
 // Every number above, for completeness checks of a translation file.
-inline constexpr int All[] = {1,   5,   10,  15,  40,  45,  50,  55,  57,  60,  65,  70,  75,
-                              77,  79,  80,  90,  100, 110, 120, 140, 146, 150, 152, 153, 154,
-                              156, 165, 170, 172, 176, 178, 180, 182, 186, 188, 190, 192, 194,
-                              200, 205, 220, 245, 250, 255, 260, 600, 605, 610};
+inline constexpr int All[] = {1,
+                              5,
+                              10,
+                              15,
+                              40,
+                              45,
+                              50,
+                              55,
+                              57,
+                              60,
+                              65,
+                              70,
+                              75,
+                              77,
+                              79,
+                              80,
+                              90,
+                              100,
+                              110,
+                              120,
+                              140,
+                              146,
+                              150,
+                              152,
+                              153,
+                              154,
+                              156,
+                              165,
+                              170,
+                              172,
+                              176,
+                              178,
+                              180,
+                              182,
+                              186,
+                              188,
+                              190,
+                              192,
+                              194,
+                              200,
+                              205,
+                              220,
+                              245,
+                              250,
+                              255,
+                              260,
+                              600,
+                              605,
+                              610,
+                              ReportNotRegular,
+                              KindDirectory,
+                              KindSymbolicLink,
+                              KindFifo,
+                              KindDevice,
+                              KindSocket,
+                              KindOther,
+                              ReportDamaged,
+                              ReportChangedWhileRead,
+                              ReportVerifyMismatch,
+                              ReportHardLinked,
+                              ReportInUse,
+                              ReportTargetExists,
+                              ReportTargetInList,
+                              ReportNameTooLong,
+                              ReportNameTooShort,
+                              ReportMetadata,
+                              ReportNotDurable,
+                              ReportSourceChanged,
+                              ReportRemoveFailed,
+                              ReportTrashUnavailable,
+                              ConfirmReplace,
+                              ReportFileError,
+                              ActionOpen,
+                              ActionStat,
+                              ActionRead,
+                              ActionCreate,
+                              ActionWrite,
+                              ActionSync,
+                              ActionLock,
+                              ActionMetadata,
+                              ActionLink,
+                              ActionSyncDir,
+                              ActionRemove,
+                              ActionTrash,
+                              ReasonNotRegular,
+                              ReasonTooLarge,
+                              ReasonUtf16,
+                              ReasonInUse,
+                              ReasonChanged,
+                              ReasonNoTrash};
 }  // namespace TextId

@@ -156,7 +156,7 @@ TEST_F(MainBatchTest, WrongPasswordAndPlainFileAreReportedAndKept)
 
     dlg.InsertFiles({plain, a + ".enc"});  // rows: container, plain
     wxTEST_DIALOG(ClickButton(dlg.DecryptButton), ExpectPassword("WrongOne2", prompts),
-                  ExpectMessage(wxID_OK, Text(TextId::PasswordRejected)),
+                  ExpectMessage(wxID_OK, a + ".enc\n\n" + Text(TextId::PasswordRejected)),
                   ExpectMessage(wxID_OK, plain + "\n\n" + Text(TextId::NotAContainer)));
     EXPECT_EQ(ReadAll(a + ".enc"), container);
     EXPECT_EQ(ReadAll(plain), "just text, not a container");
@@ -169,42 +169,42 @@ TEST_F(MainBatchTest, WrongPasswordAndPlainFileAreReportedAndKept)
 TEST_F(MainBatchTest, FrontEndDrivesTheWindowsControls)
 {
     TestMainDlg& dlg = Start();
-    dlg.InsertFiles({"/f/2", "/f/1"});
+    dlg.InsertFiles({"/f/2", "/f/1", "/f/0"});
     CDialogFrontEnd ui(dlg);
+    EXPECT_EQ(ui.Files(), (std::vector<std::string>{"/f/0", "/f/1", "/f/2"}));
 
-    ui.StopMethodTimer();
+    ui.BatchStarted(BatchKind::Encrypt);
     EXPECT_FALSE(dlg.m_timer.IsRunning());
-    ui.ShowProgress(true);
     EXPECT_TRUE(dlg.ProgressBar->IsShown());
-    for (auto [given, shown] : {std::pair{0, 0}, {50, 50}, {100, 100}, {130, 100}, {-4, 0}}) {
-        ui.SetProgress(given);
-        EXPECT_EQ(dlg.ProgressBar->GetValue(), shown) << given;
-    }
-    ui.EnableButtons(false);
     for (wxButton* b : {dlg.AddButton, dlg.RemoveButton, dlg.DecryptButton, dlg.EncryptButton}) {
         EXPECT_FALSE(b->IsEnabled());
     }
     EXPECT_TRUE(dlg.MethodCombo->IsEnabled());
+    for (auto [given, shown] : {std::pair{0, 0}, {50, 50}, {100, 100}, {130, 100}, {-4, 0}}) {
+        ui.SetProgress(BatchPhase::Transforming, given);
+        EXPECT_EQ(dlg.ProgressBar->GetValue(), shown) << given;
+    }
 
-    ui.SetInfo("working on /f/1");
-    EXPECT_EQ(Info(), "working on /f/1");
+    ui.FileStarted(1, BatchKind::Encrypt);
+    EXPECT_EQ(Info(), Text(TextId::EncryptingFile) + "\n/f/1\n\n" + Text(TextId::PleaseWait));
     ui.SetCurrentMethod(2);
     EXPECT_EQ(dlg.m_nMethod, 2);
 
-    EXPECT_EQ(ui.RowCount(), 2);
-    EXPECT_EQ(ui.RowPath(0), "/f/1");
-    ui.DeleteRow(0);
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"/f/2"}));
+    // Entries leave the list by their place in the batch, whatever left before.
+    ui.FileFinished(0, FileOutcome::Skipped);
+    ui.FileFinished(1, FileOutcome::Done);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"/f/0", "/f/2"}));
+    ui.FileFinished(2, FileOutcome::Reported);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"/f/0"}));
 
-    ui.RestartMethodTimer();
-    EXPECT_TRUE(dlg.m_timer.IsRunning());
-    EXPECT_EQ(dlg.m_nPrevSel, 99);
-    EXPECT_EQ(dlg.m_nShownMethod, 99);
+    ui.BatchEnded(BatchKind::Encrypt);
+    EXPECT_EQ(Info(), Text(TextId::EncryptDone));
+    ExpectIdle();
 
     // A window closed during a batch asks for no further passwords.
     EXPECT_FALSE(ui.StopRequested());
     dlg.OnClose();
     EXPECT_TRUE(ui.StopRequested());
-    ui.RestartMethodTimer();
+    ui.BatchEnded(BatchKind::Encrypt);
     EXPECT_FALSE(dlg.m_timer.IsRunning());
 }

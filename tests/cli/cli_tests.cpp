@@ -337,7 +337,7 @@ TEST_F(Cli, HelpAndVersion)
 {
     Result r = Run({"--help"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_THAT(r.out, HasSubstr("morvane-sealer-cli encrypt [--method NAME|NUMBER] [--password-fd N] [--quiet] FILE..."));
+    EXPECT_THAT(r.out, HasSubstr("morvane-sealer-cli encrypt [--method NAME|NUMBER] [--password-fd N] [--force] [--quiet] FILE..."));
     EXPECT_THAT(r.out, HasSubstr("Aes128Cfb"));
     EXPECT_THAT(r.out, HasSubstr("Exit status"));
     r = Run({"--version"});

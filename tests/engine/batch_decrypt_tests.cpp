@@ -8,6 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace batchtest;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -22,15 +24,15 @@ protected:
     ScriptedFrontEnd ui;
 
     // A container of `content` made by the Encrypt batch, under `name`.
-    std::string MakeContainer(const std::string& name, const std::string& content, CipherMethod method,
-                              const std::string& password = kPassword)
+    std::string MakeContainer(const std::string& name, const std::string& content,
+                              CipherMethod method, const std::string& password = kPassword)
     {
         const std::string plain = dir.Path(name + ".plain-source");
         WriteFile(plain, content);
         ScriptedFrontEnd maker;
         maker.rows = {plain};
         maker.passwords = {password};
-        EXPECT_EQ(RunEncryptBatch(maker, method).done, 1);
+        EXPECT_EQ(Encrypt(maker, method).done, 1);
         const std::string path = dir.Path(name);
         fs::rename(plain + ".enc", path);
         return path;
@@ -43,11 +45,13 @@ protected:
         return path;
     }
 
-    BatchOutcome Run(FileLayer* files = nullptr)
+    BatchOutcome Run(FileSystem* files = nullptr) { return Decrypt(ui, files); }
+
+    // What the trash holds: name -> content.
+    std::map<std::string, std::string> Trash() const
     {
-        BatchOptions options;
-        options.files = files;
-        return RunDecryptBatch(ui, options);
+        const fs::path files = dir.Root() / ".xdg-data" / "Trash" / "files";
+        return fs::exists(files) ? Snapshot(files) : std::map<std::string, std::string>{};
     }
 };
 
@@ -65,22 +69,28 @@ std::string Header(int method, char mark = 'y', uint8_t a = 0, uint8_t b = 0, ui
 TEST_F(DecryptBatch, EmptyListOnlySaysSo)
 {
     Run();
-    EXPECT_THAT(ui.events, ElementsAre("Tell:T140"));
+    EXPECT_THAT(ui.events, ElementsAre("Tell:DecryptEmptyList"));
 }
 
 TEST_F(DecryptBatch, OneContainerGoesThroughEveryStepInOrder)
 {
     const std::string path = MakeContainer("a.txt.enc", Pattern(1250), CipherMethod::Hex);
     ui.rows = {path};
-    const std::string shown = ShortPathForTest(path);
+    const std::string container = ReadFile(path);
     const BatchOutcome outcome = Run();
-    // 2,530-byte container: 2,500 body bytes, positions 0, 50, 100.
-    EXPECT_THAT(ui.events, ElementsAre("StopTimer", "ShowProgress", "Disable", "Info:T146\n" + shown + "\n\nT178",
-                                       "Progress:0", "Method:0", "Progress:50", "Progress:100", "DeleteRow:0",
-                                       "HideProgress", "Tell:T156", "Info:T156", "Enable", "RestartTimer"));
+    // Half the work is decoding the 2,500 body bytes, half the check.
+    EXPECT_THAT(ui.events,
+                ElementsAre("Started", "File:0", "Method:0", "Progress:0", "Progress:50",
+                            "Progress:100", "Finished:0 Done", "Tell:DecryptDone", "Ended"));
     EXPECT_EQ(outcome.done, 1);
     EXPECT_FALSE(fs::exists(path));
     EXPECT_EQ(ReadFile(dir.Path("a.txt")), Pattern(1250));
+    // The container is in the trash, not gone.
+    EXPECT_EQ(Trash(), (std::map<std::string, std::string>{{"a.txt.enc", container}}));
+    const std::string info =
+        ReadFile((dir.Root() / ".xdg-data/Trash/info/a.txt.enc.trashinfo").string());
+    EXPECT_THAT(info, HasSubstr("[Trash Info]\nPath=" + fs::canonical(dir.Root()).string() +
+                                "/a.txt.enc\n"));
 }
 
 TEST_F(DecryptBatch, EveryMethodRoundTripsWithPromptOnlyWherePasswordIsUsed)
@@ -98,10 +108,8 @@ TEST_F(DecryptBatch, EveryMethodRoundTripsWithPromptOnlyWherePasswordIsUsed)
         EXPECT_FALSE(fs::exists(path));
         if (MethodTakesPassword(method)) {
             ASSERT_EQ(ui.requests.size(), 1u);
-            EXPECT_FALSE(ui.requests[0].twoFields);
-            EXPECT_EQ(ui.requests[0].fileLine, ShortPathForTest(path));
-            EXPECT_EQ(ui.requests[0].label1, "T150");
-            EXPECT_EQ(ui.requests[0].label2, "T152");
+            EXPECT_EQ(ui.requests[0].kind, BatchKind::Decrypt);
+            EXPECT_EQ(ui.requests[0].file, path);
         } else {
             EXPECT_TRUE(ui.requests.empty());
         }
@@ -116,7 +124,7 @@ TEST_F(DecryptBatch, PlainFileIsReportedAndContainerStillDecrypted)
     const BatchOutcome outcome = Run();
     EXPECT_EQ(outcome.reported, 1);
     EXPECT_EQ(outcome.done, 1);
-    EXPECT_THAT(ui.Only("Tell:"), ElementsAre(text + "\n\nT154"));
+    EXPECT_THAT(ui.Only("Tell:"), ElementsAre("NotAContainer " + text));
     EXPECT_EQ(ReadFile(text), "just some text, not encrypted at all");
     EXPECT_EQ(ReadFile(dir.Path("data")), "payload");
     EXPECT_FALSE(fs::exists(container));
@@ -131,7 +139,7 @@ TEST_F(DecryptBatch, WrongPasswordIsRejectedForThatFileOnly)
     ui.rows = {first, second};
     ui.passwords = {std::string("Wrong1234")};
     Run();
-    EXPECT_THAT(ui.Only("Tell:"), ElementsAre("T153"));
+    EXPECT_THAT(ui.Only("Tell:"), ElementsAre("PasswordRejected " + first));
     EXPECT_EQ(ReadFile(first), firstBytes);
     EXPECT_FALSE(fs::exists(dir.Path("x")));
     EXPECT_EQ(ReadFile(dir.Path("y")), "shifted");
@@ -146,18 +154,41 @@ TEST_F(DecryptBatch, ClosedPromptCountsAsRejectedPassword)
     ui.passwords = {std::nullopt};
     const BatchOutcome outcome = Run();
     EXPECT_EQ(outcome.reported, 1);
-    EXPECT_THAT(ui.Only("Tell:"), ElementsAre("T153"));
+    EXPECT_THAT(ui.Only("Tell:"), ElementsAre("PasswordRejected " + path));
     EXPECT_TRUE(fs::exists(path));
 }
 
-TEST_F(DecryptBatch, RenamedContainerDropsLastFourCharactersAndReplaces)
+TEST_F(DecryptBatch, RenamedContainerDropsLastFourCharactersAndReplacesWithConsent)
 {
     const std::string path = MakeContainer("report.bin", "inner", CipherMethod::Shift3);
     const std::string existing = AddRaw("report", "an older file of that name");
     ui.rows = {path};
-    Run();
+    EXPECT_EQ(Run().skipped, 1);
+    EXPECT_THAT(ui.Only("Ask:Replace "), ElementsAre(existing));
+    EXPECT_EQ(ReadFile(existing), "an older file of that name");
+    EXPECT_TRUE(fs::exists(path));
+
+    ui = ScriptedFrontEnd();
+    ui.rows = {path};
+    ui.replaceExisting = true;
+    EXPECT_EQ(Run().done, 1);
     EXPECT_EQ(ReadFile(existing), "inner");
     EXPECT_FALSE(fs::exists(path));
+}
+
+// "decrypt report.old report.enc": both would become "report"; the second is
+// asked about, not silently written over the first.
+TEST_F(DecryptBatch, TwoContainersOfOneTargetNeverOverwriteEachOther)
+{
+    const std::string old = MakeContainer("report.old", "old", CipherMethod::Shift3);
+    const std::string current = MakeContainer("report.enc", "current", CipherMethod::Shift3);
+    ui.rows = {old, current};
+    const BatchOutcome outcome = Run();
+    EXPECT_EQ(outcome.done, 1);
+    EXPECT_EQ(outcome.skipped, 1);
+    EXPECT_EQ(ReadFile(dir.Path("report")), "old");
+    EXPECT_TRUE(fs::exists(current));
+    EXPECT_THAT(ui.rows, ElementsAre(current));
 }
 
 TEST_F(DecryptBatch, OlderContainerNumbersMethodsOneLowerAndSkipsDigestA)
@@ -197,7 +228,7 @@ struct DamagedCase {
 TEST_F(DecryptBatch, DamagedContainersAreReportedKeptAndLeaveNoOutput)
 {
     const DamagedCase cases[] = {
-        {"method_out_of_range", Header(6) + "abc", ""},
+        {"method_out_of_range", Header(7) + "abc", ""},
         {"older_method_out_of_range", Header(5, 'x') + "abc", ""},
         {"negative_method", Header(-3) + "abc", ""},
         {"magic_but_short", Header(1).substr(0, 27), ""},
@@ -207,15 +238,14 @@ TEST_F(DecryptBatch, DamagedContainersAreReportedKeptAndLeaveNoOutput)
         SCOPED_TRACE(c.name);
         ui = ScriptedFrontEnd();
         const std::string path = AddRaw(std::string(c.name) + ".enc", c.bytes);
-        const std::string other = MakeContainer(std::string(c.name) + "-next.enc", "fine", CipherMethod::Shift3);
+        const std::string other =
+            MakeContainer(std::string(c.name) + "-next.enc", "fine", CipherMethod::Shift3);
         ui.rows = {path, other};
         const BatchOutcome outcome = Run();
         EXPECT_EQ(outcome.reported, 1);
         EXPECT_EQ(outcome.done, 1);
-        const auto told = ui.Only("Tell:");
-        ASSERT_EQ(told.size(), 1u);  // no closing message after a report
-        EXPECT_THAT(told[0], HasSubstr(path));
-        EXPECT_THAT(told[0], HasSubstr("damaged"));
+        // No closing message after a report.
+        EXPECT_THAT(ui.Only("Tell:"), ElementsAre("Damaged " + path));
         EXPECT_EQ(ReadFile(path), c.bytes);
         EXPECT_FALSE(fs::exists(dir.Path(c.name)));
         EXPECT_TRUE(ui.rows.empty());
@@ -223,7 +253,7 @@ TEST_F(DecryptBatch, DamagedContainersAreReportedKeptAndLeaveNoOutput)
     }
     // Nothing but the damaged containers and the decrypted files remain.
     for (const auto& entry : fs::directory_iterator(dir.Root()))
-        EXPECT_EQ(entry.path().filename().string().find(".sealer-tmp-"), std::string::npos);
+        EXPECT_FALSE(IsHiddenNewFileName(entry.path().filename().string()));
 }
 
 TEST_F(DecryptBatch, NameWithoutRoomForOutputIsReported)
@@ -233,6 +263,7 @@ TEST_F(DecryptBatch, NameWithoutRoomForOutputIsReported)
     WriteFile(path, Header(1) + "abc");
     ui.rows = {path};
     EXPECT_EQ(Run().reported, 1);
+    EXPECT_THAT(ui.Codes(), ElementsAre(ReportCode::NameTooShort));
     EXPECT_EQ(ReadFile(path), Header(1) + "abc");
 }
 
@@ -247,10 +278,8 @@ TEST_F(DecryptBatch, OnlyRegularFilesAreProcessed)
     const BatchOutcome outcome = Run();
     EXPECT_EQ(outcome.reported, 2);
     EXPECT_EQ(outcome.done, 1);
-    const auto told = ui.Only("Tell:");
-    ASSERT_EQ(told.size(), 2u);
-    EXPECT_THAT(told[0], HasSubstr(folder));
-    EXPECT_THAT(told[1], HasSubstr(link));
+    EXPECT_THAT(ui.Only("Tell:"),
+                ElementsAre("NotRegularFile " + folder, "NotRegularFile " + link));
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_FALSE(fs::exists(dir.Path("link")));
     EXPECT_EQ(ReadFile(dir.Path("real")), "abc");
@@ -262,7 +291,7 @@ TEST_F(DecryptBatch, PasswordIsWipedOnceTheFileIsDone)
     ui.rows = {path};
     ui.passwords = {kPassword};
     bool checked = false;
-    ui.onDeleteRow = [&] {
+    ui.onFinished = [&](size_t, FileOutcome) {
         ASSERT_NE(ui.lastPassword, nullptr);
         EXPECT_TRUE(ui.lastPassword->empty());
         for (size_t i = 0; i < kPassword.size(); ++i) EXPECT_EQ(ui.lastPassword->data()[i], '\0');

@@ -32,11 +32,9 @@ protected:
         return path;
     }
 
-    BatchOutcome Run(CipherMethod method, FileLayer* files = nullptr)
+    BatchOutcome Run(CipherMethod method, FileSystem* files = nullptr)
     {
-        BatchOptions options;
-        options.files = files;
-        return RunEncryptBatch(ui, method, options);
+        return Encrypt(ui, method, files);
     }
 
     // Decrypts `container` in a batch of its own and returns the plain file's content.
@@ -45,7 +43,7 @@ protected:
         ScriptedFrontEnd back;
         back.rows = {container};
         back.passwords = {password};
-        const BatchOutcome outcome = RunDecryptBatch(back);
+        const BatchOutcome outcome = Decrypt(back);
         EXPECT_EQ(outcome.done, 1);
         return ReadFile(container.substr(0, container.size() - 4));
     }
@@ -54,7 +52,7 @@ protected:
 TEST_F(EncryptBatch, EmptyListOnlySaysSoAndLeavesTheTimerRunning)
 {
     const BatchOutcome outcome = Run(CipherMethod::Aes128Cfb);
-    EXPECT_THAT(ui.events, ElementsAre("Tell:T165"));
+    EXPECT_THAT(ui.events, ElementsAre("Tell:EncryptEmptyList"));
     EXPECT_EQ(outcome.done, 0);
 }
 
@@ -63,7 +61,7 @@ TEST_F(EncryptBatch, NoTouchesNothingAndReturnsToIdle)
     const std::string path = AddFile("a.txt", "hello");
     ui.answerYes = false;
     Run(CipherMethod::Shift3);
-    EXPECT_THAT(ui.events, ElementsAre("StopTimer", "Ask:T170\n\nT172", "Info:T186", "Enable", "RestartTimer"));
+    EXPECT_THAT(ui.events, ElementsAre("Ask:Encrypt", "Ended"));
     EXPECT_EQ(ReadFile(path), "hello");
     EXPECT_FALSE(fs::exists(path + ".enc"));
     EXPECT_EQ(ui.rows.size(), 1u);
@@ -72,42 +70,31 @@ TEST_F(EncryptBatch, NoTouchesNothingAndReturnsToIdle)
 TEST_F(EncryptBatch, OneFileGoesThroughEveryStepInOrder)
 {
     const std::string path = AddFile("a.txt", Pattern(2500));
-    const std::string shown = ShortPathForTest(path);
     const BatchOutcome outcome = Run(CipherMethod::Shift3);
+    // Half the work is the encryption, half the check of the written container.
     EXPECT_THAT(ui.events,
-                ElementsAre("StopTimer", "Ask:T170\n\nT172", "ShowProgress", "Disable",
-                            "Info:T176\n" + shown + "\n\nT178", "Progress:0", "Progress:50", "Progress:100",
-                            "DeleteRow:0", "Tell:T186", "HideProgress", "Info:T186", "Enable", "RestartTimer"));
+                ElementsAre("Ask:Encrypt", "Started", "File:0", "Progress:0", "Progress:50",
+                            "Progress:100", "Finished:0 Done", "Tell:EncryptDone", "Ended"));
+    EXPECT_THAT(ui.phases, ElementsAre(BatchPhase::Transforming, BatchPhase::Transforming,
+                                       BatchPhase::Checking));
     EXPECT_EQ(outcome.done, 1);
     EXPECT_FALSE(fs::exists(path));
     EXPECT_EQ(fs::file_size(path + ".enc"), 2530u);
 }
 
-TEST_F(EncryptBatch, LongPathIsShownShortened)
-{
-    const std::string path = AddFile(std::string(60, 'n') + ".txt", "x");
-    ui.passwords = {kPassword};
-    Run(CipherMethod::XorKey);
-    const std::string shown = path.substr(0, 20) + " ... " + path.substr(path.size() - 24);
-    EXPECT_EQ(ui.Only("Info:").front(), "T176\n" + shown + "\n\nT178");
-    ASSERT_EQ(ui.requests.size(), 1u);
-    EXPECT_EQ(ui.requests[0].fileLine, shown);
-}
-
 TEST_F(EncryptBatch, ThreeFilesThreePromptsListEmptyAfterwards)
 {
     std::vector<std::string> paths;
-    for (int i = 0; i < 3; ++i) paths.push_back(AddFile("f" + std::to_string(i), Pattern(1000 + i * 777, i)));
+    for (int i = 0; i < 3; ++i)
+        paths.push_back(AddFile("f" + std::to_string(i), Pattern(1000 + i * 777, i)));
     ui.passwords = {std::string("abcdef"), std::string("Password2"), std::string("x1y2z3w4")};
     const BatchOutcome outcome = Run(CipherMethod::Aes128Cfb);
     EXPECT_EQ(outcome.done, 3);
     EXPECT_TRUE(ui.rows.empty());
     ASSERT_EQ(ui.requests.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_TRUE(ui.requests[i].twoFields);
-        EXPECT_EQ(ui.requests[i].fileLine, ShortPathForTest(paths[i]));
-        EXPECT_EQ(ui.requests[i].label1, "T180");
-        EXPECT_EQ(ui.requests[i].label2, "T182");
+        EXPECT_EQ(ui.requests[i].kind, BatchKind::Encrypt);
+        EXPECT_EQ(ui.requests[i].file, paths[i]);
         EXPECT_FALSE(fs::exists(paths[i]));
     }
     const char* passwords[] = {"abcdef", "Password2", "x1y2z3w4"};
@@ -151,13 +138,51 @@ TEST_F(EncryptBatch, EmptyFileBecomesBareHeaderAndProgressShowsZeroThenHundred)
     EXPECT_THAT(ui.Only("Progress:"), ElementsAre("0", "100"));
 }
 
-TEST_F(EncryptBatch, ExistingContainerNameIsReplaced)
+// An existing file of the container's name is replaced only when the front
+// end says so; otherwise both stay and so does the entry.
+TEST_F(EncryptBatch, ExistingContainerNameIsReplacedOnlyWithConsent)
 {
     const std::string path = AddFile("doc", "new content");
     WriteFile(path + ".enc", std::string(5000, 'o'));
-    Run(CipherMethod::Shift9);
+    const BatchOutcome kept = Run(CipherMethod::Shift9);
+    EXPECT_EQ(kept.skipped, 1);
+    EXPECT_THAT(ui.Only("Ask:Replace "), ElementsAre(path + ".enc"));
+    EXPECT_EQ(ReadFile(path), "new content");
+    EXPECT_EQ(ReadFile(path + ".enc"), std::string(5000, 'o'));
+    EXPECT_THAT(ui.rows, ElementsAre(path));
+    EXPECT_TRUE(ui.Only("Tell:").empty());
+
+    ui.replaceExisting = true;
+    EXPECT_EQ(Run(CipherMethod::Shift9).done, 1);
     EXPECT_EQ(fs::file_size(path + ".enc"), 30u + 11u);
     EXPECT_EQ(DecryptBack(path + ".enc"), "new content");
+}
+
+// "encrypt n n.enc": the first would replace the second before it is read.
+TEST_F(EncryptBatch, TargetThatIsALaterEntryIsNeverReplaced)
+{
+    const std::string n = AddFile("n", "plain");
+    const std::string container = AddFile("n.enc", "older container");
+    ui.replaceExisting = true;
+    const BatchOutcome outcome = Run(CipherMethod::Hex);
+    EXPECT_THAT(ui.Codes(), ElementsAre(ReportCode::TargetInList));
+    EXPECT_EQ(outcome.reported, 1);
+    EXPECT_EQ(outcome.done, 1);
+    EXPECT_EQ(ReadFile(n), "plain");
+    EXPECT_EQ(DecryptBack(container + ".enc"), "older container");
+    EXPECT_TRUE(ui.Only("Ask:Replace").empty());
+}
+
+TEST_F(EncryptBatch, TheSameFileNamedTwiceIsEncryptedOnce)
+{
+    const std::string path = AddFile("twice", "content");
+    ui.rows.push_back(dir.Root().string() + "/./twice");
+    const BatchOutcome outcome = Run(CipherMethod::Shift3);
+    EXPECT_EQ(outcome.done, 1);
+    EXPECT_THAT(ui.Only("Finished:"), ElementsAre("0 Done", "1 Duplicate"));
+    EXPECT_TRUE(ui.rows.empty());
+    EXPECT_THAT(ui.Codes(), ElementsAre(ReportCode::EncryptDone));
+    EXPECT_EQ(DecryptBack(path + ".enc"), "content");
 }
 
 TEST_F(EncryptBatch, LargeFileStreamsInChunksWithFinalProgress)
@@ -171,7 +196,8 @@ TEST_F(EncryptBatch, LargeFileStreamsInChunksWithFinalProgress)
     EXPECT_EQ(positions.front(), "0");
     EXPECT_EQ(positions.back(), "100");
     // Positions only move forward and are never repeated.
-    for (size_t i = 1; i < positions.size(); ++i) EXPECT_LT(std::stoi(positions[i - 1]), std::stoi(positions[i]));
+    for (size_t i = 1; i < positions.size(); ++i)
+        EXPECT_LT(std::stoi(positions[i - 1]), std::stoi(positions[i]));
     // Events are let through at least whenever the bar moves.
     EXPECT_GE(ui.pumps, static_cast<int>(positions.size()));
     EXPECT_EQ(DecryptBack(path + ".enc"), content);
@@ -189,8 +215,7 @@ TEST_F(EncryptBatch, ClosedPasswordPromptKeepsFileAndRowAndMovesOn)
     EXPECT_FALSE(fs::exists(first + ".enc"));
     EXPECT_FALSE(fs::exists(second));
     EXPECT_THAT(ui.rows, ElementsAre(first));
-    // The second file was row 1, since row 0 stayed.
-    EXPECT_THAT(ui.Only("DeleteRow:"), ElementsAre("1"));
+    EXPECT_THAT(ui.Only("Finished:"), ElementsAre("0 Skipped", "1 Done"));
     EXPECT_EQ(ui.requests.size(), 2u);
     // Not every file was encrypted: no closing message.
     EXPECT_TRUE(ui.Only("Tell:").empty());
@@ -206,7 +231,7 @@ TEST_F(EncryptBatch, FrontEndCanStopTheBatchAtAPrompt)
     EXPECT_EQ(ui.requests.size(), 1u);
     EXPECT_EQ(ReadFile(path), "aaa");
     EXPECT_TRUE(ui.Only("Tell:").empty());
-    EXPECT_THAT(ui.events.back(), "RestartTimer");
+    EXPECT_THAT(ui.events.back(), "Ended");
 }
 
 TEST_F(EncryptBatch, PasswordIsWipedOnceTheFileIsDone)
@@ -214,7 +239,7 @@ TEST_F(EncryptBatch, PasswordIsWipedOnceTheFileIsDone)
     AddFile("a", "secret data");
     ui.passwords = {kPassword};
     bool checked = false;
-    ui.onDeleteRow = [&] {
+    ui.onFinished = [&](size_t, FileOutcome) {
         ASSERT_NE(ui.lastPassword, nullptr);
         EXPECT_TRUE(ui.lastPassword->empty());
         const char* buffer = ui.lastPassword->data();
@@ -240,13 +265,14 @@ TEST_F(EncryptBatch, OnlyRegularFilesAreProcessed)
     EXPECT_EQ(outcome.reported, 3);
     EXPECT_EQ(outcome.done, 1);
     EXPECT_TRUE(ui.rows.empty());
-    const auto told = ui.Only("Tell:");
-    ASSERT_EQ(told.size(), 3u);  // no closing message after a report
-    EXPECT_THAT(told[0], HasSubstr(folder));
-    EXPECT_THAT(told[0], HasSubstr("directory"));
-    EXPECT_THAT(told[1], HasSubstr(fifo));
-    EXPECT_THAT(told[2], HasSubstr(link));
-    EXPECT_THAT(told[2], HasSubstr("symbolic link"));
+    // No closing message after a report.
+    ASSERT_THAT(ui.Codes(), ElementsAre(ReportCode::NotRegularFile, ReportCode::NotRegularFile,
+                                        ReportCode::NotRegularFile));
+    EXPECT_EQ(ui.reports[0].file, folder);
+    EXPECT_EQ(ui.reports[0].kind, FileKind::Directory);
+    EXPECT_EQ(ui.reports[1].kind, FileKind::Fifo);
+    EXPECT_EQ(ui.reports[2].file, link);
+    EXPECT_EQ(ui.reports[2].kind, FileKind::SymbolicLink);
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_TRUE(fs::is_fifo(fifo));
     EXPECT_TRUE(fs::is_symlink(link));
@@ -258,16 +284,16 @@ TEST_F(EncryptBatch, OnlyRegularFilesAreProcessed)
 
 namespace {
 
-// A run killed between writing its temporary file and renaming it leaves that
-// file behind; the next run for the same target clears it, and nothing else.
-TEST_F(EncryptBatch, ClearsWhatAnInterruptedRunLeftForTheSameTargetOnly)
+// A run killed while its new file had a hidden name leaves that file behind;
+// the next run in that directory clears it, and nothing else.
+TEST_F(EncryptBatch, ClearsWhatAnInterruptedRunLeftAndNothingElse)
 {
     const std::string plain = AddFile("report.txt", "contents");
-    const std::string stale = dir.Path(".report.txt.enc.sealer-tmp-Ab3xY9");
+    const std::string stale = dir.Path(".sealer-Ab3xY9Ab3x.tmp");
     const std::vector<std::string> kept = {
-        dir.Path(".report.txt.enc.sealer-tmp-Ab3xY9z"),  // not a name we give
-        dir.Path(".other.txt.enc.sealer-tmp-Ab3xY9"),    // another target's
-        dir.Path("report.txt.enc.sealer-tmp-Ab3xY9"),    // not hidden
+        dir.Path(".sealer-Ab3xY9Ab3xZ.tmp"),  // not a name we give
+        dir.Path(".sealer-Ab3x-9Ab3x.tmp"),   // not a name we give
+        dir.Path("sealer-Ab3xY9Ab3xZ.tmp"),   // not hidden
     };
     WriteFile(stale, "half a container");
     for (const auto& path : kept) WriteFile(path, "not ours to remove");

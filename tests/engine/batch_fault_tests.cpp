@@ -10,6 +10,7 @@
 #include <cstring>
 
 using namespace batchtest;
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 namespace {
@@ -24,40 +25,49 @@ enum class Ending {
 
 struct Fault {
     const char* name;
-    std::function<void(FaultyFileLayer&, const std::string& victim)> rig;
+    std::function<void(FaultyFileSystem&, const std::string& victim)> rig;
     Ending ending;
-    const char* reasonPart;  // what the message must say
+    const char* reasonPart;  // what the report must say
 };
 
 const Fault kFaults[] = {
-    {"unreadable_source", [](FaultyFileLayer& f, const std::string& v) { f.openError = EACCES; f.openPath = v; },
+    {"unreadable_source",
+     [](FaultyFileSystem& f, const std::string& v) {
+         f.openError = EACCES;
+         f.openName = fs::path(v).filename().string();
+     },
      Ending::Stops, "Permission denied"},
-    {"size_query_fails", [](FaultyFileLayer& f, const std::string&) { f.statError = EOVERFLOW; }, Ending::Stops,
-     "Value too large"},
-    {"read_only_directory", [](FaultyFileLayer& f, const std::string&) { f.createError = EROFS; }, Ending::Stops,
-     "Read-only file system"},
+    {"size_query_fails", [](FaultyFileSystem& f, const std::string&) { f.statError = EOVERFLOW; },
+     Ending::Stops, "Value too large"},
+    {"read_only_directory", [](FaultyFileSystem& f, const std::string&) { f.createError = EROFS; },
+     Ending::Stops, "Read-only file system"},
     {"disk_full_mid_write",
-     [](FaultyFileLayer& f, const std::string&) {
+     [](FaultyFileSystem& f, const std::string&) {
          f.writeError = ENOSPC;
          f.writeAllowance = 100000;
      },
      Ending::Stops, "No space left on device"},
     {"read_error_mid_file",
-     [](FaultyFileLayer& f, const std::string&) {
+     [](FaultyFileSystem& f, const std::string&) {
          f.readError = EIO;
          f.readAllowance = 65536;
      },
      Ending::Stops, "Input/output error"},
-    {"sync_fails", [](FaultyFileLayer& f, const std::string&) { f.syncError = EIO; }, Ending::Stops,
-     "Input/output error"},
-    {"rename_refused", [](FaultyFileLayer& f, const std::string&) { f.renameError = EACCES; }, Ending::Stops,
-     "Permission denied"},
-    {"file_shorter_than_its_size", [](FaultyFileLayer& f, const std::string&) { f.sourceEndsAfter = 123456; },
-     Ending::Reported, "changed while it was read"},
-    {"file_longer_than_its_size", [](FaultyFileLayer& f, const std::string&) { f.reportedSize = 200000; },
-     Ending::Reported, "changed while it was read"},
-    {"read_back_differs", [](FaultyFileLayer& f, const std::string&) { f.corruptReadBack = true; },
-     Ending::Reported, "does not match"},
+    {"sync_fails", [](FaultyFileSystem& f, const std::string&) { f.syncError = EIO; },
+     Ending::Stops, "Input/output error"},
+    {"rename_refused", [](FaultyFileSystem& f, const std::string&) { f.publishError = EACCES; },
+     Ending::Stops, "Permission denied"},
+    {"file_shorter_than_its_size",
+     [](FaultyFileSystem& f, const std::string&) { f.sourceEndsAfter = 123456; }, Ending::Reported,
+     "ChangedWhileRead"},
+    {"file_longer_than_its_size",
+     [](FaultyFileSystem& f, const std::string&) { f.reportedSize = 200000; }, Ending::Reported,
+     "ChangedWhileRead"},
+    {"read_back_differs", [](FaultyFileSystem& f, const std::string&) { f.corruptReadBack = true; },
+     Ending::Reported, "VerifyMismatch"},
+    {"metadata_not_carried",
+     [](FaultyFileSystem& f, const std::string&) { f.metadataError = ENOTSUP; }, Ending::Reported,
+     "MetadataNotCopied"},
 };
 
 struct Case {
@@ -67,12 +77,15 @@ struct Case {
 };
 
 // Test listings show the case, not its bytes.
-void PrintTo(const Case& c, std::ostream* os) { *os << (c.encrypt ? "Encrypt " : "Decrypt ") << MethodName(c.method) << " " << c.fault->name; }
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << (c.encrypt ? "Encrypt " : "Decrypt ") << MethodName(c.method) << " " << c.fault->name;
+}
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info)
 {
-    return std::string(info.param.encrypt ? "Encrypt_" : "Decrypt_") + std::string(MethodName(info.param.method)) +
-           "_" + info.param.fault->name;
+    return std::string(info.param.encrypt ? "Encrypt_" : "Decrypt_") +
+           std::string(MethodName(info.param.method)) + "_" + info.param.fault->name;
 }
 
 std::vector<Case> AllCases()
@@ -88,17 +101,18 @@ class BatchFault : public ::testing::TestWithParam<Case> {
 protected:
     ScratchDir dir;
     ScriptedFrontEnd ui;
-    FaultyFileLayer files;
+    FaultyFileSystem files;
 
     // A container of `content` made without faults.
-    std::string MakeContainer(const std::string& name, const std::string& content, CipherMethod method)
+    std::string MakeContainer(const std::string& name, const std::string& content,
+                              CipherMethod method)
     {
         const std::string plain = dir.Path(name.substr(0, name.size() - 4));
         WriteFile(plain, content);
         ScriptedFrontEnd maker;
         maker.rows = {plain};
         maker.passwords = {kPassword};
-        EXPECT_EQ(RunEncryptBatch(maker, method).done, 1);
+        EXPECT_EQ(Encrypt(maker, method).done, 1);
         return dir.Path(name);
     }
 };
@@ -129,15 +143,15 @@ TEST_P(BatchFault, EveryInputSurvivesAndTheFrontEndIsIdle)
     ui.rows = {victim};
     if (stops) ui.rows.push_back(bystander);
     ui.passwords = {kPassword, kPassword};
+    ui.replaceExisting = true;
     BatchOptions options;
     options.files = &files;
     options.chunkSize = 64 * 1024;
-    const BatchOutcome outcome =
-        c.encrypt ? RunEncryptBatch(ui, c.method, options) : RunDecryptBatch(ui, options);
+    const BatchOutcome outcome = c.encrypt ? RunEncryptBatch(ui, ui.Start(), c.method, options)
+                                           : RunDecryptBatch(ui, ui.Start(), options);
 
     // Every file is still there, byte for byte, and nothing else was added.
     EXPECT_EQ(Snapshot(dir.Root()), before);
-    for (const auto& temp : files.created) EXPECT_FALSE(fs::exists(temp)) << temp;
 
     const auto told = ui.Only("Tell:");
     ASSERT_FALSE(told.empty());
@@ -148,18 +162,13 @@ TEST_P(BatchFault, EveryInputSurvivesAndTheFrontEndIsIdle)
         EXPECT_EQ(told.size(), 1u);  // no closing message after a stop
         EXPECT_EQ(ui.rows.size(), 2u);
         EXPECT_EQ(ui.rows[0], victim);
+        EXPECT_EQ(ui.reports[0].code, ReportCode::FileError);
     } else {
         EXPECT_FALSE(outcome.aborted);
         EXPECT_EQ(outcome.reported, 1);
         EXPECT_TRUE(ui.rows.empty());
     }
-    const std::string idleText = c.encrypt ? "Info:T186" : "Info:T156";
-    const auto& ev = ui.events;
-    ASSERT_GE(ev.size(), 4u);
-    EXPECT_EQ(ev[ev.size() - 4], "HideProgress") << "progress bar hidden before the idle state";
-    EXPECT_EQ(ev[ev.size() - 3], idleText);
-    EXPECT_EQ(ev[ev.size() - 2], "Enable");
-    EXPECT_EQ(ev[ev.size() - 1], "RestartTimer");
+    EXPECT_EQ(ui.events.back(), "Ended");
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, BatchFault, ::testing::ValuesIn(AllCases()), CaseName);
@@ -168,29 +177,32 @@ class BatchLateFault : public ::testing::Test {
 protected:
     ScratchDir dir;
     ScriptedFrontEnd ui;
-    FaultyFileLayer files;
+    FaultyFileSystem files;
 };
 
-// The directory cannot be synced after the rename: the new file is complete
-// under its name, the old one is kept, and the batch stops.
+// The directory cannot be synced after the new file got its name: the new
+// file is complete under its name, the old one is kept, the message says so,
+// and the batch goes on.
 TEST_F(BatchLateFault, DirectorySyncFailureKeepsBothFiles)
 {
     const std::string path = dir.Path("a.dat");
+    const std::string next = dir.Path("b.dat");
     WriteFile(path, Pattern(5000));
+    WriteFile(next, "next");
     files.syncDirError = EIO;
-    ui.rows = {path};
-    BatchOptions options;
-    options.files = &files;
-    const BatchOutcome outcome = RunEncryptBatch(ui, CipherMethod::Shift3, options);
-    EXPECT_TRUE(outcome.aborted);
+    ui.rows = {path, next};
+    const BatchOutcome outcome = Encrypt(ui, CipherMethod::Shift3, &files);
+    EXPECT_FALSE(outcome.aborted);
+    EXPECT_EQ(outcome.reported, 2);
     EXPECT_EQ(ReadFile(path), Pattern(5000));
     EXPECT_EQ(fs::file_size(path + ".enc"), 5030u);
-    EXPECT_EQ(ui.rows.size(), 1u);
+    EXPECT_THAT(ui.Codes(), ElementsAre(ReportCode::NotDurable, ReportCode::NotDurable));
+    EXPECT_EQ(ui.reports[0].target, path + ".enc");
 }
 
 // The replaced file cannot be removed: that is told, the new file stays
-// complete, and the batch goes on.
-TEST_F(BatchLateFault, RemovalFailureIsToldAndBatchGoesOn)
+// complete, the batch goes on, and no closing message claims success.
+TEST_F(BatchLateFault, RemovalFailureIsReportedAndBatchGoesOn)
 {
     const std::string first = dir.Path("a.dat");
     const std::string second = dir.Path("b.dat");
@@ -198,19 +210,35 @@ TEST_F(BatchLateFault, RemovalFailureIsToldAndBatchGoesOn)
     WriteFile(second, "second");
     files.removeError = EBUSY;
     ui.rows = {first, second};
-    BatchOptions options;
-    options.files = &files;
-    const BatchOutcome outcome = RunEncryptBatch(ui, CipherMethod::Hex, options);
-    EXPECT_EQ(outcome.done, 2);
+    const BatchOutcome outcome = Encrypt(ui, CipherMethod::Hex, &files);
+    EXPECT_EQ(outcome.done, 0);
+    EXPECT_EQ(outcome.reported, 2);
     EXPECT_TRUE(ui.rows.empty());
-    const auto told = ui.Only("Tell:");
-    ASSERT_EQ(told.size(), 3u);
-    EXPECT_THAT(told[0], HasSubstr(first));
-    EXPECT_THAT(told[0], HasSubstr("Device or resource busy"));
-    EXPECT_THAT(told[1], HasSubstr(second));
-    EXPECT_EQ(told[2], "T186");
+    EXPECT_THAT(ui.Only("Tell:"),
+                ElementsAre("RemoveFailed " + first + " -> " + first + ".enc | " + first +
+                                ": Device or resource busy",
+                            "RemoveFailed " + second + " -> " + second + ".enc | " + second +
+                                ": Device or resource busy"));
     EXPECT_EQ(ReadFile(first), "first");
     EXPECT_EQ(fs::file_size(second + ".enc"), 30u + 12u);
+}
+
+// Where no trash can be had, the decrypted container is removed for good and
+// the user is told so.
+TEST_F(BatchLateFault, NoTrashRemovesTheContainerAndSaysSo)
+{
+    const std::string plain = dir.Path("c.dat");
+    WriteFile(plain, "content");
+    ScriptedFrontEnd maker;
+    maker.rows = {plain};
+    ASSERT_EQ(Encrypt(maker, CipherMethod::Shift3).done, 1);
+    files.noTrash = true;
+    ui.rows = {plain + ".enc"};
+    const BatchOutcome outcome = Decrypt(ui, &files);
+    EXPECT_EQ(outcome.done, 1);
+    EXPECT_THAT(ui.Codes(), ElementsAre(ReportCode::TrashUnavailable, ReportCode::DecryptDone));
+    EXPECT_FALSE(fs::exists(plain + ".enc"));
+    EXPECT_EQ(ReadFile(plain), "content");
 }
 
 }  // namespace

@@ -15,8 +15,12 @@ using namespace batchtest;
 namespace {
 
 constexpr uint64_t kSize = (uint64_t{1} << 32) + 4097;  // just past 4 GiB
-const uint64_t kMarks[] = {0, (uint64_t{1} << 31) - 1, uint64_t{1} << 31, (uint64_t{1} << 32) - 1,
-                           uint64_t{1} << 32, kSize - 1};
+const uint64_t kMarks[] = {0,
+                           (uint64_t{1} << 31) - 1,
+                           uint64_t{1} << 31,
+                           (uint64_t{1} << 32) - 1,
+                           uint64_t{1} << 32,
+                           kSize - 1};
 
 uint8_t ByteAt(const std::string& path, uint64_t offset)
 {
@@ -51,14 +55,16 @@ bool MakeSparse(const std::string& path, const std::string& prefix)
     }
     ::close(fd);
     struct stat st {};
-    return ok && ::stat(path.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_blocks) * 512 < kSize / 2;
+    return ok && ::stat(path.c_str(), &st) == 0 &&
+           static_cast<uint64_t>(st.st_blocks) * 512 < kSize / 2;
 }
 
 // Each direction writes one real 4 GiB file; a memory-backed directory keeps
 // that from waiting on the disk.
 TEST(BatchLargeFile, SparseFilesPast4GiBInBothDirections)
 {
-    const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    const fs::path base =
+        fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
     ScratchDir dir(base);
     struct statvfs vfs {};
     ASSERT_EQ(::statvfs(dir.Root().c_str(), &vfs), 0);
@@ -71,7 +77,7 @@ TEST(BatchLargeFile, SparseFilesPast4GiBInBothDirections)
 
     ScriptedFrontEnd ui;
     ui.rows = {path};
-    ASSERT_EQ(RunEncryptBatch(ui, CipherMethod::Shift3).done, 1);
+    ASSERT_EQ(Encrypt(ui, CipherMethod::Shift3).done, 1);
     const std::string container = path + ".enc";
     EXPECT_FALSE(fs::exists(path));
     EXPECT_EQ(fs::file_size(container), kSize + 30);
@@ -91,11 +97,12 @@ TEST(BatchLargeFile, SparseFilesPast4GiBInBothDirections)
     ASSERT_TRUE(MakeSparse(sealed, header));
     ScriptedFrontEnd back;
     back.rows = {sealed};
-    ASSERT_EQ(RunDecryptBatch(back).done, 1);
+    ASSERT_EQ(Decrypt(back).done, 1);
     const std::string plain = dir.Path("huge2.img");
     EXPECT_FALSE(fs::exists(sealed));
     EXPECT_EQ(fs::file_size(plain), kSize);
-    for (size_t i = 0; i < std::size(kMarks); ++i) EXPECT_EQ(ByteAt(plain, kMarks[i]), 0x41 + i + 3);
+    for (size_t i = 0; i < std::size(kMarks); ++i)
+        EXPECT_EQ(ByteAt(plain, kMarks[i]), 0x41 + i + 3);
     EXPECT_EQ(ByteAt(plain, uint64_t{3} << 30), 3);
     positions = back.Only("Progress:");
     ASSERT_FALSE(positions.empty());

@@ -1,10 +1,13 @@
 #pragma once
 // Shared pieces of the batch tests: a scripted front end that records what
-// the batch shows, a file layer that fails on cue, and a scratch directory.
+// the batch shows, a file layer that fails on cue or acts between two steps,
+// and a scratch directory.
 
 #include "engine/BatchDriver.h"
 #include "engine/BatchFrontEnd.h"
-#include "engine/FileLayer.h"
+#include "sys/FileSystem.h"
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cstdint>
@@ -23,32 +26,108 @@ namespace batchtest {
 
 namespace fs = std::filesystem;
 
+inline const char* CodeName(ReportCode code)
+{
+    switch (code) {
+        case ReportCode::EncryptEmptyList:
+            return "EncryptEmptyList";
+        case ReportCode::DecryptEmptyList:
+            return "DecryptEmptyList";
+        case ReportCode::NotRegularFile:
+            return "NotRegularFile";
+        case ReportCode::NotAContainer:
+            return "NotAContainer";
+        case ReportCode::PasswordRejected:
+            return "PasswordRejected";
+        case ReportCode::Damaged:
+            return "Damaged";
+        case ReportCode::ChangedWhileRead:
+            return "ChangedWhileRead";
+        case ReportCode::VerifyMismatch:
+            return "VerifyMismatch";
+        case ReportCode::HardLinked:
+            return "HardLinked";
+        case ReportCode::InUse:
+            return "InUse";
+        case ReportCode::TargetExists:
+            return "TargetExists";
+        case ReportCode::TargetInList:
+            return "TargetInList";
+        case ReportCode::NameTooLong:
+            return "NameTooLong";
+        case ReportCode::NameTooShort:
+            return "NameTooShort";
+        case ReportCode::MetadataNotCopied:
+            return "MetadataNotCopied";
+        case ReportCode::NotDurable:
+            return "NotDurable";
+        case ReportCode::SourceChanged:
+            return "SourceChanged";
+        case ReportCode::RemoveFailed:
+            return "RemoveFailed";
+        case ReportCode::TrashUnavailable:
+            return "TrashUnavailable";
+        case ReportCode::FileError:
+            return "FileError";
+        case ReportCode::EncryptDone:
+            return "EncryptDone";
+        case ReportCode::DecryptDone:
+            return "DecryptDone";
+    }
+    return "?";
+}
+
+inline const char* OutcomeName(FileOutcome outcome)
+{
+    switch (outcome) {
+        case FileOutcome::Done:
+            return "Done";
+        case FileOutcome::Reported:
+            return "Reported";
+        case FileOutcome::Skipped:
+            return "Skipped";
+        case FileOutcome::Duplicate:
+            return "Duplicate";
+        case FileOutcome::Failed:
+            return "Failed";
+    }
+    return "?";
+}
+
 // Records every call as one line, in order, and answers from its script.
+// `rows` is the list; entries leave it as the batch finishes them.
 class ScriptedFrontEnd : public BatchFrontEnd {
 public:
     std::vector<std::string> events;
+    std::vector<BatchReport> reports;
     std::vector<std::string> rows;
     bool answerYes = true;
+    bool replaceExisting = false;
     // One entry per prompt; nothing = the prompt is closed without a password.
     std::deque<std::optional<std::string>> passwords;
     std::vector<PasswordRequest> requests;
     bool stopAfterPrompt = false;
     int pumps = 0;
-    std::function<void()> onDeleteRow;  // runs before a row is deleted
+    std::function<void(size_t index, FileOutcome)>
+        onFinished;  // runs before an entry leaves the list
     const std::string* lastPassword = nullptr;
 
-    std::string Text(int number) override { return "T" + std::to_string(number); }
-    bool Ask(const std::string& message) override
+    bool ConfirmEncrypt() override
     {
-        events.push_back("Ask:" + message);
+        events.push_back("Ask:Encrypt");
         return answerYes;
     }
-    void Tell(const std::string& message) override { events.push_back("Tell:" + message); }
+    bool ConfirmReplace(const std::string& file, const std::string& target) override
+    {
+        events.push_back("Ask:Replace " + target);
+        return replaceExisting;
+    }
     bool AskPassword(const PasswordRequest& request, std::string& password) override
     {
         requests.push_back(request);
         lastPassword = &password;
-        events.push_back(std::string("Password:") + (request.twoFields ? "2" : "1"));
+        events.push_back(std::string("Password:") +
+                         (request.kind == BatchKind::Encrypt ? "2" : "1"));
         std::optional<std::string> answer;
         if (!passwords.empty()) {
             answer = passwords.front();
@@ -58,22 +137,48 @@ public:
         password = *answer;
         return true;
     }
-    bool StopRequested() override { return stopAfterPrompt; }
-    void SetInfo(const std::string& text) override { events.push_back("Info:" + text); }
-    void ShowProgress(bool show) override { events.push_back(show ? "ShowProgress" : "HideProgress"); }
-    void SetProgress(int position) override { events.push_back("Progress:" + std::to_string(position)); }
-    void EnableButtons(bool enable) override { events.push_back(enable ? "Enable" : "Disable"); }
-    void StopMethodTimer() override { events.push_back("StopTimer"); }
-    void RestartMethodTimer() override { events.push_back("RestartTimer"); }
-    void SetCurrentMethod(int method) override { events.push_back("Method:" + std::to_string(method)); }
-    void Pump() override { ++pumps; }
-    int RowCount() override { return static_cast<int>(rows.size()); }
-    std::string RowPath(int row) override { return rows.at(static_cast<size_t>(row)); }
-    void DeleteRow(int row) override
+    // "Tell:<code> <file>[ -> <target>][ | <failed step in English>]"
+    void Report(const BatchReport& report) override
     {
-        if (onDeleteRow) onDeleteRow();
-        events.push_back("DeleteRow:" + std::to_string(row));
-        rows.erase(rows.begin() + row);
+        reports.push_back(report);
+        std::string line = std::string("Tell:") + CodeName(report.code);
+        if (!report.file.empty()) line += " " + report.file;
+        if (!report.target.empty()) line += " -> " + report.target;
+        if (!report.status.ok()) line += " | " + report.status.ToString();
+        events.push_back(line);
+    }
+    bool StopRequested() override { return stopAfterPrompt && !requests.empty(); }
+    void BatchStarted(BatchKind) override { events.push_back("Started"); }
+    void BatchEnded(BatchKind) override { events.push_back("Ended"); }
+    void FileStarted(size_t index, BatchKind) override
+    {
+        events.push_back("File:" + std::to_string(index));
+    }
+    void SetProgress(BatchPhase phase, int percent) override
+    {
+        events.push_back("Progress:" + std::to_string(percent));
+        phases.push_back(phase);
+    }
+    void SetCurrentMethod(int method) override
+    {
+        events.push_back("Method:" + std::to_string(method));
+    }
+    void Pump() override { ++pumps; }
+    void FileFinished(size_t index, FileOutcome outcome) override
+    {
+        if (onFinished) onFinished(index, outcome);
+        events.push_back("Finished:" + std::to_string(index) + " " + OutcomeName(outcome));
+        if (outcome == FileOutcome::Skipped || outcome == FileOutcome::Failed) return;
+        const std::string& path = list.at(index);
+        const auto it = std::find(rows.begin(), rows.end(), path);
+        if (it != rows.end()) rows.erase(it);
+    }
+
+    // The batch's list: the rows as they stand when it starts.
+    const std::vector<std::string>& Start()
+    {
+        list = rows;
+        return list;
     }
 
     // The events that start with `prefix`, without it.
@@ -84,6 +189,13 @@ public:
             if (e.rfind(prefix, 0) == 0) out.push_back(e.substr(prefix.size()));
         return out;
     }
+    // The codes of the reports, in order.
+    std::vector<ReportCode> Codes() const
+    {
+        std::vector<ReportCode> out;
+        for (const auto& r : reports) out.push_back(r.code);
+        return out;
+    }
     // The events that are not progress positions.
     std::vector<std::string> WithoutProgress() const
     {
@@ -92,129 +204,213 @@ public:
             if (e.rfind("Progress:", 0) != 0) out.push_back(e);
         return out;
     }
+
+    std::vector<BatchPhase> phases;
+
+private:
+    std::vector<std::string> list;
 };
 
-// Passes every call to the system's files, except those a test rigs to fail.
-class FaultyFileLayer : public FileLayer {
+inline BatchOutcome Encrypt(ScriptedFrontEnd& ui, CipherMethod method, FileSystem* files = nullptr)
+{
+    BatchOptions options;
+    options.files = files;
+    return RunEncryptBatch(ui, ui.Start(), method, options);
+}
+
+inline BatchOutcome Decrypt(ScriptedFrontEnd& ui, FileSystem* files = nullptr)
+{
+    BatchOptions options;
+    options.files = files;
+    return RunDecryptBatch(ui, ui.Start(), options);
+}
+
+// The steps of a file's work, as a test sees them.
+enum class Step {
+    OpenDirectory,
+    StatAt,
+    OpenForReading,
+    Stat,
+    Lock,
+    Read,
+    ReadAt,
+    CreateNew,
+    Write,
+    CopyMetadata,
+    SyncAndDropCache,
+    Publish,
+    Discard,
+    SyncDirectory,
+    Remove,
+    Trash,
+    RemoveStale,
+};
+
+// Passes every call to the system's files, except those a test rigs to fail;
+// `beforeStep` runs before every step, so a test can act between any two.
+class FaultyFileSystem : public FileSystem {
 public:
     // Set any of these to an errno value to make that operation fail.
-    int openError = 0;            // OpenForReading of `openPath` (any file when empty)
-    std::string openPath;
-    int statError = 0;            // StatHandle of the source (not a temporary file)
-    int createError = 0;          // CreateTemporary
-    int writeError = 0;           // Write, once `writeAllowance` bytes went through
+    int openError = 0;  // OpenForReading of `openName` (any file when empty)
+    std::string openName;
+    int statError = 0;    // Stat of the source
+    int createError = 0;  // CreateNew
+    int writeError = 0;   // Write, once `writeAllowance` bytes went through
     uint64_t writeAllowance = 0;
-    int syncError = 0;            // Sync
-    int renameError = 0;          // Rename
-    int syncDirError = 0;         // SyncDirectoryOf
-    int removeError = 0;          // Remove of anything but a temporary file
-    int readError = 0;            // Read of the source (not a temporary file), after `readAllowance` bytes
+    int syncError = 0;      // SyncAndDropCache
+    int publishError = 0;   // Publish
+    int syncDirError = 0;   // SyncDirectory
+    int removeError = 0;    // RemoveIfUnchanged / TrashIfUnchanged
+    int metadataError = 0;  // CopyMetadata
+    int readError = 0;      // Read of the source, after `readAllowance` bytes
     uint64_t readAllowance = 0;
     std::optional<uint64_t> sourceEndsAfter;  // the source seems to end after this many bytes
-    std::optional<uint64_t> reportedSize;     // StatHandle of the source answers this size
-    bool skipSync = false;                    // Sync and SyncDirectoryOf succeed without waiting for the disk
-    bool corruptReadBack = false;             // flips the last byte of every read of a temporary file
+    std::optional<uint64_t> reportedSize;     // Stat of the source answers this size
+    bool corruptReadBack = false;             // flips the last byte of every read of the new file
+    bool noTrash = false;                     // TrashIfUnchanged finds no trash
+    std::function<void(Step)> beforeStep;
+    std::vector<Step> steps;  // every step taken, in order
 
-    std::vector<std::string> created;  // temporary files made
-
-    int StatEntry(const std::string& path, FileStatus& status) override
+    Status OpenDirectory(const std::string& path, Directory& dir) override
     {
-        return m_real.StatEntry(path, status);
+        Before(Step::OpenDirectory);
+        return m_real.OpenDirectory(path, dir);
     }
-    int OpenForReading(const std::string& path, int& handle) override
+    Status StatAt(const Directory& dir, const std::string& name, FileInfo& info) override
     {
-        if (openError && (openPath.empty() || openPath == path)) return openError;
-        const int error = m_real.OpenForReading(path, handle);
-        if (!error) m_open[handle] = Track{path, IsTemp(path), 0};
-        return error;
+        Before(Step::StatAt);
+        return m_real.StatAt(dir, name, info);
     }
-    int StatHandle(int handle, FileStatus& status) override
+    Status OpenForReading(const Directory& dir, const std::string& name, FileHandle& file) override
     {
-        if (statError && !m_open[handle].temp) return statError;
-        const int error = m_real.StatHandle(handle, status);
-        if (!error && reportedSize && !m_open[handle].temp) status.size = *reportedSize;
-        return error;
+        Before(Step::OpenForReading);
+        if (openError && (openName.empty() || openName == name))
+            return Status::Error(Status::Op::Open, dir.PathOf(name), openError);
+        return m_real.OpenForReading(dir, name, file);
     }
-    int Read(int handle, uint8_t* buffer, size_t size, size_t& got) override
+    Status Stat(const FileHandle& file, const std::string& path, FileInfo& info) override
     {
-        Track& t = m_open[handle];
-        if (!t.temp) {
-            if (readError && t.read >= readAllowance) return readError;
-            if (readError) size = static_cast<size_t>(std::min<uint64_t>(size, readAllowance - t.read));
-            if (sourceEndsAfter) {
-                if (t.read >= *sourceEndsAfter) {
-                    got = 0;
-                    return 0;
-                }
-                size = static_cast<size_t>(std::min<uint64_t>(size, *sourceEndsAfter - t.read));
+        Before(Step::Stat);
+        if (statError) return Status::Error(Status::Op::Stat, path, statError);
+        const Status status = m_real.Stat(file, path, info);
+        if (status && reportedSize && info.kind == FileKind::Regular) info.size = *reportedSize;
+        return status;
+    }
+    Status Lock(const FileHandle& file, const std::string& path) override
+    {
+        Before(Step::Lock);
+        return m_real.Lock(file, path);
+    }
+    Status Read(const FileHandle& file, const std::string& path, uint8_t* buffer, size_t size,
+                size_t& got) override
+    {
+        Before(Step::Read);
+        if (readError && m_read >= readAllowance)
+            return Status::Error(Status::Op::Read, path, readError);
+        if (readError) size = static_cast<size_t>(std::min<uint64_t>(size, readAllowance - m_read));
+        if (sourceEndsAfter) {
+            if (m_read >= *sourceEndsAfter) {
+                got = 0;
+                return Status::Ok();
             }
+            size = static_cast<size_t>(std::min<uint64_t>(size, *sourceEndsAfter - m_read));
         }
-        const int error = m_real.Read(handle, buffer, size, got);
-        if (!error) {
-            if (t.temp && corruptReadBack && got > 0) buffer[got - 1] ^= 0x55;
-            t.read += got;
-        }
-        return error;
+        const Status status = m_real.Read(file, path, buffer, size, got);
+        if (status) m_read += got;
+        return status;
     }
-    int CreateTemporary(const std::string& targetPath, uint32_t permissions, std::string& tempPath,
-                        int& handle) override
+    Status ReadAt(const FileHandle& file, const std::string& path, uint64_t offset, uint8_t* buffer,
+                  size_t size, size_t& got) override
     {
-        if (createError) return createError;
-        const int error = m_real.CreateTemporary(targetPath, permissions, tempPath, handle);
-        if (!error) {
-            created.push_back(tempPath);
-            m_open[handle] = Track{tempPath, true, 0};
-        }
-        return error;
+        Before(Step::ReadAt);
+        const Status status = m_real.ReadAt(file, path, offset, buffer, size, got);
+        if (status && corruptReadBack && got > 0) buffer[got - 1] ^= 0x55;
+        return status;
     }
-    int Write(int handle, const uint8_t* data, size_t size) override
+    Status CreateNew(const Directory& dir, NewFile& file) override
     {
+        Before(Step::CreateNew);
+        if (createError) return Status::Error(Status::Op::Create, dir.path, createError);
+        m_read = 0;
+        return m_real.CreateNew(dir, file);
+    }
+    Status Write(NewFile& file, const std::string& path, const uint8_t* data, size_t size) override
+    {
+        Before(Step::Write);
         if (writeError) {
             if (m_written + size > writeAllowance) {
                 const size_t part = static_cast<size_t>(writeAllowance - m_written);
-                if (part) m_real.Write(handle, data, part);
+                if (part) m_real.Write(file, path, data, part);
                 m_written = writeAllowance;
-                return writeError;
+                return Status::Error(Status::Op::Write, path, writeError);
             }
             m_written += size;
         }
-        return m_real.Write(handle, data, size);
+        return m_real.Write(file, path, data, size);
     }
-    int Sync(int handle) override
+    Status CopyMetadata(const FileHandle& source, const FileInfo& info, NewFile& file,
+                        const std::string& path) override
     {
-        if (syncError) return syncError;
-        return skipSync ? 0 : m_real.Sync(handle);
+        Before(Step::CopyMetadata);
+        if (metadataError) return Status::Error(Status::Op::Metadata, path, metadataError);
+        return m_real.CopyMetadata(source, info, file, path);
     }
-    int Close(int handle) override
+    Status SyncAndDropCache(NewFile& file, const std::string& path) override
     {
-        m_open.erase(handle);
-        return m_real.Close(handle);
+        Before(Step::SyncAndDropCache);
+        if (syncError) return Status::Error(Status::Op::Sync, path, syncError);
+        return m_real.SyncAndDropCache(file, path);
     }
-    int Rename(const std::string& from, const std::string& to) override
+    Status Publish(const Directory& dir, NewFile& file, const std::string& name,
+                   bool replace) override
     {
-        return renameError ? renameError : m_real.Rename(from, to);
+        Before(Step::Publish);
+        if (publishError) return Status::Error(Status::Op::Link, dir.PathOf(name), publishError);
+        return m_real.Publish(dir, file, name, replace);
     }
-    int SyncDirectoryOf(const std::string& path) override
+    void Discard(const Directory& dir, NewFile& file) override
     {
-        if (syncDirError) return syncDirError;
-        return skipSync ? 0 : m_real.SyncDirectoryOf(path);
+        Before(Step::Discard);
+        m_real.Discard(dir, file);
     }
-    int Remove(const std::string& path) override
+    Status SyncDirectory(const Directory& dir) override
     {
-        if (removeError && !IsTemp(path)) return removeError;
-        return m_real.Remove(path);
+        Before(Step::SyncDirectory);
+        if (syncDirError) return Status::Error(Status::Op::SyncDir, dir.path, syncDirError);
+        return m_real.SyncDirectory(dir);
     }
+    Status RemoveIfUnchanged(const Directory& dir, const std::string& name,
+                             const FileInfo& expected) override
+    {
+        Before(Step::Remove);
+        if (removeError) return Status::Error(Status::Op::Remove, dir.PathOf(name), removeError);
+        return m_real.RemoveIfUnchanged(dir, name, expected);
+    }
+    Status TrashIfUnchanged(const Directory& dir, const std::string& name,
+                            const FileInfo& expected) override
+    {
+        Before(Step::Trash);
+        if (removeError) return Status::Error(Status::Op::Trash, dir.PathOf(name), removeError);
+        if (noTrash)
+            return Status::Failure(Status::Op::Trash, dir.PathOf(name), Status::Reason::NoTrash);
+        return m_real.TrashIfUnchanged(dir, name, expected);
+    }
+    void RemoveStaleNewFiles(const Directory& dir) override
+    {
+        Before(Step::RemoveStale);
+        m_real.RemoveStaleNewFiles(dir);
+    }
+    size_t MaxNameLength(const Directory& dir) override { return m_real.MaxNameLength(dir); }
 
 private:
-    struct Track {
-        std::string path;
-        bool temp = false;
-        uint64_t read = 0;
-    };
-    static bool IsTemp(const std::string& path) { return path.find(".sealer-tmp-") != std::string::npos; }
+    void Before(Step step)
+    {
+        steps.push_back(step);
+        if (beforeStep) beforeStep(step);
+    }
 
-    FileLayer& m_real = SystemFileLayer();
-    std::map<int, Track> m_open;
+    FileSystem& m_real = SystemFileSystem();
+    uint64_t m_read = 0;
     uint64_t m_written = 0;
 };
 
@@ -226,6 +422,11 @@ public:
         std::string pattern = (base / "batch-test-XXXXXX").string();
         if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         m_path = pattern;
+        // Containers that decryption replaces go to a trash inside the
+        // directory, on its file system, never the user's own.
+        const fs::path data = m_path / ".xdg-data";
+        fs::create_directory(data);
+        setenv("XDG_DATA_HOME", data.c_str(), 1);
     }
     ~ScratchDir()
     {
@@ -281,7 +482,8 @@ inline std::map<std::string, std::string> Snapshot(const fs::path& dir)
 {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::directory_iterator(dir))
-        if (entry.is_regular_file()) files[entry.path().filename().string()] = ReadFile(entry.path().string());
+        if (entry.is_regular_file())
+            files[entry.path().filename().string()] = ReadFile(entry.path().string());
     return files;
 }
 

@@ -180,9 +180,13 @@ TEST(Crash, KilledBatchesLoseNothingAndCompleteOnRerun)
         if (WaitCli(pid) == -SIGKILL) ++killedMidway;
 
         fixture.CheckNothingLost("after the kill");
+        // The rerun replaces what the killed run had already given its
+        // final name (a user reruns with --force to complete the work).
         const auto rest = fixture.RemainingInputs();
         if (!rest.empty()) {
-            EXPECT_EQ(RunCli(Batch(s, rest)), 0);
+            CliOptions again = Batch(s, rest);
+            again.args.insert(again.args.begin() + 1, "--force");
+            EXPECT_EQ(RunCli(again), 0);
         }
         fixture.CheckCompleted();
         if (testing::Test::HasFailure()) break;

@@ -1,0 +1,549 @@
+#include "engine/FileTransaction.h"
+
+#include "engine/BodyTransform.h"
+#include "engine/ContainerHeader.h"
+#include "engine/ContentHash.h"
+#include "engine/PasswordDigest.h"
+#include "engine/PasswordRules.h"
+#include "engine/SecureWipe.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <exception>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kPumpInterval = std::chrono::milliseconds(20);
+
+// Ends the work on one file: the report is told, the file and every other
+// file stay as they were.
+class FileAbandoned : public std::exception {
+public:
+    FileAbandoned(BatchReport report, FileOutcome outcome, bool stopBatch)
+        : m_report(std::move(report)), m_outcome(outcome), m_bStop(stopBatch)
+    {
+    }
+    const char* what() const noexcept override { return "file abandoned"; }
+    const BatchReport& Report() const { return m_report; }
+    FileOutcome Outcome() const { return m_outcome; }
+    bool StopsBatch() const { return m_bStop; }
+
+private:
+    BatchReport m_report;
+    FileOutcome m_outcome;
+    bool m_bStop;
+};
+
+// The file is reported and kept; the batch goes on.
+[[noreturn]] void Keep(ReportCode code, const std::string& file, BatchReport report = {})
+{
+    report.code = code;
+    report.file = file;
+    throw FileAbandoned(std::move(report), FileOutcome::Reported, false);
+}
+
+// A step failed: the batch stops at this file.
+[[noreturn]] void Stop(const std::string& file, const Status& status)
+{
+    BatchReport report;
+    report.code = ReportCode::FileError;
+    report.file = file;
+    report.status = status;
+    throw FileAbandoned(std::move(report), FileOutcome::Failed, true);
+}
+
+void Check(const std::string& file, const Status& status)
+{
+    if (!status) Stop(file, status);
+}
+
+// Wipes a password when the file is done, however it ends.
+class WipeOnExit {
+public:
+    explicit WipeOnExit(std::string& secret) : m_secret(secret) {}
+    ~WipeOnExit() { WipeString(m_secret); }
+    WipeOnExit(const WipeOnExit&) = delete;
+    WipeOnExit& operator=(const WipeOnExit&) = delete;
+
+private:
+    std::string& m_secret;
+};
+
+// Progress over the whole work on a file: the transformation, then the check.
+class Progress {
+public:
+    Progress(BatchFrontEnd& ui, uint64_t transformWork, uint64_t checkWork)
+        : m_ui(ui),
+          m_transform(transformWork),
+          m_total(transformWork + checkWork),
+          m_lastPump(Clock::now())
+    {
+        Set(BatchPhase::Transforming, 0);
+    }
+
+    void Transformed(uint64_t done) { Update(BatchPhase::Transforming, done); }
+    // The check's share, once the size of the new file is known.
+    void SetCheckWork(uint64_t checkWork) { m_total = m_transform + checkWork; }
+    void Checked(uint64_t done) { Update(BatchPhase::Checking, m_transform + done); }
+    void Finish() { Set(BatchPhase::Checking, 100); }
+
+private:
+    void Update(BatchPhase phase, uint64_t done)
+    {
+        const int percent =
+            m_total == 0 ? 0 : static_cast<int>(std::min<uint64_t>(100, done * 100 / m_total));
+        Set(phase, percent);
+        if (Clock::now() - m_lastPump >= kPumpInterval) {
+            m_ui.Pump();
+            m_lastPump = Clock::now();
+        }
+    }
+
+    void Set(BatchPhase phase, int percent)
+    {
+        if (percent == m_percent) return;
+        m_percent = percent;
+        m_ui.SetProgress(phase, percent);
+        m_ui.Pump();
+        m_lastPump = Clock::now();
+    }
+
+    BatchFrontEnd& m_ui;
+    uint64_t m_transform;
+    uint64_t m_total;
+    int m_percent = -1;
+    Clock::time_point m_lastPump;
+};
+
+bool AcceptablePassword(const std::string& password)
+{
+    return password.size() <= kMaxPasswordLength &&
+           PasswordRuleViolations(password, password, false).empty();
+}
+
+// The file's directory, held open, and its name there.
+struct Place {
+    Directory dir;
+    std::string name;
+    std::string listed;  // as the list names it
+
+    std::string PathOf(const std::string& entry) const { return dir.PathOf(entry); }
+};
+
+// One file's work; the two directions share every step but the body.
+class Transaction {
+public:
+    Transaction(BatchContext& context, size_t index, const std::string& listed)
+        : m_ctx(context), m_ui(context.ui), m_files(context.files), m_index(index)
+    {
+        m_place.listed = listed;
+    }
+
+    FileResult Run(BatchKind kind, CipherMethod method)
+    {
+        try {
+            m_ui.FileStarted(m_index, kind);
+            if (kind == BatchKind::Encrypt) return Encrypt(method);
+            return Decrypt();
+        } catch (const FileAbandoned& abandoned) {
+            Discard();
+            m_ui.Report(abandoned.Report());
+            return FileResult{abandoned.Outcome(), abandoned.StopsBatch()};
+        } catch (const std::exception& error) {
+            // Nothing of ours throws anything else; out of memory, say.
+            Discard();
+            BatchReport report;
+            report.code = ReportCode::FileError;
+            report.file = m_place.listed;
+            report.status = Status::Error(Status::Op::Read, m_place.listed, ENOMEM);
+            report.detail = error.what();
+            m_ui.Report(report);
+            return FileResult{FileOutcome::Failed, true};
+        }
+    }
+
+    ~Transaction() { Discard(); }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    const std::string& Listed() const { return m_place.listed; }
+
+    // Opens the file's directory and the file itself (never through a
+    // symbolic link), and makes sure it is a regular file of one name that
+    // no other run is working on.
+    void OpenSource(BatchKind kind)
+    {
+        std::string path = Listed();
+        while (path.size() > 1 && path.back() == '/') path.pop_back();
+        m_place.name = NameOf(path);
+        Check(Listed(), m_files.OpenDirectory(DirectoryOf(path), m_place.dir));
+
+        FileInfo entry;
+        Check(Listed(), m_files.StatAt(m_place.dir, m_place.name, entry));
+        if (entry.kind != FileKind::Regular) {
+            BatchReport report;
+            report.kind = entry.kind;
+            Keep(ReportCode::NotRegularFile, Listed(), report);
+        }
+        Check(Listed(), m_files.OpenForReading(m_place.dir, m_place.name, m_source));
+        Check(Listed(), m_files.Stat(m_source, Listed(), m_sourceInfo));
+        if (m_sourceInfo.kind != FileKind::Regular) {
+            BatchReport report;
+            report.kind = m_sourceInfo.kind;
+            Keep(ReportCode::NotRegularFile, Listed(), report);
+        }
+        // Encrypting one name of a file with several would leave the plain
+        // content under the others.
+        if (kind == BatchKind::Encrypt && m_sourceInfo.links > 1) {
+            BatchReport report;
+            report.actual = m_sourceInfo.links;
+            Keep(ReportCode::HardLinked, Listed(), report);
+        }
+        if (Status status = m_files.Lock(m_source, Listed()); !status) {
+            if (status.Why() == Status::Reason::InUse) Keep(ReportCode::InUse, Listed());
+            Stop(Listed(), status);
+        }
+    }
+
+    // Decides whether the new file may take the name `target`: a free name,
+    // or an existing file the user lets us replace. False: the file is kept
+    // and its entry stays.
+    bool ClaimTarget(const std::string& target)
+    {
+        m_targetName = target;
+        BatchReport report;
+        report.target = m_place.PathOf(target);
+        if (target.size() > m_files.MaxNameLength(m_place.dir))
+            Keep(ReportCode::NameTooLong, Listed(), report);
+        FileInfo existing;
+        const Status status = m_files.StatAt(m_place.dir, target, existing);
+        if (!status) {
+            if (status.Errno() == ENOENT) return true;
+            if (status.Errno() == ENAMETOOLONG) Keep(ReportCode::NameTooLong, Listed(), report);
+            Stop(Listed(), status);
+        }
+        if (m_ctx.isLaterEntry && m_ctx.isLaterEntry(m_index, existing.id))
+            Keep(ReportCode::TargetInList, Listed(), report);
+        if (existing.kind != FileKind::Regular) Keep(ReportCode::TargetExists, Listed(), report);
+        if (!m_ui.ConfirmReplace(Listed(), report.target)) return false;
+        m_bReplace = true;
+        return true;
+    }
+
+    // Asks the password for this file. False: no accepted password.
+    bool AskPassword(BatchKind kind, std::string& password)
+    {
+        if (m_ui.StopRequested()) throw Stopped();
+        PasswordRequest request;
+        request.kind = kind;
+        request.file = Listed();
+        const bool accepted = m_ui.AskPassword(request, password);
+        if (m_ui.StopRequested()) throw Stopped();
+        return accepted;
+    }
+
+    struct Stopped {};
+
+    void CreateOutput()
+    {
+        if (m_ctx.enteringDirectory) m_ctx.enteringDirectory(m_place.dir);
+        Check(Listed(), m_files.CreateNew(m_place.dir, m_output));
+        m_bCreated = true;
+    }
+
+    void Write(const uint8_t* data, size_t size)
+    {
+        if (size)
+            Check(Listed(), m_files.Write(m_output, m_place.PathOf(m_targetName), data, size));
+    }
+
+    // Reads exactly `size` bytes unless the file ends first.
+    size_t ReadFull(uint8_t* buffer, size_t size)
+    {
+        size_t total = 0;
+        while (total < size) {
+            size_t got = 0;
+            Check(Listed(), m_files.Read(m_source, Listed(), buffer + total, size - total, got));
+            if (got == 0) break;
+            total += got;
+        }
+        return total;
+    }
+
+    // Streams the rest of the source through `transform` into the new file.
+    // Returns the number of source bytes read.
+    uint64_t TransformBody(BodyTransform& transform, Progress& progress, ContentHash* inputHash,
+                           ContentHash* outputHash, const ReportCode damaged)
+    {
+        const size_t chunk = ChunkFor(m_sourceInfo.size);
+        uint8_t* in = m_ctx.in.Room(chunk);
+        uint64_t done = 0;
+        auto emit = [&](size_t count) {
+            if (!transform.Ok()) {
+                BatchReport report;
+                report.detail = transform.Error();
+                Keep(damaged, Listed(), report);
+            }
+            const uint8_t* out = m_ctx.out.data.get();
+            Write(out, count);
+            if (outputHash) outputHash->Update(out, count);
+        };
+        for (;;) {
+            size_t got = 0;
+            Check(Listed(), m_files.Read(m_source, Listed(), in, chunk, got));
+            if (got == 0) break;
+            if (inputHash) inputHash->Update(in, got);
+            emit(transform.Update(in, got, m_ctx.out.Room(transform.MaxOutput(got))));
+            done += got;
+            progress.Transformed(done);
+        }
+        emit(transform.Finish(m_ctx.out.Room(transform.MaxOutput(0))));
+        return done;
+    }
+
+    size_t ChunkFor(uint64_t size) const
+    {
+        return static_cast<size_t>(std::clamp<uint64_t>(size, 4096, m_ctx.chunkSize));
+    }
+
+    // Hash of the new file from `offset` on, decrypted first when `decrypt` is given.
+    ContentHash::Digest ReadBack(uint64_t offset, BodyTransform* decrypt, Progress& progress,
+                                 const BatchReport& mismatch)
+    {
+        const std::string path = m_place.PathOf(m_targetName);
+        const size_t chunk = ChunkFor(m_sourceInfo.size);
+        uint8_t* in = m_ctx.check.Room(chunk);
+        ContentHash hash;
+        uint64_t position = offset;
+        uint64_t checked = 0;
+        for (;;) {
+            size_t got = 0;
+            Check(Listed(), m_files.ReadAt(m_output.handle, path, position, in, chunk, got));
+            if (got == 0) break;
+            position += got;
+            if (decrypt) {
+                uint8_t* plain = m_ctx.out.Room(decrypt->MaxOutput(got));
+                const size_t count = decrypt->Update(in, got, plain);
+                hash.Update(plain, count);
+                checked += count;
+            } else {
+                hash.Update(in, got);
+                checked += got;
+            }
+            progress.Checked(checked);
+        }
+        if (decrypt) {
+            uint8_t* plain = m_ctx.out.Room(decrypt->MaxOutput(0));
+            hash.Update(plain, decrypt->Finish(plain));
+            if (!decrypt->Ok()) Keep(mismatch.code, Listed(), mismatch);
+        }
+        return hash.Final();
+    }
+
+    // Flushes the new file and drops its cached pages, so that the check
+    // reads what the storage device holds where there is one.
+    void Flush()
+    {
+        if (Status status = m_files.CopyMetadata(m_source, m_sourceInfo, m_output,
+                                                 m_place.PathOf(m_targetName));
+            !status) {
+            BatchReport report;
+            report.status = status;
+            Keep(ReportCode::MetadataNotCopied, Listed(), report);
+        }
+        Check(Listed(), m_files.SyncAndDropCache(m_output, m_place.PathOf(m_targetName)));
+    }
+
+    // Gives the checked file its name, then removes (or moves to the trash)
+    // the file it replaces, if that is still the file that was read.
+    FileResult Commit(BatchKind kind)
+    {
+        BatchReport report;
+        report.file = Listed();
+        report.target = m_place.PathOf(m_targetName);
+        if (Status status = m_files.Publish(m_place.dir, m_output, m_targetName, m_bReplace);
+            !status) {
+            if (status.Errno() == EEXIST) Keep(ReportCode::TargetExists, Listed(), report);
+            Stop(Listed(), status);
+        }
+        m_source.Reset();  // the lock ends with the handle
+        auto kept = [&](ReportCode code, const Status& status) {
+            report.code = code;
+            report.status = status;
+            m_ui.Report(report);
+            return FileResult{FileOutcome::Reported, false};
+        };
+        if (Status status = m_files.SyncDirectory(m_place.dir); !status)
+            return kept(ReportCode::NotDurable, status);
+
+        Status removed;
+        bool trashed = false;
+        if (kind == BatchKind::Decrypt) {
+            removed = m_files.TrashIfUnchanged(m_place.dir, m_place.name, m_sourceInfo);
+            trashed = removed.ok();
+            if (!removed && removed.Why() == Status::Reason::NoTrash)
+                removed = m_files.RemoveIfUnchanged(m_place.dir, m_place.name, m_sourceInfo);
+        } else {
+            removed = m_files.RemoveIfUnchanged(m_place.dir, m_place.name, m_sourceInfo);
+        }
+        if (!removed) {
+            if (removed.Why() == Status::Reason::Changed)
+                return kept(ReportCode::SourceChanged, removed);
+            return kept(ReportCode::RemoveFailed, removed);
+        }
+        m_files.SyncDirectory(m_place.dir);
+        if (kind == BatchKind::Decrypt && !trashed) {
+            report.code = ReportCode::TrashUnavailable;
+            m_ui.Report(report);
+        }
+        return FileResult{FileOutcome::Done, false};
+    }
+
+    void Discard()
+    {
+        if (m_bCreated) m_files.Discard(m_place.dir, m_output);
+        m_bCreated = false;
+    }
+
+    FileResult Encrypt(CipherMethod method)
+    {
+        OpenSource(BatchKind::Encrypt);
+        if (!ClaimTarget(m_place.name + ".enc")) return FileResult{FileOutcome::Skipped, false};
+
+        std::string password;
+        WipeOnExit wipe(password);
+        PasswordDigest digest;
+        int passwordLength = 0;
+        if (MethodTakesPassword(method)) {
+            try {
+                if (!AskPassword(BatchKind::Encrypt, password) || !AcceptablePassword(password))
+                    return FileResult{FileOutcome::Skipped,
+                                      false};  // no container; the file and its entry stay
+            } catch (const Stopped&) {
+                return FileResult{FileOutcome::Skipped, true};
+            }
+            digest = ComputePasswordDigest(password);
+            passwordLength = static_cast<int>(password.size());
+        }
+
+        const uint64_t size = m_sourceInfo.size;
+        Progress progress(m_ui, size, size);
+        CreateOutput();
+        const HeaderBytes header = BuildContainerHeader(method, digest, passwordLength);
+        Write(header.data(), header.size());
+        auto transform = MakeBodyTransform(method, Direction::Encrypt, password);
+        ContentHash plainHash;
+        const uint64_t read =
+            TransformBody(*transform, progress, &plainHash, nullptr, ReportCode::Damaged);
+        if (read != size) {
+            BatchReport report;
+            report.expected = size;
+            report.actual = read;
+            Keep(ReportCode::ChangedWhileRead, Listed(), report);
+        }
+        Flush();
+
+        // Read the container back, decrypt it, compare with what was read.
+        BatchReport mismatch;
+        mismatch.code = ReportCode::VerifyMismatch;
+        HeaderBytes readHeader{};
+        size_t got = 0;
+        Check(Listed(), m_files.ReadAt(m_output.handle, m_place.PathOf(m_targetName), 0,
+                                       readHeader.data(), readHeader.size(), got));
+        if (got != readHeader.size() || readHeader != header)
+            Keep(ReportCode::VerifyMismatch, Listed(), mismatch);
+        auto check = MakeBodyTransform(method, Direction::Decrypt, password);
+        if (ReadBack(header.size(), check.get(), progress, mismatch) != plainHash.Final())
+            Keep(ReportCode::VerifyMismatch, Listed(), mismatch);
+        WipeString(password);
+        progress.Finish();
+        return Commit(BatchKind::Encrypt);
+    }
+
+    FileResult Decrypt()
+    {
+        OpenSource(BatchKind::Decrypt);
+        HeaderBytes headerBytes{};
+        const size_t headerRead = ReadFull(headerBytes.data(), headerBytes.size());
+        const HeaderParseResult parsed = ParseContainerHeader(headerBytes.data(), headerRead);
+        if (parsed.status == HeaderStatus::NotContainer) Keep(ReportCode::NotAContainer, Listed());
+        if (!parsed.Ok()) {
+            BatchReport report;
+            report.detail = parsed.reason;
+            Keep(ReportCode::Damaged, Listed(), report);
+        }
+        const ContainerHeader& header = parsed.header;
+        const CipherMethod method = *MethodFromNumber(header.method);
+        m_ui.SetCurrentMethod(header.method);
+
+        if (m_place.name.size() <= 4) Keep(ReportCode::NameTooShort, Listed());
+        if (!ClaimTarget(m_place.name.substr(0, m_place.name.size() - 4)))
+            return FileResult{FileOutcome::Skipped, false};
+
+        std::string password;
+        WipeOnExit wipe(password);
+        if (MethodTakesPassword(method)) {
+            try {
+                if (!AskPassword(BatchKind::Decrypt, password)) password.clear();
+            } catch (const Stopped&) {
+                return FileResult{FileOutcome::Skipped, true};
+            }
+            // A prompt closed without a password is checked like a wrong one.
+            if (!PasswordMatchesHeader(header, password))
+                Keep(ReportCode::PasswordRejected, Listed());
+        }
+
+        const uint64_t body = m_sourceInfo.size - std::min<uint64_t>(m_sourceInfo.size, headerRead);
+        Progress progress(m_ui, body, body);
+        CreateOutput();
+        auto transform = MakeBodyTransform(method, Direction::Decrypt, password);
+        ContentHash producedHash;
+        const uint64_t read =
+            TransformBody(*transform, progress, nullptr, &producedHash, ReportCode::Damaged);
+        const ContentHash::Digest produced = producedHash.Final();
+        progress.SetCheckWork(produced.length);
+        if (headerRead + read != m_sourceInfo.size) {
+            BatchReport report;
+            report.expected = m_sourceInfo.size;
+            report.actual = headerRead + read;
+            Keep(ReportCode::ChangedWhileRead, Listed(), report);
+        }
+        Flush();
+
+        BatchReport mismatch;
+        mismatch.code = ReportCode::VerifyMismatch;
+        if (ReadBack(0, nullptr, progress, mismatch) != produced)
+            Keep(ReportCode::VerifyMismatch, Listed(), mismatch);
+        WipeString(password);
+        progress.Finish();
+        return Commit(BatchKind::Decrypt);
+    }
+
+    BatchContext& m_ctx;
+    BatchFrontEnd& m_ui;
+    FileSystem& m_files;
+    size_t m_index;
+    Place m_place;
+    FileHandle m_source;
+    FileInfo m_sourceInfo;
+    std::string m_targetName;
+    bool m_bReplace = false;
+    NewFile m_output;
+    bool m_bCreated = false;
+};
+
+}  // namespace
+
+FileResult EncryptOneFile(BatchContext& context, size_t index, const std::string& path,
+                          CipherMethod method)
+{
+    return Transaction(context, index, path).Run(BatchKind::Encrypt, method);
+}
+
+FileResult DecryptOneFile(BatchContext& context, size_t index, const std::string& path)
+{
+    return Transaction(context, index, path).Run(BatchKind::Decrypt, CipherMethod::Hex);
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The work on one file of a batch, from the first look at it to the removal of
+// the file it replaces.
+//
+// The new file is written in the file's own directory (held open, so that no
+// step re-reads the path) with no name, or a short hidden one; it is flushed
+// to the storage device, read back and compared with what was read or
+// produced, given the source's owner, permissions and attributes, and only
+// then given its final name, never over an existing file without consent.
+// The file it replaces is removed last, and only while its name still refers
+// to the file that was read, unchanged. A failure at any step leaves every
+// existing file as it was.
+
+#include "engine/BatchFrontEnd.h"
+#include "engine/CipherMethod.h"
+#include "sys/FileSystem.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+// What the batch lends each file's work: the front end, the files, buffers
+// that live as long as the batch, and what it knows of the list.
+struct BatchContext {
+    BatchFrontEnd& ui;
+    FileSystem& files;
+    size_t chunkSize;
+
+    // True when `id` is a list entry after `index` that is still to come: a
+    // file of that name is never replaced.
+    std::function<bool(size_t index, const FileIdentity& id)> isLaterEntry;
+    // Called once for every directory the batch works in, before the first
+    // new file is made there.
+    std::function<void(const Directory& dir)> enteringDirectory;
+
+    // Grow-only buffers, not cleared between files.
+    struct Buffer {
+        std::unique_ptr<uint8_t[]> data;
+        size_t size = 0;
+        uint8_t* Room(size_t need)
+        {
+            if (size < need) {
+                data.reset(new uint8_t[need]);
+                size = need;
+            }
+            return data.get();
+        }
+    };
+    Buffer in, out, check;
+};
+
+// How one file ended, when it did not end the batch.
+struct FileResult {
+    FileOutcome outcome = FileOutcome::Done;
+    bool stopBatch = false;  // a file error, or the front end asked to stop
+};
+
+FileResult EncryptOneFile(BatchContext& context, size_t index, const std::string& path,
+                          CipherMethod method);
+FileResult DecryptOneFile(BatchContext& context, size_t index, const std::string& path);

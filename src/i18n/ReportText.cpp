@@ -1,0 +1,212 @@
+#include "i18n/ReportText.h"
+
+#include "i18n/TextIds.h"
+
+#include <locale.h>
+#include <clocale>
+#include <cstring>
+
+std::string FillPlaceholders(
+    std::string_view text,
+    std::initializer_list<std::pair<std::string_view, std::string_view>> values)
+{
+    std::string out;
+    out.reserve(text.size());
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t open = text.find('{', pos);
+        if (open == std::string_view::npos) break;
+        const size_t close = text.find('}', open + 1);
+        if (close == std::string_view::npos) break;
+        const std::string_view name = text.substr(open + 1, close - open - 1);
+        const std::pair<std::string_view, std::string_view>* match = nullptr;
+        for (const auto& value : values)
+            if (value.first == name) match = &value;
+        out.append(text.substr(pos, open - pos));
+        if (match) {
+            out.append(match->second);
+            pos = close + 1;
+        } else {
+            out.push_back('{');
+            pos = open + 1;
+        }
+    }
+    out.append(text.substr(pos));
+    return out;
+}
+
+std::string LocalizedSystemError(int error, const std::string& locale)
+{
+    if (!locale.empty()) {
+        if (locale_t loc =
+                ::newlocale(LC_MESSAGES_MASK, locale.c_str(), static_cast<locale_t>(0))) {
+            std::string text = ::strerror_l(error, loc);
+            ::freelocale(loc);
+            return text;
+        }
+    }
+    return SystemErrorText(error);
+}
+
+std::string LocaleForSection(const std::string& sectionTag)
+{
+    static const std::pair<const char*, const char*> locales[] = {
+        {"[1031]", "de_DE.UTF-8"}, {"[1036]", "fr_FR.UTF-8"}, {"[3082]", "es_ES.UTF-8"},
+        {"[1040]", "it_IT.UTF-8"}, {"[1046]", "pt_BR.UTF-8"}, {"[1043]", "nl_NL.UTF-8"},
+        {"[1045]", "pl_PL.UTF-8"},
+    };
+    for (const auto& [tag, locale] : locales)
+        if (sectionTag == tag) return locale;
+    return {};
+}
+
+namespace {
+
+int KindText(FileKind kind)
+{
+    switch (kind) {
+        case FileKind::Directory:
+            return TextId::KindDirectory;
+        case FileKind::SymbolicLink:
+            return TextId::KindSymbolicLink;
+        case FileKind::Fifo:
+            return TextId::KindFifo;
+        case FileKind::Device:
+            return TextId::KindDevice;
+        case FileKind::Socket:
+            return TextId::KindSocket;
+        case FileKind::Regular:
+        case FileKind::Other:
+            break;
+    }
+    return TextId::KindOther;
+}
+
+int ActionText(Status::Op op)
+{
+    switch (op) {
+        case Status::Op::None:
+        case Status::Op::Open:
+            return TextId::ActionOpen;
+        case Status::Op::Stat:
+            return TextId::ActionStat;
+        case Status::Op::Read:
+            return TextId::ActionRead;
+        case Status::Op::Create:
+            return TextId::ActionCreate;
+        case Status::Op::Write:
+            return TextId::ActionWrite;
+        case Status::Op::Sync:
+            return TextId::ActionSync;
+        case Status::Op::Lock:
+            return TextId::ActionLock;
+        case Status::Op::Metadata:
+            return TextId::ActionMetadata;
+        case Status::Op::Link:
+            return TextId::ActionLink;
+        case Status::Op::SyncDir:
+            return TextId::ActionSyncDir;
+        case Status::Op::Remove:
+            return TextId::ActionRemove;
+        case Status::Op::Trash:
+            return TextId::ActionTrash;
+    }
+    return TextId::ActionOpen;
+}
+
+std::string Reason(const Status& status, const TextLookup& text, const std::string& locale)
+{
+    switch (status.Why()) {
+        case Status::Reason::System:
+            return LocalizedSystemError(status.Errno(), locale);
+        case Status::Reason::NotRegular:
+            return text(TextId::ReasonNotRegular);
+        case Status::Reason::TooLarge:
+            return text(TextId::ReasonTooLarge);
+        case Status::Reason::Utf16:
+            return text(TextId::ReasonUtf16);
+        case Status::Reason::InUse:
+            return text(TextId::ReasonInUse);
+        case Status::Reason::Changed:
+            return text(TextId::ReasonChanged);
+        case Status::Reason::NoTrash:
+            return text(TextId::ReasonNoTrash);
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string ReportMessage(const BatchReport& report, const TextLookup& text,
+                          const std::string& locale,
+                          const std::function<std::string(const std::string&)>& showPath)
+{
+    const std::string file = showPath(report.file);
+    const std::string target = showPath(report.target);
+    const std::string reason = Reason(report.status, text, locale);
+    // The file in a paragraph of its own, then what happened to it.
+    auto about = [&](const std::string& message) { return file + "\n\n" + message; };
+    auto fill = [&](int number) {
+        return about(FillPlaceholders(text(number), {{"target", target}, {"reason", reason}}));
+    };
+    switch (report.code) {
+        case ReportCode::EncryptEmptyList:
+            return text(TextId::EncryptEmptyList);
+        case ReportCode::DecryptEmptyList:
+            return text(TextId::DecryptEmptyList);
+        case ReportCode::EncryptDone:
+            return text(TextId::EncryptDone);
+        case ReportCode::DecryptDone:
+            return text(TextId::DecryptDone);
+        case ReportCode::NotAContainer:
+            return about(text(TextId::NotAContainer));
+        case ReportCode::PasswordRejected:
+            return about(text(TextId::PasswordRejected));
+        case ReportCode::NotRegularFile:
+            return about(FillPlaceholders(text(TextId::ReportNotRegular),
+                                          {{"kind", text(KindText(report.kind))}}));
+        case ReportCode::Damaged:
+            return fill(TextId::ReportDamaged);
+        case ReportCode::ChangedWhileRead:
+            return about(FillPlaceholders(text(TextId::ReportChangedWhileRead),
+                                          {{"expected", std::to_string(report.expected)},
+                                           {"actual", std::to_string(report.actual)}}));
+        case ReportCode::VerifyMismatch:
+            return fill(TextId::ReportVerifyMismatch);
+        case ReportCode::HardLinked:
+            return about(FillPlaceholders(text(TextId::ReportHardLinked),
+                                          {{"count", std::to_string(report.actual)}}));
+        case ReportCode::InUse:
+            return fill(TextId::ReportInUse);
+        case ReportCode::TargetExists:
+            return fill(TextId::ReportTargetExists);
+        case ReportCode::TargetInList:
+            return fill(TextId::ReportTargetInList);
+        case ReportCode::NameTooLong:
+            return fill(TextId::ReportNameTooLong);
+        case ReportCode::NameTooShort:
+            return fill(TextId::ReportNameTooShort);
+        case ReportCode::MetadataNotCopied:
+            return fill(TextId::ReportMetadata);
+        case ReportCode::NotDurable:
+            return fill(TextId::ReportNotDurable);
+        case ReportCode::SourceChanged:
+            return fill(TextId::ReportSourceChanged);
+        case ReportCode::RemoveFailed:
+            return fill(TextId::ReportRemoveFailed);
+        case ReportCode::TrashUnavailable:
+            return fill(TextId::ReportTrashUnavailable);
+        case ReportCode::FileError:
+            return FillPlaceholders(text(ActionText(report.status.Operation())),
+                                    {{"path", showPath(report.status.Path())}}) +
+                   "\n" + reason + "\n\n" +
+                   FillPlaceholders(text(TextId::ReportFileError), {{"file", file}});
+    }
+    return file;
+}
+
+std::string ReplaceQuestion(const std::string& target, const TextLookup& text,
+                            const std::function<std::string(const std::string&)>& showPath)
+{
+    return showPath(target) + "\n\n" + text(TextId::ConfirmReplace);
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Turns what the batches report into text in the user's language, and fills
+// named placeholders safely.
+
+#include "engine/BatchReport.h"
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+
+// Texts by number from the catalogue of the chosen language.
+using TextLookup = std::function<std::string(int)>;
+
+// Replaces every "{name}" in `text` whose name is given by its value; any
+// other brace is kept as written. A translated text is never a format string.
+std::string FillPlaceholders(
+    std::string_view text,
+    std::initializer_list<std::pair<std::string_view, std::string_view>> values);
+
+// The message for a report. `locale` names the C library locale whose error
+// descriptions to use ("de_DE.UTF-8"); empty or not installed: English.
+// `showPath` turns a path into the form to show (escaping, shortening).
+std::string ReportMessage(const BatchReport& report, const TextLookup& text,
+                          const std::string& locale,
+                          const std::function<std::string(const std::string&)>& showPath);
+
+// The question before a file of the new file's name is replaced.
+std::string ReplaceQuestion(const std::string& target, const TextLookup& text,
+                            const std::function<std::string(const std::string&)>& showPath);
+
+// The system's description of an error number in the language of `locale`,
+// English where that locale is not installed.
+std::string LocalizedSystemError(int error, const std::string& locale);
+
+// The C library locale for a section tag of the translation file
+// ("[1031]" gives "de_DE.UTF-8"); empty for English and unknown tags.
+std::string LocaleForSection(const std::string& sectionTag);

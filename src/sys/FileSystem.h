@@ -1,0 +1,164 @@
+#pragma once
+// The one file layer of the program. Files are reached through handles that
+// close themselves; every step after a directory is opened is taken relative
+// to that directory's handle, never by re-reading a path, so a directory that
+// is swapped for a symbolic link mid-way never redirects a write or a removal.
+// Every operation returns a Status. Tests wrap the layer to make any step fail
+// or to act between two steps.
+
+#include "sys/Status.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+enum class FileKind { Regular, Directory, SymbolicLink, Fifo, Device, Socket, Other };
+
+// Which file an entry is, and whether it changed.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+struct FileInfo {
+    FileKind kind = FileKind::Other;
+    FileIdentity id;
+    uint64_t size = 0;
+    uint32_t mode = 0;  // permission bits (07777)
+    uint32_t owner = 0;
+    uint32_t group = 0;
+    uint64_t links = 1;
+    int64_t modifiedNs = 0;
+    int64_t changedNs = 0;
+
+    // Same file, same size and times: nothing has been written to it.
+    bool SameContentAs(const FileInfo& other) const
+    {
+        return id == other.id && size == other.size && modifiedNs == other.modifiedNs &&
+               changedNs == other.changedNs;
+    }
+};
+
+// An open file or directory; closed when it goes out of scope.
+class FileHandle {
+public:
+    FileHandle() = default;
+    explicit FileHandle(int fd) : m_fd(fd) {}
+    ~FileHandle() { Reset(); }
+    FileHandle(FileHandle&& other) noexcept : m_fd(other.Release()) {}
+    FileHandle& operator=(FileHandle&& other) noexcept
+    {
+        if (this != &other) {
+            Reset();
+            m_fd = other.Release();
+        }
+        return *this;
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+
+    bool IsOpen() const { return m_fd >= 0; }
+    int Fd() const { return m_fd; }
+    int Release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+    void Reset();
+
+private:
+    int m_fd = -1;
+};
+
+// A directory held open; `path` is how the user named it, for messages only.
+struct Directory {
+    FileHandle handle;
+    std::string path;
+
+    // The user's path of an entry of this directory, for messages.
+    std::string PathOf(const std::string& name) const;
+};
+
+// A new file being written in a directory. It has no name (or a short hidden
+// one) until it is published; a file that was never published disappears.
+struct NewFile {
+    FileHandle handle;
+    std::string hiddenName;  // empty while the file has no name at all
+    bool published = false;
+};
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    // Opens the directory `path` (as the user named it).
+    virtual Status OpenDirectory(const std::string& path, Directory& dir) = 0;
+    // Status of the entry `name` itself (a symbolic link is not followed).
+    virtual Status StatAt(const Directory& dir, const std::string& name, FileInfo& info) = 0;
+    // Opens the entry `name` for reading; a symbolic link is refused, a FIFO
+    // does not block.
+    virtual Status OpenForReading(const Directory& dir, const std::string& name,
+                                  FileHandle& file) = 0;
+    virtual Status Stat(const FileHandle& file, const std::string& path, FileInfo& info) = 0;
+    // Takes an exclusive advisory lock without waiting; Reason::InUse when
+    // another process holds one.
+    virtual Status Lock(const FileHandle& file, const std::string& path) = 0;
+    // Reads up to `size` bytes; `got` is 0 only at the end of the file.
+    virtual Status Read(const FileHandle& file, const std::string& path, uint8_t* buffer,
+                        size_t size, size_t& got) = 0;
+    // The same from a position, without moving the file's offset.
+    virtual Status ReadAt(const FileHandle& file, const std::string& path, uint64_t offset,
+                          uint8_t* buffer, size_t size, size_t& got) = 0;
+
+    // Creates a new, empty file in `dir`, readable and writable by us only,
+    // locked, and with no name where the file system allows.
+    virtual Status CreateNew(const Directory& dir, NewFile& file) = 0;
+    // Writes all `size` bytes or fails.
+    virtual Status Write(NewFile& file, const std::string& path, const uint8_t* data,
+                         size_t size) = 0;
+    // Gives the new file `source`'s owner and group (where we may), its
+    // permission bits without set-user-ID and set-group-ID, and its access
+    // control list and user extended attributes.
+    virtual Status CopyMetadata(const FileHandle& source, const FileInfo& sourceInfo, NewFile& file,
+                                const std::string& path) = 0;
+    // Forces the data to the storage device, then lets the page cache forget
+    // it, so that a later read comes from the device where there is one.
+    virtual Status SyncAndDropCache(NewFile& file, const std::string& path) = 0;
+    // Gives the new file the name `name`. Without `replace`, an existing entry
+    // of that name is never touched (the error is EEXIST).
+    virtual Status Publish(const Directory& dir, NewFile& file, const std::string& name,
+                           bool replace) = 0;
+    // Removes a new file that was not published (nothing when it has no name).
+    virtual void Discard(const Directory& dir, NewFile& file) = 0;
+    // Forces the directory's entries to the storage device.
+    virtual Status SyncDirectory(const Directory& dir) = 0;
+
+    // Removes the entry `name` permanently, or moves it to the trash of its
+    // file system, if it is still the file `expected` describes and unchanged
+    // (Reason::Changed otherwise; nothing is removed then).
+    virtual Status RemoveIfUnchanged(const Directory& dir, const std::string& name,
+                                     const FileInfo& expected) = 0;
+    virtual Status TrashIfUnchanged(const Directory& dir, const std::string& name,
+                                    const FileInfo& expected) = 0;
+
+    // Removes the hidden files that an interrupted earlier run (killed, power
+    // lost) left in `dir`, where no process holds them any more. They never
+    // hold the only copy of anything. Failures are ignored.
+    virtual void RemoveStaleNewFiles(const Directory& dir) = 0;
+
+    // Longest name an entry of `dir` can have.
+    virtual size_t MaxNameLength(const Directory& dir) = 0;
+};
+
+// The operating system's files.
+FileSystem& SystemFileSystem();
+
+// True for the hidden names CreateNew gives.
+bool IsHiddenNewFileName(const std::string& name);
+
+// Directory part of a path ("." when it has none) and the name after it.
+std::string DirectoryOf(const std::string& path);
+std::string NameOf(const std::string& path);
