@@ -34,15 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     PowerClass power;
-    for (const char* key : {"Product ID", "Language", "Homepage", "Dialects[1031]"}) {
-        (void)power.ReadConfigValue(key);
-    }
-    (void)power.FileHasSection(path, "[1033]");
+    // Input that is not text (UTF-16, zero bytes, empty) is refused with a
+    // FileError by every operation.
     try {
+        for (const char* key : {"Product ID", "Language", "Homepage", "Dialects[1031]"})
+            (void)power.ReadConfigValue(key);
+        (void)power.FileHasSection(path, "[1033]");
         power.WriteConfigValue("Language", "[1031]");
-        // After a write the value must read back.
-        const std::string value = power.ReadConfigValue("Language");
-        (void)value;
+        (void)power.ReadConfigValue("Language");
     } catch (const InvalidArgumentError&) {
         // The key on the last line: refused, file untouched.
     } catch (const FileError&) {

@@ -45,6 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     for (int number : TextId::All) (void)catalogue.GetText(number);
     (void)catalogue.GetText(-1);
-    (void)ReadLanguageList(path);
+    try {
+        (void)ReadLanguageList(path);
+    } catch (const FileError&) {
+    }
     return 0;
 }

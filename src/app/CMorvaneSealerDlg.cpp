@@ -6,6 +6,7 @@
 #include "app/CSealerArt.h"
 #include "engine/BatchDriver.h"
 #include "engine/CipherMethod.h"
+#include "i18n/HelpPage.h"
 #include "i18n/TextIds.h"
 #include "sys/FileError.h"
 #include "sys/Platform.h"
@@ -20,8 +21,6 @@
 #ifdef __WXGTK__
 #include <dlfcn.h>
 #endif
-
-
 
 // ---------------------------------------------------------------------------
 
@@ -583,7 +582,7 @@ std::string CMorvaneSealerDlg::HelpFilePath()
 #ifdef _WIN32
     return m_power.GetProgramDir() + "\\help.chm";
 #else
-    return m_power.GetProgramDir() + platform::PathSeparator() + "help.html";
+    return HelpPagePath(m_power.GetProgramDir(), m_translation.Section());
 #endif
 }
 

@@ -11,21 +11,31 @@ constexpr const char* kFallbackSection = "[1033]";
 constexpr const char* kEndOfSection = "[EOL]";
 constexpr const char* kLanguageKey = "SYSTEM\\CurrentControlSet\\Control\\Nls\\Language";
 
+// True when some line of the text equals `wanted`.
+bool HasLine(std::string_view text, std::string_view wanted)
+{
+    textfile::LineReader lines(text);
+    std::string_view line;
+    while (lines.Next(line))
+        if (line == wanted) return true;
+    return false;
+}
+
 // Records of the section opened by the first line equal to `tag`, up to
 // "[EOL]" or the end of the file; nothing when no line opens it.
-std::optional<std::vector<TranslationEntry>> ReadSection(const std::vector<std::string>& lines,
+std::optional<std::vector<TranslationEntry>> ReadSection(std::string_view text,
                                                          const std::string& tag)
 {
-    size_t i = 0;
-    while (i < lines.size() && lines[i] != tag) ++i;
-    if (i == lines.size()) return std::nullopt;
+    textfile::LineReader lines(text);
+    std::string_view line;
+    bool found = false;
+    while (!found && lines.Next(line)) found = line == tag;
+    if (!found) return std::nullopt;
     std::vector<TranslationEntry> entries;
-    for (++i; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
-        if (line == kEndOfSection) break;
+    while (lines.Next(line) && line != kEndOfSection) {
         if (line.size() < 5) continue;
         TranslationEntry entry;
-        entry.number = PowerClass::DecimalToInt(std::string_view(line).substr(0, 5));
+        entry.number = PowerClass::DecimalToInt(line.substr(0, 5));
         if (line.size() > 6) entry.text = line.substr(6);
         entries.push_back(std::move(entry));
     }
@@ -34,7 +44,7 @@ std::optional<std::vector<TranslationEntry>> ReadSection(const std::vector<std::
 
 }  // namespace
 
-std::string CTranslation::ResolveSection(const std::string& translationFile)
+std::string CTranslation::ResolveSection(std::string_view translations)
 {
     const std::string language = m_power.ReadConfigValue("Language");
     if (language != kSystemLanguage) return language;
@@ -42,23 +52,28 @@ std::string CTranslation::ResolveSection(const std::string& translationFile)
     m_power.m_strKeyPath = kLanguageKey;
     const int id = PowerClass::HexToInt(m_power.ReadRegistryString(2, "Default"));
     std::string candidate = "[" + std::to_string(id) + "]";
-    if (m_power.ReadConfigValue("Dialects[1031]").find(candidate) != std::string::npos)
-        candidate = "[1031]";
-    if (m_power.ReadConfigValue("Dialects[1036]").find(candidate) != std::string::npos)
-        candidate = "[1036]";
-    return m_power.FileHasSection(translationFile, candidate) ? candidate : kFallbackSection;
+    // A section may serve the system languages its dialect list names; the
+    // first section in file order whose list holds the candidate takes it.
+    for (const LanguageInfo& language : LanguageListOf(translations)) {
+        if (m_power.ReadConfigValue("Dialects" + language.tag).find(candidate) !=
+            std::string::npos) {
+            candidate = language.tag;
+            break;
+        }
+    }
+    return HasLine(translations, candidate) ? candidate : kFallbackSection;
 }
 
 void CTranslation::Load()
 {
     const std::string path = TranslationFilePath(m_power);
-    std::string tag = ResolveSection(path);
-    const std::vector<std::string> lines = textfile::ReadLines(path);
+    const std::string text = textfile::ReadText(path);
+    std::string tag = ResolveSection(text);
 
     // A configured section the file lacks falls back to English.
-    std::optional<std::vector<TranslationEntry>> entries = ReadSection(lines, tag);
+    std::optional<std::vector<TranslationEntry>> entries = ReadSection(text, tag);
     if (!entries && tag != kFallbackSection) {
-        entries = ReadSection(lines, kFallbackSection);
+        entries = ReadSection(text, kFallbackSection);
         if (!entries)
             throw FileError(path, "the file has neither the language section " + tag + " nor " +
                                       kFallbackSection);

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct TranslationEntry {
@@ -30,8 +31,9 @@ public:
 
 private:
     // The section tag: the configured language, or the system's language
-    // mapped through the dialect lists, or "[1033]".
-    std::string ResolveSection(const std::string& translationFile);
+    // mapped through the dialect lists ("Dialects[TAG]" in config.ini for each
+    // section of the file), or "[1033]".
+    std::string ResolveSection(std::string_view translations);
 
     PowerClass m_power;
     std::vector<TranslationEntry> m_entries;  // file order

@@ -1,5 +1,6 @@
 #include "i18n/LanguageList.h"
 
+#include "sys/FileError.h"
 #include "sys/Platform.h"
 #include "sys/PowerClass.h"
 #include "sys/TextFile.h"
@@ -7,21 +8,28 @@
 std::string TranslationFilePath(PowerClass& power)
 {
     const std::string productId = power.ReadConfigValue("Product ID");
+    if (productId.empty())
+        throw FileError(power.ConfigPath(),
+                        "the file has no \"Product ID\" entry naming the translation file");
     return power.GetProgramDir() + platform::PathSeparator() + productId + "trl.ini";
 }
 
 std::vector<LanguageInfo> ReadLanguageList(const std::string& translationFile)
 {
-    const std::vector<std::string> lines = textfile::ReadLines(translationFile);
+    return LanguageListOf(textfile::ReadText(translationFile));
+}
+
+std::vector<LanguageInfo> LanguageListOf(std::string_view translations)
+{
+    textfile::LineReader lines(translations);
     std::vector<LanguageInfo> languages;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
+    std::string_view line;
+    while (lines.Next(line)) {
         if (line.size() != 6 || line[0] != '[') continue;
         LanguageInfo info;
         info.tag = line;
         // Skip the line after the tag; the one after it holds the name.
-        i += 2;
-        if (i < lines.size() && lines[i].size() > 6) info.name = lines[i].substr(6);
+        if (lines.Next(line) && lines.Next(line) && line.size() > 6) info.name = line.substr(6);
         languages.push_back(std::move(info));
     }
     return languages;

@@ -3,6 +3,7 @@
 // dialog, and the file's path.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 class PowerClass;
@@ -13,7 +14,7 @@ struct LanguageInfo {
 };
 
 // The translation file: <program dir><separator><Product ID>trl.ini. Throws
-// FileError when config.ini cannot be read.
+// FileError when config.ini cannot be read or has no product identifier.
 std::string TranslationFilePath(PowerClass& power);
 
 // Every section of the file in file order. A tag is a line of exactly six
@@ -22,6 +23,8 @@ std::string TranslationFilePath(PowerClass& power);
 // line is shorter or missing. The two lines after a tag are never taken as
 // tags. Throws FileError when the file cannot be read.
 std::vector<LanguageInfo> ReadLanguageList(const std::string& translationFile);
+// The same for the translation file's content.
+std::vector<LanguageInfo> LanguageListOf(std::string_view translations);
 
 // Name of the language whose tag equals `tag` exactly; the last such section
 // wins. `fallback` when none does.

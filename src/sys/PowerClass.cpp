@@ -161,15 +161,25 @@ std::string PowerClass::ConfigPath()
     return GetProgramDir() + platform::PathSeparator() + "config.ini";
 }
 
+std::string PowerClass::ReadConfig()
+{
+    const std::string path = ConfigPath();
+    std::string text = textfile::ReadText(path);
+    // Every key would read as missing; say why instead.
+    if (text.empty()) throw FileError(path, "the file is empty");
+    return text;
+}
+
 std::string PowerClass::ReadConfigValue(const std::string& key)
 {
-    const std::vector<std::string> lines = textfile::ReadLines(ConfigPath());
+    const std::string text = ReadConfig();
+    textfile::LineReader lines(text);
+    std::string_view line;
     std::string result;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i] == key) {
+    while (lines.Next(line)) {
+        if (line == key) {
             // The value line is consumed, not tested as a key itself.
-            ++i;
-            result = i < lines.size() ? lines[i] : std::string();
+            result = lines.Next(line) ? std::string(line) : std::string();
         }
     }
     return result;
@@ -178,23 +188,33 @@ std::string PowerClass::ReadConfigValue(const std::string& key)
 void PowerClass::WriteConfigValue(const std::string& key, const std::string& value)
 {
     const std::string path = ConfigPath();
-    std::vector<std::string> lines = textfile::ReadLines(path);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i] == key) {
-            if (i + 1 >= lines.size())
-                throw InvalidArgumentError(path + ": the key \"" + key +
-                                           "\" is the last line and has no value line");
-            lines[i + 1] = value;
-            // The new value line is compared with the key in the next round.
-        }
+    const std::string text = ReadConfig();
+    textfile::LineReader lines(text);
+    std::string content;
+    content.reserve(text.size() + value.size());
+    std::string_view line;
+    bool replaceNext = false;
+    while (lines.Next(line)) {
+        // The new value line is compared with the key in turn.
+        const std::string_view written = replaceNext ? std::string_view(value) : line;
+        replaceNext = written == key;
+        content.append(written);
+        content += textfile::LineEnd();
     }
-    textfile::ReplaceLines(path, lines);
+    if (replaceNext)
+        throw InvalidArgumentError(path + ": the key \"" + key +
+                                   "\" is the last line and has no value line");
+    textfile::ReplaceContent(path, content);
 }
 
 bool PowerClass::FileHasSection(const std::string& path, const std::string& line)
 {
-    const std::vector<std::string> lines = textfile::ReadLines(path);
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
+    const std::string text = textfile::ReadText(path);
+    textfile::LineReader lines(text);
+    std::string_view current;
+    while (lines.Next(current))
+        if (current == line) return true;
+    return false;
 }
 
 // --- Registry ---

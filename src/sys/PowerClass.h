@@ -27,8 +27,10 @@ public:
     // --- config.ini in the program directory ---
     // Directory of the running executable, without a trailing separator.
     std::string GetProgramDir();
+    // config.ini in the program directory.
+    std::string ConfigPath();
     // Value line after the last key line equal to `key`; empty if none.
-    // Throws FileError when config.ini cannot be read.
+    // Throws FileError when config.ini cannot be read or is empty.
     std::string ReadConfigValue(const std::string& key);
     // Replaces the value line of every entry with this key. Throws FileError,
     // or InvalidArgumentError when a key line is the last line.
@@ -57,7 +59,8 @@ public:
     static int HexToInt(std::string_view text);
 
 private:
-    std::string ConfigPath();
+    // The content of config.ini; throws FileError when it is empty.
+    std::string ReadConfig();
 
     std::string m_strLastError;
 };

@@ -73,6 +73,17 @@ constexpr LocaleId kLocales[] = {
     {"it", "0410"},
     {"it_IT", "0410"},
     {"it_CH", "0810"},
+    // Portuguese (Brazil is the language's first sublanguage)
+    {"pt", "0416"},
+    {"pt_BR", "0416"},
+    {"pt_PT", "0816"},
+    // Dutch
+    {"nl", "0413"},
+    {"nl_NL", "0413"},
+    {"nl_BE", "0813"},
+    // Polish
+    {"pl", "0415"},
+    {"pl_PL", "0415"},
 };
 
 std::string_view Lookup(std::string_view key)

@@ -8,12 +8,21 @@
 #include <memory>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
+#define open _open
+#define read _read
+#define close _close
+#define fstat _fstat64
+#define stat _stat64
+#define S_ISREG(m) (((m)&_S_IFMT) == _S_IFREG)
+#define S_ISDIR(m) (((m)&_S_IFMT) == _S_IFDIR)
+#define S_ISCHR(m) (((m)&_S_IFMT) == _S_IFCHR)
+#define S_ISBLK(m) false
 #else
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -25,6 +34,30 @@ std::string Reason(int err)
     return std::generic_category().message(err);
 }
 
+constexpr const char* kUtf16 = "the file is UTF-16; save it as UTF-8";
+
+std::string TooLarge()
+{
+    return "the file is larger than " + std::to_string(kMaxSize / (1024 * 1024)) +
+           " MiB; it cannot be this program's file";
+}
+
+std::string NotRegularReason(unsigned mode)
+{
+    if (S_ISDIR(mode)) return Reason(EISDIR);
+#ifndef _WIN32
+    if (S_ISFIFO(mode)) return "the file is a named pipe, not a regular file";
+    if (S_ISSOCK(mode)) return "the file is a socket, not a regular file";
+#endif
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "the file is a device, not a regular file";
+    return "not a regular file";
+}
+
+struct FdCloser {
+    int fd;
+    ~FdCloser() { close(fd); }
+};
+
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -32,37 +65,71 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 }  // namespace
 
-std::vector<std::string> ReadLines(const std::string& path)
+std::string ReadText(const std::string& path)
 {
-    errno = 0;
-    FilePtr file(std::fopen(path.c_str(), "rb"));
-    if (!file) throw FileError(path, Reason(errno ? errno : ENOENT));
+#ifdef _WIN32
+    const int fd = open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+#else
+    // Non-blocking, so that opening a named pipe returns at once and fstat can
+    // refuse it.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+#endif
+    if (fd < 0) throw FileError(path, Reason(errno));
+    FdCloser closer{fd};
 
-    std::vector<std::string> lines;
-    std::string current;
-    bool pending = false;  // something read since the last line feed
+    struct stat st {};
+    if (fstat(fd, &st) != 0) throw FileError(path, Reason(errno));
+    if (!S_ISREG(st.st_mode)) throw FileError(path, NotRegularReason(st.st_mode));
+    if (static_cast<unsigned long long>(st.st_size) > kMaxSize) throw FileError(path, TooLarge());
+
+    // The size is only a hint: a file that grows while it is read still stops
+    // at the bound.
+    std::string content;
+    content.reserve(static_cast<size_t>(st.st_size));
     char buffer[65536];
     for (;;) {
-        size_t got = std::fread(buffer, 1, sizeof buffer, file.get());
-        for (size_t i = 0; i < got; ++i) {
-            char c = buffer[i];
-            if (c == '\n') {
-                if (!current.empty() && current.back() == '\r') current.pop_back();
-                lines.push_back(std::move(current));
-                current.clear();
-                pending = false;
-            } else {
-                current.push_back(c);
-                pending = true;
-            }
+        const auto got = read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw FileError(path, Reason(errno));
         }
-        if (got < sizeof buffer) {
-            if (std::ferror(file.get())) throw FileError(path, Reason(errno ? errno : EIO));
-            break;
-        }
+        if (got == 0) break;
+        if (content.size() + static_cast<size_t>(got) > kMaxSize) throw FileError(path, TooLarge());
+        content.append(buffer, static_cast<size_t>(got));
     }
-    if (pending) lines.push_back(std::move(current));
-    return lines;
+
+    const std::string_view text(content);
+    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) throw FileError(path, kUtf16);
+    if (const size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        // UTF-16 writes every ASCII character with a zero byte before or after it.
+        throw FileError(path,
+                        nul < 2 ? kUtf16 : "the file holds zero bytes and is not a text file");
+    }
+    if (text.starts_with("\xEF\xBB\xBF")) content.erase(0, 3);
+    return content;
+}
+
+LineReader::LineReader(std::string_view text)
+    : m_text(text),
+      m_nEnd(text.find('\n') == std::string_view::npos && text.find('\r') != std::string_view::npos
+                 ? '\r'
+                 : '\n')
+{
+}
+
+bool LineReader::Next(std::string_view& line)
+{
+    if (m_nPos >= m_text.size()) return false;
+    size_t end = m_text.find(m_nEnd, m_nPos);
+    if (end == std::string_view::npos) {
+        line = m_text.substr(m_nPos);
+        m_nPos = m_text.size();
+        return true;
+    }
+    line = m_text.substr(m_nPos, end - m_nPos);
+    m_nPos = end + 1;
+    if (m_nEnd == '\n' && line.ends_with('\r')) line.remove_suffix(1);
+    return true;
 }
 
 const char* LineEnd()
@@ -74,14 +141,8 @@ const char* LineEnd()
 #endif
 }
 
-void ReplaceLines(const std::string& path, const std::vector<std::string>& lines)
+void ReplaceContent(const std::string& path, const std::string& content)
 {
-    std::string content;
-    for (const auto& line : lines) {
-        content += line;
-        content += LineEnd();
-    }
-
 #ifdef _WIN32
     std::string tmp = path + ".new";
     {

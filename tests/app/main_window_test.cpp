@@ -81,7 +81,10 @@ struct UacCase {
 };
 
 // Test listings show the case, not its bytes.
-void PrintTo(const UacCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const UacCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class MainWindowUac : public MainWindowTest, public testing::WithParamInterface<UacCase> {};
 
@@ -393,6 +396,22 @@ TEST_F(MainWindowTest, HelpKeyAndMenuOpenTheHelpPageFromTheProgramDirectory)
     EXPECT_TRUE(fs::exists(help)) << "the help page ships with the program";
 }
 
+TEST_F(MainWindowTest, HelpOpensThePageOfTheChosenLanguageOrElseEnglish)
+{
+    std::string config = m_dir->ConfigText();
+    const auto at = config.find("Language\n[1033]\n");
+    ASSERT_NE(at, std::string::npos);
+    m_dir->WriteConfigText(config.replace(at, 16, "Language\n[1031]\n"));
+    TestMainDlg& dlg = Start();
+    const fs::path dir(m_dir->Path());
+    dlg.OnHelpInfo();
+    // The page is missing: English.
+    fs::remove(dir / "help-de.html");
+    dlg.OnHelpInfo();
+    EXPECT_EQ(dlg.m_opened, (std::vector<std::string>{(dir / "help-de.html").string(),
+                                                      (dir / "help.html").string()}));
+}
+
 TEST_F(MainWindowTest, WebsiteCommandOpensTheConfiguredAddressUnchanged)
 {
     std::string config = m_dir->ConfigText();
@@ -437,7 +456,10 @@ struct EndCase {
 };
 
 // Test listings show the case, not its bytes.
-void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EndCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class MainWindowEnd : public MainWindowTest, public testing::WithParamInterface<EndCase> {};
 

@@ -3,7 +3,6 @@
 #include "i18n/TextIds.h"
 #include "sys/PowerClass.h"
 #include "sys/SysTestSupport.h"
-#include "sys/SystemLanguage.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +37,8 @@ TEST_F(ShippedDataTest, ConfigHoldsEveryKey)
     EXPECT_EQ(m_power.ReadConfigValue("Product ID"), "MorvaneSealer");
     EXPECT_EQ(m_power.ReadConfigValue("Language"), "[----]");
     EXPECT_EQ(m_power.ReadConfigValue("Homepage").rfind("https://", 0), 0u);
-    EXPECT_NE(m_power.ReadConfigValue("Dialects[1031]"), "");
-    EXPECT_NE(m_power.ReadConfigValue("Dialects[1036]"), "");
+    for (const char* tag : {"[1031]", "[1036]", "[3082]", "[1040]", "[1046]", "[1043]"})
+        EXPECT_NE(m_power.ReadConfigValue(std::string("Dialects") + tag), "") << tag;
     EXPECT_EQ(fs::path(m_translationFile).filename(), "MorvaneSealertrl.ini");
 }
 
@@ -48,7 +47,8 @@ TEST_F(ShippedDataTest, EverySectionServesEveryTextNumber)
     const std::vector<LanguageInfo> languages = ReadLanguageList(m_translationFile);
     std::vector<std::string> tags;
     for (const auto& info : languages) tags.push_back(info.tag);
-    for (const char* needed : {"[1033]", "[1031]", "[1036]", "[3082]", "[1040]"})
+    for (const char* needed :
+         {"[1033]", "[1031]", "[1036]", "[3082]", "[1040]", "[1046]", "[1043]", "[1045]"})
         EXPECT_NE(std::find(tags.begin(), tags.end(), needed), tags.end()) << needed;
 
     for (const auto& info : languages) {
@@ -65,33 +65,34 @@ TEST_F(ShippedDataTest, EverySectionServesEveryTextNumber)
     }
 }
 
-TEST_F(ShippedDataTest, DialectListsCoverTheRegionalLocales)
-{
-    const std::string german = m_power.ReadConfigValue("Dialects[1031]");
-    const std::string french = m_power.ReadConfigValue("Dialects[1036]");
-    auto tagOf = [](const char* locale) {
-        return "[" + std::to_string(PowerClass::HexToInt(platform::LanguageIdForLocale(locale))) +
-               "]";
-    };
-    for (const char* locale : {"de_CH", "de_AT", "de_LU", "de_LI"})
-        EXPECT_NE(german.find(tagOf(locale)), std::string::npos) << locale;
-    for (const char* locale : {"fr_BE", "fr_CA", "fr_CH", "fr_LU", "fr_MC"})
-        EXPECT_NE(french.find(tagOf(locale)), std::string::npos) << locale;
-}
-
+// Every locale of a shipped language, whatever its country, finds that
+// language's section through the dialect lists.
 TEST_F(ShippedDataTest, TheUserLocalePicksTheSection)
 {
     struct Case {
-        const char* locale;
         const char* section;
+        std::vector<const char*> locales;
     };
-    for (Case c : {Case{"de_AT.UTF-8", "[1031]"}, Case{"fr_CA.UTF-8", "[1036]"},
-                   Case{"es_ES.UTF-8", "[3082]"}, Case{"it_IT.UTF-8", "[1040]"},
-                   Case{"en_GB.UTF-8", "[1033]"}, Case{"C", "[1033]"}}) {
-        testsupport::EnvScope all("LC_ALL", c.locale);
-        CTranslation catalogue;
-        catalogue.Load();
-        EXPECT_EQ(catalogue.Section(), c.section) << c.locale;
+    const Case cases[] = {
+        {"[1033]", {"en_US.UTF-8", "en_GB.UTF-8", "en_AU", "C", "ru_RU.UTF-8"}},
+        {"[1031]", {"de_DE.UTF-8", "de_AT.UTF-8", "de_CH", "de_LU", "de_LI", "de_BE"}},
+        {"[1036]", {"fr_FR.UTF-8", "fr_BE", "fr_CA.UTF-8", "fr_CH", "fr_LU", "fr_MC"}},
+        {"[3082]",
+         {"es_ES.UTF-8", "es_MX.UTF-8", "es_GT",       "es_CR", "es_PA", "es_DO",       "es_VE",
+          "es_CO",       "es_PE",       "es_AR.UTF-8", "es_EC", "es_CL", "es_UY",       "es_PY",
+          "es_BO",       "es_SV",       "es_HN",       "es_NI", "es_PR", "es_US.UTF-8", "es_CU"}},
+        {"[1040]", {"it_IT.UTF-8", "it_CH.UTF-8"}},
+        {"[1046]", {"pt_BR.UTF-8", "pt_PT.UTF-8"}},
+        {"[1043]", {"nl_NL.UTF-8", "nl_BE.UTF-8"}},
+        {"[1045]", {"pl_PL.UTF-8"}},
+    };
+    for (const Case& c : cases) {
+        for (const char* locale : c.locales) {
+            testsupport::EnvScope all("LC_ALL", locale);
+            CTranslation catalogue;
+            catalogue.Load();
+            EXPECT_EQ(catalogue.Section(), c.section) << locale;
+        }
     }
 }
 

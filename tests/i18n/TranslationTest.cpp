@@ -1,5 +1,6 @@
 #include "i18n/CTranslation.h"
 #include "i18n/TextIds.h"
+#include "sys/BadTextFiles.h"
 #include "sys/FileError.h"
 #include "sys/SysTestSupport.h"
 
@@ -8,6 +9,7 @@
 #include <filesystem>
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 using testsupport::FakeRegistry;
 using testsupport::WriteFile;
 
@@ -58,7 +60,10 @@ struct ResolveCase {
 };
 
 // Test listings show the case, not its bytes.
-void PrintTo(const ResolveCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ResolveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class LanguageResolutionTest : public CatalogueTest,
                                public testing::WithParamInterface<ResolveCase> {};
@@ -121,7 +126,10 @@ struct RecordCase {
 };
 
 // Test listings show the case, not its bytes.
-void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RecordCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class RecordTest : public CatalogueTest, public testing::WithParamInterface<RecordCase> {};
 
@@ -230,6 +238,87 @@ TEST_F(CatalogueTest, AFailedReloadKeepsTheTexts)
     EXPECT_THROW(catalogue.Load(), FileError);
     EXPECT_EQ(catalogue.GetText(40), "Add (de)");
     EXPECT_EQ(catalogue.Section(), "[1031]");
+}
+
+TEST_F(CatalogueTest, EverySectionMayHaveADialectList)
+{
+    WriteFile(m_dir.File("config.ini"),
+              "Product ID\nTest\nLanguage\n[----]\nDialects[1031]\n[2055]\n"
+              "Dialects[3082]\n[2058][11274]\nDialects[1046]\n[2070]\n");
+    WriteTranslations(std::string(kThreeLanguages) +
+                      "[3082]\n00002 Spanish\n00003 Espa\xc3\xb1ol\n00040 Add (es)\n[EOL]\n"
+                      "[1046]\n00002 Portuguese\n00003 Portugu\xc3\xaas\n00040 Add (pt)\n[EOL]\n");
+    struct Case {
+        const char* system;
+        const char* section;
+    };
+    for (Case c : {Case{"080a", "[3082]"}, Case{"2c0a", "[3082]"}, Case{"0816", "[1046]"},
+                   Case{"0807", "[1031]"}, Case{"0c0a", "[3082]"}, Case{"100c", "[1033]"}}) {
+        SetSystemLanguage(c.system);
+        CTranslation catalogue;
+        catalogue.Load();
+        EXPECT_EQ(catalogue.Section(), c.section) << c.system;
+    }
+}
+
+class BadTranslationFileTest : public CatalogueTest,
+                               public testing::WithParamInterface<testsupport::BadFileCase> {};
+
+TEST_P(BadTranslationFileTest, IsRefusedNamingTheFileAndTheCause)
+{
+    WriteConfig("[----]");
+    SetSystemLanguage("0407");
+    testsupport::MakeBadFile(m_dir.File("Testtrl.ini"), GetParam().kind, kThreeLanguages);
+    CTranslation catalogue;
+    try {
+        catalogue.Load();
+        ADD_FAILURE() << "no error";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.Path(), m_dir.File("Testtrl.ini"));
+        EXPECT_NE(error.Reason().find(GetParam().reason), std::string::npos) << error.Reason();
+    }
+    EXPECT_EQ(catalogue.Section(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BadTranslationFileTest, testing::ValuesIn(testsupport::kBadFiles),
+                         [](const testing::TestParamInfo<testsupport::BadFileCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(CatalogueTest, AByteOrderMarkOrOldMacintoshLineEndsAreRead)
+{
+    WriteConfig("[----]");
+    SetSystemLanguage("040c");
+    for (const std::string& content :
+         {"\xEF\xBB\xBF[1036]\n00040 Add (fr)\n[EOL]\n"s,
+          "; comment\r[1033]\r00040 Add (en)\r[EOL]\r[1036]\r00040 Add (fr)\r[EOL]\r"s}) {
+        WriteTranslations(content);
+        CTranslation catalogue;
+        catalogue.Load();
+        EXPECT_EQ(catalogue.Section(), "[1036]");
+        EXPECT_EQ(catalogue.GetText(40), "Add (fr)");
+    }
+}
+
+TEST_F(CatalogueTest, AConfigWithoutProductIdOrEmptyIsReportedAsSuch)
+{
+    WriteTranslations(kThreeLanguages);
+    struct Case {
+        const char* content;
+        const char* reason;
+    };
+    for (Case c : {Case{"Language\n[1031]\n", "the file has no \"Product ID\" entry"},
+                   Case{"", "the file is empty"}}) {
+        WriteFile(m_dir.File("config.ini"), c.content);
+        CTranslation catalogue;
+        try {
+            catalogue.Load();
+            ADD_FAILURE() << "no error";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.Path(), m_dir.File("config.ini"));
+            EXPECT_NE(error.Reason().find(c.reason), std::string::npos) << error.Reason();
+        }
+    }
 }
 
 TEST_F(CatalogueTest, AReloadFollowsAChangedLanguage)

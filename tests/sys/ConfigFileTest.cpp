@@ -1,3 +1,4 @@
+#include "sys/BadTextFiles.h"
 #include "sys/FileError.h"
 #include "sys/PowerClass.h"
 #include "sys/SysTestSupport.h"
@@ -33,7 +34,10 @@ struct ReadCase {
 };
 
 // Test listings show the case, not its bytes.
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ReadConfigValueTest : public ConfigFileTest, public testing::WithParamInterface<ReadCase> {};
 
@@ -62,7 +66,13 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"ValueLineEqualToTheKeyIsTaken", "Language\nHomepage\nx\n", "Homepage", "x"},
         ReadCase{"ValueLineIsConsumed", "Language\nLanguage\n[1033]\n", "Language", "Language"},
         ReadCase{"BlanksInValueKept", "Homepage\n  https://x  \n", "Homepage", "  https://x  "},
-        ReadCase{"LoneCarriageReturnKept", "Language\r\r\n[1031]\n", "Language", ""}),
+        ReadCase{"LoneCarriageReturnKept", "Language\r\r\n[1031]\n", "Language", ""},
+        ReadCase{"Utf8ByteOrderMarkSkipped", "\xEF\xBB\xBFProduct ID\r\nMS\r\n", "Product ID",
+                 "MS"},
+        ReadCase{"ByteOrderMarkOnlyAtTheStart", "Product ID\n\xEF\xBB\xBFMS\n", "Product ID",
+                 "\xEF\xBB\xBFMS"},
+        ReadCase{"CarriageReturnsOnly", "Product ID\rMS\rLanguage\r[1031]\r", "Language", "[1031]"},
+        ReadCase{"CarriageReturnsOnlyNoFinalLineEnd", "Language\r\r[1036]", "Language", ""}),
     [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
 struct WriteCase {
@@ -74,7 +84,10 @@ struct WriteCase {
 };
 
 // Test listings show the case, not its bytes.
-void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WriteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class WriteConfigValueTest : public ConfigFileTest,
                              public testing::WithParamInterface<WriteCase> {};
@@ -131,6 +144,80 @@ TEST_F(ConfigFileTest, AMissingFileIsAFileErrorNamingIt)
         }
     }
     EXPECT_FALSE(fs::exists(ConfigPath()));
+}
+
+class BadConfigTest : public ConfigFileTest,
+                      public testing::WithParamInterface<testsupport::BadFileCase> {};
+
+TEST_P(BadConfigTest, IsRefusedAtOnceNamingTheFileAndTheCause)
+{
+    testsupport::MakeBadFile(ConfigPath(), GetParam().kind, "Product ID\nMS\nLanguage\n[1031]\n");
+    const bool existed = fs::exists(fs::symlink_status(ConfigPath()));
+    PowerClass power;
+    for (bool write : {false, true}) {
+        try {
+            if (write)
+                power.WriteConfigValue("Language", "[1036]");
+            else
+                power.ReadConfigValue("Language");
+            ADD_FAILURE() << "no error, write " << write;
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.Path(), ConfigPath());
+            EXPECT_NE(error.Reason().find(GetParam().reason), std::string::npos) << error.Reason();
+        }
+    }
+    // The refused write leaves whatever was there.
+    EXPECT_EQ(fs::exists(fs::symlink_status(ConfigPath())), existed);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir.Path()), fs::directory_iterator()),
+              existed ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BadConfigTest, testing::ValuesIn(testsupport::kBadFiles),
+                         [](const testing::TestParamInfo<testsupport::BadFileCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(ConfigFileTest, AnEmptyFileIsReportedAsEmpty)
+{
+    WriteConfig("");
+    PowerClass power;
+    try {
+        power.ReadConfigValue("Product ID");
+        ADD_FAILURE() << "no error";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.Path(), ConfigPath());
+        EXPECT_EQ(error.Reason(), "the file is empty");
+    }
+    EXPECT_THROW(power.WriteConfigValue("Language", "[1031]"), FileError);
+    EXPECT_EQ(ReadFile(ConfigPath()), "");
+}
+
+TEST_F(ConfigFileTest, MillionsOfEmptyLinesAreReadInLittleMemory)
+{
+    // 15 MiB of empty lines, then the entry.
+    WriteConfig(std::string(15 * 1024 * 1024, '\n') + "Language\n[1040]\n");
+    // A child whose heap may not pass 64 MiB: a string per line would need
+    // hundreds of megabytes.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        struct rlimit limit {
+            64 << 20, 64 << 20
+        };
+        setrlimit(RLIMIT_DATA, &limit);
+        try {
+            PowerClass power;
+            _exit(power.ReadConfigValue("Language") == "[1040]" ? 0 : 1);
+        } catch (const std::bad_alloc&) {
+            _exit(2);
+        } catch (...) {
+            _exit(3);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong value, 2: out of memory, 3: another error";
 }
 
 TEST_F(ConfigFileTest, AnUnreadableFileIsAFileErrorWithTheReason)

@@ -14,7 +14,10 @@ struct LocaleCase {
 };
 
 // Test listings show the case, not its bytes.
-void PrintTo(const LocaleCase& c, std::ostream* os) { *os << c.locale; }
+void PrintTo(const LocaleCase& c, std::ostream* os)
+{
+    *os << c.locale;
+}
 
 class LocaleTableTest : public testing::TestWithParam<LocaleCase> {};
 
@@ -34,7 +37,12 @@ INSTANTIATE_TEST_SUITE_P(
                     LocaleCase{"fr_LU", "140c"}, LocaleCase{"fr_MC", "180c"},
                     LocaleCase{"es_ES.UTF-8", "0c0a"}, LocaleCase{"es_MX", "080a"},
                     LocaleCase{"es_AR", "2c0a"}, LocaleCase{"it_IT.UTF-8", "0410"},
-                    LocaleCase{"it_CH", "0810"}, LocaleCase{"de", "0407"},
+                    LocaleCase{"it_CH", "0810"}, LocaleCase{"es_US.UTF-8", "540a"},
+                    LocaleCase{"es_CL", "340a"}, LocaleCase{"es_CU.UTF-8", "0c0a"},
+                    LocaleCase{"pt_BR.UTF-8", "0416"}, LocaleCase{"pt_PT.UTF-8", "0816"},
+                    LocaleCase{"pt_AO", "0416"}, LocaleCase{"nl_NL.UTF-8", "0413"},
+                    LocaleCase{"nl_BE.UTF-8", "0813"}, LocaleCase{"nl_AW", "0413"},
+                    LocaleCase{"pl_PL.UTF-8", "0415"}, LocaleCase{"de", "0407"},
                     LocaleCase{"de_NA.UTF-8", "0407"}, LocaleCase{"C", ""},
                     LocaleCase{"C.UTF-8", ""}, LocaleCase{"POSIX", ""}, LocaleCase{"", ""},
                     LocaleCase{"xx_YY.UTF-8", ""}, LocaleCase{"DE_de", ""}));
