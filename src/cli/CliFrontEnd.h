@@ -13,12 +13,13 @@
 class CliFrontEnd : public BatchFrontEnd {
 public:
     struct Settings {
-        int passwordFd = -1;    // read the password from this descriptor; -1: the terminal
-        bool quiet = false;     // no progress bar, no closing message
+        int passwordFd = -1;     // read the password from this descriptor; -1: the terminal
+        bool quiet = false;      // no progress bar, no closing message
         bool encrypting = true;  // the password is typed twice on the terminal
     };
 
-    CliFrontEnd(Settings settings, std::vector<std::string> files, std::function<std::string(int)> texts);
+    CliFrontEnd(Settings settings, std::vector<std::string> files,
+                std::function<std::string(int)> texts);
     ~CliFrontEnd() override;
 
     // True once a password was refused (or could not be read); the batch has

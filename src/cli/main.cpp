@@ -1,6 +1,7 @@
 // morvane-sealer-cli: the Encrypt and Decrypt batches from the command line.
 
 #include "cli/CliFrontEnd.h"
+#include "cli/PasswordInput.h"
 #include "engine/BatchDriver.h"
 #include "engine/CipherMethod.h"
 #include "i18n/CTranslation.h"
@@ -59,14 +60,16 @@ int UsageError(const std::string& message)
 
 std::optional<CipherMethod> ParseMethod(const std::string& text)
 {
-    if (text.size() == 1 && text[0] >= '0' && text[0] <= '9') return MethodFromNumber(text[0] - '0');
+    if (text.size() == 1 && text[0] >= '0' && text[0] <= '9')
+        return MethodFromNumber(text[0] - '0');
     for (int number = 0; number < kCipherMethodCount; ++number) {
         const CipherMethod method = static_cast<CipherMethod>(number);
         const std::string_view name = MethodName(method);
         if (name.size() != text.size()) continue;
         bool same = true;
         for (size_t i = 0; i < name.size() && same; ++i)
-            same = std::tolower(static_cast<unsigned char>(name[i])) == std::tolower(static_cast<unsigned char>(text[i]));
+            same = std::tolower(static_cast<unsigned char>(name[i])) ==
+                   std::tolower(static_cast<unsigned char>(text[i]));
         if (same) return method;
     }
     return std::nullopt;
@@ -98,7 +101,8 @@ int main(int argc, char** argv)
         return kAllDone;
     }
     const std::string command = args[0];
-    if (command != "encrypt" && command != "decrypt") return UsageError("unknown command \"" + command + "\".");
+    if (command != "encrypt" && command != "decrypt")
+        return UsageError("unknown command \"" + command + "\".");
     const bool encrypting = command == "encrypt";
 
     CliFrontEnd::Settings settings;
@@ -149,17 +153,19 @@ int main(int argc, char** argv)
         }
     }
     if (files.empty()) return UsageError("no files given.");
+    if (settings.passwordFd >= 0) ReservePasswordDescriptor(settings.passwordFd);
 
     CTranslation catalogue;
     try {
         catalogue.Load();
     } catch (const FileError& error) {
-        std::fprintf(stderr, "morvane-sealer-cli: cannot load the message texts: %s: %s\n", error.Path().c_str(),
-                     error.Reason().c_str());
+        std::fprintf(stderr, "morvane-sealer-cli: cannot load the message texts: %s: %s\n",
+                     error.Path().c_str(), error.Reason().c_str());
         return kUsageError;
     }
 
-    CliFrontEnd ui(settings, std::move(files), [&](int number) { return catalogue.GetText(number); });
+    CliFrontEnd ui(settings, std::move(files),
+                   [&](int number) { return catalogue.GetText(number); });
     const BatchOutcome outcome = encrypting ? RunEncryptBatch(ui, method) : RunDecryptBatch(ui);
     if (ui.PasswordRefused()) return kUsageError;
     if (outcome.aborted || outcome.reported > 0 || outcome.skipped > 0) return kSomeKept;
