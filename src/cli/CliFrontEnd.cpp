@@ -1,10 +1,12 @@
 #include "cli/CliFrontEnd.h"
 
 #include "cli/PasswordInput.h"
+#include "cli/TerminalText.h"
 #include "engine/PasswordRules.h"
 #include "engine/SecureWipe.h"
 #include "i18n/TextIds.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -52,7 +54,8 @@ CliFrontEnd::CliFrontEnd(Settings settings, std::vector<std::string> files,
                          std::function<std::string(int)> texts)
     : m_settings(settings), m_rows(std::move(files)), m_texts(std::move(texts))
 {
-    m_progressBar = !settings.quiet && ::isatty(STDERR_FILENO);
+    m_escapeNames = ::isatty(STDERR_FILENO);
+    m_progressBar = !settings.quiet && m_escapeNames;
 }
 
 CliFrontEnd::~CliFrontEnd()
@@ -76,7 +79,17 @@ void CliFrontEnd::Tell(const std::string& message)
     if (m_settings.quiet &&
         (message == Text(TextId::EncryptDone) || message == Text(TextId::DecryptDone)))
         return;
-    Err(message + "\n");
+    if (!m_escapeNames) {
+        Err(message + "\n");
+        return;
+    }
+    // Messages name the row's file and, when decrypting, the file named like
+    // it without its last four characters.
+    const std::string_view name = m_currentName;
+    const std::string_view decrypted =
+        m_settings.encrypting ? name
+                              : name.substr(0, name.size() - std::min<size_t>(name.size(), 4));
+    Err(EscapedMessage(message, {name, decrypted}) + "\n");
 }
 
 bool CliFrontEnd::AskPassword(const PasswordRequest& request, std::string& password)
@@ -148,7 +161,8 @@ void CliFrontEnd::SetProgress(int position)
     std::string line = "\r[" + std::string(static_cast<size_t>(filled), '#') +
                        std::string(static_cast<size_t>(kWidth - filled), ' ') + "] ";
     const std::string percent = std::to_string(position);
-    line += std::string(3 - percent.size(), ' ') + percent + "% " + m_currentName + "\033[K";
+    line += std::string(3 - percent.size(), ' ') + percent + "% " + EscapedText(m_currentName) +
+            "\033[K";
     Err(line);
     m_lineShown = true;
 }

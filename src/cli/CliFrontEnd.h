@@ -51,6 +51,7 @@ private:
     Settings m_settings;
     std::vector<std::string> m_rows;
     std::function<std::string(int)> m_texts;
+    bool m_escapeNames = false;  // standard error is a terminal: control characters are escaped
     bool m_progressBar = false;
     bool m_lineShown = false;
     std::string m_currentName;

@@ -2,6 +2,7 @@
 
 #include "cli/CliFrontEnd.h"
 #include "cli/PasswordInput.h"
+#include "cli/TerminalText.h"
 #include "engine/BatchDriver.h"
 #include "engine/CipherMethod.h"
 #include "i18n/CTranslation.h"
@@ -13,6 +14,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +54,12 @@ const char kHelp[] =
     "\n"
     "Exit status: 0 every file done; 1 at least one file reported and kept;\n"
     "2 a usage error or a refused password.\n";
+
+// What the user typed, as it may be shown in a message.
+std::string Shown(const std::string& arg)
+{
+    return ::isatty(STDERR_FILENO) ? EscapedText(arg) : arg;
+}
 
 int UsageError(const std::string& message)
 {
@@ -102,7 +111,7 @@ int main(int argc, char** argv)
     }
     const std::string command = args[0];
     if (command != "encrypt" && command != "decrypt")
-        return UsageError("unknown command \"" + command + "\".");
+        return UsageError("unknown command \"" + Shown(command) + "\".");
     const bool encrypting = command == "encrypt";
 
     CliFrontEnd::Settings settings;
@@ -139,17 +148,17 @@ int main(int argc, char** argv)
         } else if (arg == "--method" && encrypting) {
             if (!takeValue()) return UsageError("--method needs a method name or number.");
             const auto parsed = ParseMethod(value);
-            if (!parsed) return UsageError("unknown method \"" + value + "\".");
+            if (!parsed) return UsageError("unknown method \"" + Shown(value) + "\".");
             method = *parsed;
         } else if (arg == "--password-fd") {
             if (!takeValue()) return UsageError("--password-fd needs a file descriptor number.");
             const auto fd = ParseDescriptor(value);
-            if (!fd) return UsageError("\"" + value + "\" is not a file descriptor number.");
+            if (!fd) return UsageError("\"" + Shown(value) + "\" is not a file descriptor number.");
             settings.passwordFd = *fd;
         } else if (arg == "--help" || arg == "--version") {
             return UsageError(arg + " stands alone.");
         } else {
-            return UsageError("unknown option \"" + arg + "\" for " + command + ".");
+            return UsageError("unknown option \"" + Shown(arg) + "\" for " + command + ".");
         }
     }
     if (files.empty()) return UsageError("no files given.");

@@ -260,6 +260,15 @@ TEST_F(Cli, ReportedFilesGiveExitOneAndTheRestIsDone)
     EXPECT_EQ(ReadFile(work / "notes.txt"), "not a container");
 }
 
+TEST_F(Cli, NamesAreWrittenAsTheyAreWhenNotOnATerminal)
+{
+    const std::string name = "odd\x1b[31m\tname\\";
+    Add(name, "not a container");
+    const Result r = Run({"decrypt", name});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, HasSubstr(name + "\n\n" + Text(TextId::NotAContainer)));
+}
+
 TEST_F(Cli, MissingFileStopsTheBatchWithItsReason)
 {
     Add("b", "data");

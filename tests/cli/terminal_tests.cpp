@@ -1,5 +1,6 @@
 // The tool on a terminal, as a person runs it: the password asked without
-// echo, and the terminal as it was however the prompt ends.
+// echo, the terminal as it was however the prompt ends, and file names that
+// cannot act on the terminal.
 
 #include "CliFixture.h"
 #include "i18n/TextIds.h"
@@ -85,6 +86,34 @@ TEST_F(Cli, TooLongTypedPasswordIsRefusedAndNothingIsLeftForTheShell)
     EXPECT_EQ(run.PendingInput(), 0u);
     EXPECT_TRUE(run.Echo());
     EXPECT_EQ(Files(), before);
+}
+
+TEST_F(Cli, ControlCharactersInNamesAreEscapedOnTheTerminal)
+{
+    // A report names the file; the progress line shows it; a usage error
+    // repeats what was typed.
+    const std::string reported = "evil\x1b]0;owned\x07\n.txt";
+    const std::string progressed = "big\x1b[2J\\.dat";
+    Add(reported, "not a container");
+    Add(progressed, Pattern(4 << 20, 1));
+
+    TerminalRun decrypt(program, work, {"decrypt", reported});
+    decrypt.Wait();
+    EXPECT_EQ(ExitStatus(decrypt), 1) << decrypt.Screen();
+    EXPECT_THAT(decrypt.Screen(), HasSubstr("evil\\x1b]0;owned\\x07\\n.txt"));
+    EXPECT_THAT(decrypt.Screen(), Not(HasSubstr("\x1b]0;owned")));
+
+    TerminalRun encrypt(program, work, {"encrypt", "--method", "Shift3", progressed});
+    encrypt.Wait();
+    EXPECT_EQ(ExitStatus(encrypt), 0) << encrypt.Screen();
+    EXPECT_THAT(encrypt.Screen(), HasSubstr("big\\x1b[2J\\\\.dat"));
+    EXPECT_THAT(encrypt.Screen(), Not(HasSubstr("\x1b[2J")));
+
+    TerminalRun usage(program, work, {"encrypt", "--odd\x1b[2J", progressed});
+    usage.Wait();
+    EXPECT_EQ(ExitStatus(usage), 2) << usage.Screen();
+    EXPECT_THAT(usage.Screen(), HasSubstr("\"--odd\\x1b[2J\""));
+    EXPECT_THAT(usage.Screen(), Not(HasSubstr("\x1b[2J")));
 }
 
 }  // namespace
