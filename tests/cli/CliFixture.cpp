@@ -220,6 +220,12 @@ TerminalRun::TerminalRun(const fs::path& program, const fs::path& dir,
         if (::chdir(dir.c_str()) != 0) ::_exit(126);
         const rlimit noCore{0, 0};  // SIGQUIT would leave a core file
         ::setrlimit(RLIMIT_CORE, &noCore);
+        // As a shell starts a job in the foreground, whatever the test runner
+        // ignores or blocks.
+        for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) ::signal(signal, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
         std::vector<char*> argv;
         std::string name = program.string();
         argv.push_back(name.data());
