@@ -1,16 +1,16 @@
 #include "cli/CliFrontEnd.h"
 
+#include "cli/PasswordInput.h"
+#include "cli/TerminalText.h"
 #include "engine/PasswordRules.h"
 #include "engine/SecureWipe.h"
 #include "i18n/ReportText.h"
 #include "i18n/TextIds.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include <fcntl.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -21,23 +21,32 @@ void Err(const std::string& text)
     std::fflush(stderr);
 }
 
-// One line from `fd`, without its line end. False on a read error.
-bool ReadLine(int fd, std::string& line, int& error)
+std::string LongerThanAllowed()
 {
-    line.clear();
-    for (;;) {
-        char c = 0;
-        const ssize_t n = ::read(fd, &c, 1);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            return false;
-        }
-        if (n == 0 || c == '\n') break;
-        line.push_back(c);
+    return "The password is longer than " + std::to_string(kMaxPasswordLength) + " characters.\n";
+}
+
+// Tells why no password was read from `source`; true when one was.
+bool PasswordWasRead(const PasswordRead& read, const std::string& source)
+{
+    switch (read.status) {
+        case PasswordReadStatus::Ok:
+            return true;
+        case PasswordReadStatus::TooLong:
+            Err(LongerThanAllowed());
+            break;
+        case PasswordReadStatus::NotOpen:
+            Err("Cannot read the password from " + source + ": it is not open for reading.\n");
+            break;
+        case PasswordReadStatus::ReadError:
+            Err("Cannot read the password from " + source + ": " + std::strerror(read.error) +
+                "\n");
+            break;
+        case PasswordReadStatus::NoTerminal:
+            Err("There is no terminal to ask for the password; pass it with --password-fd N.\n");
+            break;
     }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return true;
+    return false;
 }
 
 }  // namespace
@@ -49,7 +58,8 @@ CliFrontEnd::CliFrontEnd(Settings settings, std::vector<std::string> files,
       m_texts(std::move(texts)),
       m_strLocale(std::move(locale))
 {
-    m_progressBar = !settings.quiet && ::isatty(STDERR_FILENO);
+    m_escapeNames = ::isatty(STDERR_FILENO);
+    m_progressBar = !settings.quiet && m_escapeNames;
 }
 
 CliFrontEnd::~CliFrontEnd()
@@ -57,14 +67,12 @@ CliFrontEnd::~CliFrontEnd()
     if (m_password) WipeString(*m_password);
 }
 
-namespace {
-
-std::string ShownPath(const std::string& path)
+// A name with control characters is shown escaped on a terminal, where its
+// bytes could otherwise act as commands.
+std::string CliFrontEnd::ShownPath(const std::string& path) const
 {
-    return path;
+    return m_escapeNames ? EscapedText(path) : path;
 }
-
-}  // namespace
 
 bool CliFrontEnd::ConfirmReplace(const std::string& file, const std::string& target)
 {
@@ -84,7 +92,9 @@ void CliFrontEnd::Report(const BatchReport& report)
     const bool closing =
         report.code == ReportCode::EncryptDone || report.code == ReportCode::DecryptDone;
     if (m_settings.quiet && closing) return;
-    Err(ReportMessage(report, m_texts, m_strLocale, ShownPath) + "\n");
+    Err(ReportMessage(report, m_texts, m_strLocale,
+                      [this](const std::string& path) { return ShownPath(path); }) +
+        "\n");
 }
 
 bool CliFrontEnd::AskPassword(const PasswordRequest& request, std::string& password)
@@ -128,7 +138,7 @@ bool CliFrontEnd::ReadPassword(const PasswordRequest& request, std::string& pass
     WipeString(repeat);
     for (int number : broken) Err(Text(number) + "\n");
     if (password.size() > kMaxPasswordLength) {
-        Err("The password is longer than " + std::to_string(kMaxPasswordLength) + " characters.\n");
+        Err(LongerThanAllowed());
         return false;
     }
     return broken.empty();
@@ -136,42 +146,13 @@ bool CliFrontEnd::ReadPassword(const PasswordRequest& request, std::string& pass
 
 bool CliFrontEnd::ReadPasswordFromFd(std::string& password)
 {
-    int error = 0;
-    if (!ReadLine(m_settings.passwordFd, password, error)) {
-        Err("Cannot read the password from file descriptor " +
-            std::to_string(m_settings.passwordFd) + ": " + std::strerror(error) + "\n");
-        return false;
-    }
-    return true;
+    return PasswordWasRead(ReadPasswordLine(m_settings.passwordFd, password),
+                           "file descriptor " + std::to_string(m_settings.passwordFd));
 }
 
 bool CliFrontEnd::ReadPasswordFromTerminal(const std::string& prompt, std::string& password)
 {
-    const int tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
-    if (tty < 0) {
-        Err("There is no terminal to ask for the password; pass it with --password-fd N.\n");
-        return false;
-    }
-    const std::string shown = prompt + " ";
-    if (::write(tty, shown.data(), shown.size()) < 0) {
-        // The prompt is a courtesy; reading still works.
-    }
-    termios saved{};
-    const bool haveTermios = ::tcgetattr(tty, &saved) == 0;
-    if (haveTermios) {
-        termios silent = saved;
-        silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        silent.c_lflag |= ECHONL;
-        ::tcsetattr(tty, TCSANOW, &silent);
-    }
-    int error = 0;
-    const bool ok = ReadLine(tty, password, error);
-    if (haveTermios) ::tcsetattr(tty, TCSANOW, &saved);
-    ::close(tty);
-    if (!ok)
-        Err(std::string("Cannot read the password from the terminal: ") + std::strerror(error) +
-            "\n");
-    return ok;
+    return PasswordWasRead(::ReadPasswordFromTerminal(prompt, password), "the terminal");
 }
 
 void CliFrontEnd::FileStarted(size_t index, BatchKind)
@@ -188,6 +169,7 @@ void CliFrontEnd::SetProgress(BatchPhase, int percent)
     std::string line = "\r[" + std::string(static_cast<size_t>(filled), '#') +
                        std::string(static_cast<size_t>(kWidth - filled), ' ') + "] ";
     const std::string shown = std::to_string(percent);
+    // The progress line only appears on a terminal: the name is escaped there.
     line += std::string(3 - shown.size(), ' ') + shown + "% " + m_currentName + "\033[K";
     Err(line);
     m_lineShown = true;

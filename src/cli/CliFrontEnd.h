@@ -48,11 +48,13 @@ private:
     bool ReadPasswordFromFd(std::string& password);
     bool ReadPasswordFromTerminal(const std::string& prompt, std::string& password);
     void ClearProgressLine();
+    std::string ShownPath(const std::string& path) const;
 
     Settings m_settings;
     std::vector<std::string> m_files;
     std::function<std::string(int)> m_texts;
     std::string m_strLocale;
+    bool m_escapeNames = false;  // standard error is a terminal: control characters are escaped
     bool m_progressBar = false;
     bool m_lineShown = false;
     std::string m_currentName;

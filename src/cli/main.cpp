@@ -1,6 +1,8 @@
 // morvane-sealer-cli: the Encrypt and Decrypt batches from the command line.
 
 #include "cli/CliFrontEnd.h"
+#include "cli/PasswordInput.h"
+#include "cli/TerminalText.h"
 #include "engine/BatchDriver.h"
 #include "engine/CipherMethod.h"
 #include "i18n/CTranslation.h"
@@ -13,6 +15,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -56,6 +60,12 @@ const char kHelp[] =
     "Exit status: 0 every file done; 1 at least one file reported and kept;\n"
     "2 a usage error or a refused password.\n";
 
+// What the user typed, as it may be shown in a message.
+std::string Shown(const std::string& arg)
+{
+    return ::isatty(STDERR_FILENO) ? EscapedText(arg) : arg;
+}
+
 int UsageError(const std::string& message)
 {
     std::fprintf(stderr, "morvane-sealer-cli: %s\n%s", message.c_str(), kUsage);
@@ -64,14 +74,16 @@ int UsageError(const std::string& message)
 
 std::optional<CipherMethod> ParseMethod(const std::string& text)
 {
-    if (text.size() == 1 && text[0] >= '0' && text[0] <= '9') return MethodFromNumber(text[0] - '0');
+    if (text.size() == 1 && text[0] >= '0' && text[0] <= '9')
+        return MethodFromNumber(text[0] - '0');
     for (int number = 0; number < kCipherMethodCount; ++number) {
         const CipherMethod method = static_cast<CipherMethod>(number);
         const std::string_view name = MethodName(method);
         if (name.size() != text.size()) continue;
         bool same = true;
         for (size_t i = 0; i < name.size() && same; ++i)
-            same = std::tolower(static_cast<unsigned char>(name[i])) == std::tolower(static_cast<unsigned char>(text[i]));
+            same = std::tolower(static_cast<unsigned char>(name[i])) ==
+                   std::tolower(static_cast<unsigned char>(text[i]));
         if (same) return method;
     }
     return std::nullopt;
@@ -103,7 +115,8 @@ int main(int argc, char** argv)
         return kAllDone;
     }
     const std::string command = args[0];
-    if (command != "encrypt" && command != "decrypt") return UsageError("unknown command \"" + command + "\".");
+    if (command != "encrypt" && command != "decrypt")
+        return UsageError("unknown command \"" + Shown(command) + "\".");
     const bool encrypting = command == "encrypt";
 
     CliFrontEnd::Settings settings;
@@ -143,27 +156,28 @@ int main(int argc, char** argv)
         } else if (arg == "--method" && encrypting) {
             if (!takeValue()) return UsageError("--method needs a method name or number.");
             const auto parsed = ParseMethod(value);
-            if (!parsed) return UsageError("unknown method \"" + value + "\".");
+            if (!parsed) return UsageError("unknown method \"" + Shown(value) + "\".");
             method = *parsed;
         } else if (arg == "--password-fd") {
             if (!takeValue()) return UsageError("--password-fd needs a file descriptor number.");
             const auto fd = ParseDescriptor(value);
-            if (!fd) return UsageError("\"" + value + "\" is not a file descriptor number.");
+            if (!fd) return UsageError("\"" + Shown(value) + "\" is not a file descriptor number.");
             settings.passwordFd = *fd;
         } else if (arg == "--help" || arg == "--version") {
             return UsageError(arg + " stands alone.");
         } else {
-            return UsageError("unknown option \"" + arg + "\" for " + command + ".");
+            return UsageError("unknown option \"" + Shown(arg) + "\" for " + command + ".");
         }
     }
     if (files.empty()) return UsageError("no files given.");
+    if (settings.passwordFd >= 0) ReservePasswordDescriptor(settings.passwordFd);
 
     CTranslation catalogue;
     try {
         catalogue.Load();
     } catch (const FileError& error) {
-        std::fprintf(stderr, "morvane-sealer-cli: cannot load the message texts: %s: %s\n", error.Path().c_str(),
-                     error.Reason().c_str());
+        std::fprintf(stderr, "morvane-sealer-cli: cannot load the message texts: %s: %s\n",
+                     error.Path().c_str(), error.Reason().c_str());
         return kUsageError;
     }
 

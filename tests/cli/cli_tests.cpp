@@ -1,174 +1,27 @@
-// The command-line tool, run as a child process from a program directory of
-// its own (a copy of the tool, config.ini set to English, the translation file).
+// The command-line tool on pipes: commands, passwords, messages and exit status.
 
-#include "i18n/CTranslation.h"
+#include "CliFixture.h"
 #include "i18n/TextIds.h"
-#include "sys/Platform.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <optional>
-#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/wait.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
 namespace {
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& content)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-}
-
-std::string Pattern(size_t size, unsigned seed)
-{
-    std::string s(size, '\0');
-    uint32_t x = seed * 2654435761u + 7;
-    for (auto& c : s) {
-        x = x * 1103515245u + 12345u;
-        c = static_cast<char>(x >> 24);
-    }
-    return s;
-}
-
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Reads everything from `fd` and closes it.
-std::string Drain(int fd)
-{
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
-    ::close(fd);
-    return text;
-}
-
-class Cli : public ::testing::Test {
-protected:
-    fs::path root;     // scratch directory
-    fs::path program;  // the tool's copy in its program directory
-    fs::path work;     // the files the tool works on
-
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "cli-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        const fs::path bin = root / "bin";
-        work = root / "work";
-        fs::create_directories(bin);
-        fs::create_directories(work);
-        const char* fromEnv = std::getenv("SEALER_CLI");
-        const fs::path tool = fromEnv && *fromEnv ? fs::path(fromEnv) : fs::path(SEALER_CLI_PATH);
-        program = bin / "morvane-sealer-cli";
-        fs::copy_file(tool, program);
-        const fs::path data = SEALER_SHIPPED_DATA_DIR;
-        fs::copy_file(data / "MorvaneSealertrl.ini", bin / "MorvaneSealertrl.ini");
-        // English, whatever the machine's language.
-        std::string config = ReadFile(data / "config.ini");
-        const auto at = config.find("Language\n");
-        ASSERT_NE(at, std::string::npos);
-        const auto valueEnd = config.find('\n', at + 9);
-        config.replace(at + 9, valueEnd - (at + 9), "[1033]");
-        WriteFile(bin / "config.ini", config);
-        platform::SetProgramDirOverride(bin.string());
-        catalogue.Load();
-    }
-
-    void TearDown() override
-    {
-        platform::SetProgramDirOverride("");
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-
-    std::string Text(int number) const { return catalogue.GetText(number); }
-
-    // Runs the tool with `args`; `password` (when given) is offered on descriptor 3.
-    Result Run(const std::vector<std::string>& args, std::optional<std::string> password = std::nullopt)
-    {
-        int out[2], err[2], pass[2] = {-1, -1};
-        EXPECT_EQ(::pipe(out), 0);
-        EXPECT_EQ(::pipe(err), 0);
-        if (password) {
-            EXPECT_EQ(::pipe(pass), 0);
-            // Small enough for the pipe's buffer: written before the child starts.
-            EXPECT_EQ(::write(pass[1], password->data(), password->size()),
-                      static_cast<ssize_t>(password->size()));
-            ::close(pass[1]);
-        }
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::setsid();  // no controlling terminal: a prompt cannot hang the test
-            ::chdir(work.c_str());
-            const int nul = ::open("/dev/null", O_RDONLY);
-            ::dup2(nul, 0);
-            ::dup2(out[1], 1);
-            ::dup2(err[1], 2);
-            if (password) ::dup2(pass[0], 3);
-            for (int fd = 4; fd < 64; ++fd) ::close(fd);
-            std::vector<char*> argv;
-            std::string name = program.string();
-            argv.push_back(name.data());
-            std::vector<std::string> copies(args);
-            for (auto& a : copies) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(name.c_str(), argv.data());
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        ::close(err[1]);
-        if (password) ::close(pass[0]);
-        Result result;
-        result.out = Drain(out[0]);
-        result.err = Drain(err[0]);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return result;
-    }
-
-    fs::path Add(const std::string& name, const std::string& content)
-    {
-        WriteFile(work / name, content);
-        return work / name;
-    }
-
-    // Every file in the work directory with its content.
-    std::map<std::string, std::string> Files() const
-    {
-        std::map<std::string, std::string> files;
-        for (const auto& e : fs::directory_iterator(work)) files[e.path().filename().string()] = ReadFile(e.path());
-        return files;
-    }
-
-    CTranslation catalogue;
-};
 
 TEST_F(Cli, RoundTripWithEveryWayOfNamingTheMethod)
 {
@@ -189,7 +42,8 @@ TEST_F(Cli, RoundTripWithEveryWayOfNamingTheMethod)
         EXPECT_FALSE(fs::exists(work / "one.dat"));
         ASSERT_TRUE(fs::exists(work / "one.dat.enc"));
 
-        r = Run({"decrypt", "--password-fd=3", "one.dat.enc", "two.dat.enc"}, std::string("Secret42"));
+        r = Run({"decrypt", "--password-fd=3", "one.dat.enc", "two.dat.enc"},
+                std::string("Secret42"));
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, Text(TextId::DecryptDone) + "\n");
         EXPECT_EQ(ReadFile(work / "one.dat"), first);
@@ -209,7 +63,10 @@ TEST_F(Cli, DefaultMethodIsAes)
 TEST_F(Cli, WrongPasswordKeepsContainerAndExitsOne)
 {
     Add("a", "private");
-    ASSERT_EQ(Run({"encrypt", "--password-fd", "3", "--method", "XorKey", "a"}, std::string("Secret42")).status, 0);
+    ASSERT_EQ(
+        Run({"encrypt", "--password-fd", "3", "--method", "XorKey", "a"}, std::string("Secret42"))
+            .status,
+        0);
     const std::string sealed = ReadFile(work / "a.enc");
     const Result r = Run({"decrypt", "--password-fd", "3", "a.enc"}, std::string("Wrong9876"));
     EXPECT_EQ(r.status, 1);
@@ -234,7 +91,8 @@ TEST_F(Cli, RefusedPasswordExitsTwoAndTouchesNothing)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.password);
-        const Result r = Run({"encrypt", "--password-fd", "3", "a", "b"}, std::string(c.password) + "\n");
+        const Result r =
+            Run({"encrypt", "--password-fd", "3", "a", "b"}, std::string(c.password) + "\n");
         EXPECT_EQ(r.status, 2);
         EXPECT_THAT(r.err, HasSubstr(Text(c.text)));
         EXPECT_EQ(Files(), before);
@@ -242,6 +100,130 @@ TEST_F(Cli, RefusedPasswordExitsTwoAndTouchesNothing)
     const Result tooLong = Run({"encrypt", "--password-fd", "3", "a", "b"}, std::string(128, 'x'));
     EXPECT_EQ(tooLong.status, 2);
     EXPECT_THAT(tooLong.err, HasSubstr("127"));
+    EXPECT_EQ(Files(), before);
+}
+
+// Keeps a pipe fed and open while the tool runs: `burst` bytes, then a pause.
+class EndlessWriter {
+public:
+    EndlessWriter(size_t burst, std::chrono::milliseconds pause)
+    {
+        EXPECT_EQ(::pipe2(m_fds, O_CLOEXEC), 0);
+        ::fcntl(m_fds[1], F_SETFL, O_NONBLOCK);  // a full pipe must not block Stop()
+        m_thread = std::thread([this, burst, pause] {
+            const std::string bytes(burst, 'x');
+            while (!m_stop) {
+                const ssize_t n = ::write(m_fds[1], bytes.data(), bytes.size());
+                if (n > 0) m_written += static_cast<size_t>(n);
+                std::this_thread::sleep_for(n > 0 ? pause : std::chrono::milliseconds(1));
+            }
+        });
+    }
+    ~EndlessWriter()
+    {
+        Stop();
+        ::close(m_fds[0]);
+        ::close(m_fds[1]);
+    }
+    int ReadEnd() const { return m_fds[0]; }
+    void Stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+    }
+    // Bytes taken out of the pipe (after Stop).
+    size_t Consumed() const
+    {
+        int pending = 0;
+        EXPECT_EQ(::ioctl(m_fds[0], FIONREAD, &pending), 0);
+        return m_written - static_cast<size_t>(pending);
+    }
+
+private:
+    int m_fds[2] = {-1, -1};
+    std::atomic<bool> m_stop{false};
+    size_t m_written = 0;
+    std::thread m_thread;
+};
+
+TEST_F(Cli, PasswordSourceWithoutLineEndIsRefusedOnceTooLong)
+{
+    Add("a", "one");
+    const auto before = Files();
+    const std::vector<std::string> args = {"encrypt", "--password-fd", "3", "a"};
+    {
+        SCOPED_TRACE("/dev/zero");
+        const int zero = ::open("/dev/zero", O_RDONLY | O_CLOEXEC);
+        const Result r = RunWithDescriptor3(args, zero);
+        ::close(zero);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_THAT(r.err, HasSubstr("longer than 127"));
+        EXPECT_EQ(Files(), before);
+    }
+    const struct {
+        const char* name;
+        size_t burst;
+        int pauseMs;
+    } writers[] = {
+        {"a pipe that never ends", 4096, 0},
+        {"a slow writer", 1, 2},
+    };
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.name);
+        EndlessWriter writer(w.burst, std::chrono::milliseconds(w.pauseMs));
+        const Result r = RunWithDescriptor3(args, writer.ReadEnd());
+        writer.Stop();
+        EXPECT_EQ(r.status, 2);
+        EXPECT_THAT(r.err, HasSubstr("longer than 127"));
+        EXPECT_EQ(Files(), before);
+        // The tool stopped reading once the line was too long: at most the
+        // 128 characters and a line end.
+        EXPECT_LE(writer.Consumed(), 130u);
+    }
+}
+
+TEST_F(Cli, PasswordIsTheFirstLineOfTheDescriptor)
+{
+    std::string longest;  // 127 characters, the most a password may have
+    while (longest.size() < 127) longest += "Secret42";
+    longest.resize(127);
+    const struct {
+        std::string input;
+        int status;
+    } cases[] = {
+        {longest + "\r\n", 0},  {longest + "\nSecond line", 0},
+        {longest + "x\r\n", 2}, {longest + "xy\n", 2},
+        {longest + "xy", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input.substr(120));
+        fs::remove(work / "a.enc");
+        Add("a", "data");
+        Result r = Run({"encrypt", "--password-fd", "3", "--method", "XorKey", "a"}, c.input);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (c.status != 0) {
+            EXPECT_THAT(r.err, HasSubstr("longer than 127"));
+            EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"a", "data"}}));
+            continue;
+        }
+        r = Run({"decrypt", "--password-fd", "3", "a.enc"}, longest);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(ReadFile(work / "a"), "data");
+    }
+}
+
+TEST_F(Cli, PasswordDescriptorThatIsNotOpenIsNamedAndNoFileIsReadInstead)
+{
+    Add("a", "private");
+    ASSERT_EQ(
+        Run({"encrypt", "--password-fd", "3", "--method", "XorKey", "a"}, std::string("Secret42\n"))
+            .status,
+        0);
+    const auto before = Files();
+    // Descriptor 3 is not open; the container the tool opens must not take its place.
+    const Result r = Run({"decrypt", "--password-fd", "3", "a.enc"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_THAT(r.err, HasSubstr("file descriptor 3: it is not open for reading."));
     EXPECT_EQ(Files(), before);
 }
 
@@ -276,6 +258,15 @@ TEST_F(Cli, ReportedFilesGiveExitOneAndTheRestIsDone)
     EXPECT_THAT(r.err, HasSubstr("notes.txt\n\n" + Text(TextId::NotAContainer)));
     EXPECT_EQ(ReadFile(work / "b"), "data");
     EXPECT_EQ(ReadFile(work / "notes.txt"), "not a container");
+}
+
+TEST_F(Cli, NamesAreWrittenAsTheyAreWhenNotOnATerminal)
+{
+    const std::string name = "odd\x1b[31m\tname\\";
+    Add(name, "not a container");
+    const Result r = Run({"decrypt", name});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, HasSubstr(name + "\n\n" + Text(TextId::NotAContainer)));
 }
 
 TEST_F(Cli, MissingFileStopsTheBatchWithItsReason)

@@ -1,0 +1,79 @@
+#include "cli/PasswordInput.h"
+
+#include "cli/TerminalEchoOff.h"
+#include "engine/SecureWipe.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+void ReservePasswordDescriptor(int fd)
+{
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) return;
+    const int placeholder = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (placeholder < 0) return;
+    // A number above the descriptor limit fails here, and no file can get it either.
+    if (placeholder != fd) {
+        ::dup3(placeholder, fd, O_CLOEXEC);
+        ::close(placeholder);
+    }
+}
+
+PasswordRead ReadPasswordLine(int fd, std::string& password)
+{
+    password.clear();
+    std::array<char, kPasswordReadLimit + 2> buffer;  // the limit and "\r\n"
+    size_t length = 0;
+    PasswordRead result;
+    for (;;) {
+        if (const void* end = std::memchr(buffer.data(), '\n', length)) {
+            length = static_cast<size_t>(static_cast<const char*>(end) - buffer.data());
+            break;
+        }
+        // Past the limit even if a last "\r" starts the line end: refused
+        // without waiting for more.
+        if (length - (length > 0 && buffer[length - 1] == '\r') > kPasswordReadLimit) break;
+        const ssize_t n = ::read(fd, buffer.data() + length, buffer.size() - length);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            result.status =
+                errno == EBADF ? PasswordReadStatus::NotOpen : PasswordReadStatus::ReadError;
+            result.error = errno;
+            break;
+        }
+        if (n == 0) break;  // the end of the input ends the line too
+        length += static_cast<size_t>(n);
+    }
+    if (result.status == PasswordReadStatus::Ok) {
+        if (length > 0 && buffer[length - 1] == '\r') --length;
+        if (length > kPasswordReadLimit)
+            result.status = PasswordReadStatus::TooLong;
+        else
+            password.assign(buffer.data(), length);
+    }
+    WipeBytes(buffer.data(), buffer.size());
+    return result;
+}
+
+PasswordRead ReadPasswordFromTerminal(const std::string& prompt, std::string& password)
+{
+    password.clear();
+    const int tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
+    if (tty < 0) return {PasswordReadStatus::NoTerminal};
+    PasswordRead result;
+    {
+        TerminalEchoOff echoOff(tty);
+        const std::string shown = prompt + " ";
+        if (::write(tty, shown.data(), shown.size()) < 0) {
+            // The prompt is a courtesy; reading still works.
+        }
+        result = ReadPasswordLine(tty, password);
+        if (result.status == PasswordReadStatus::TooLong) ::tcflush(tty, TCIFLUSH);
+    }
+    ::close(tty);
+    return result;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Reading the password: one line from a descriptor the user named, or typed
+// on the terminal without echo. Both read at most kPasswordReadLimit
+// characters plus the line end, so no source can make the tool read without
+// end.
+
+#include <cstddef>
+#include <string>
+
+// Characters read before the line end; a longer line is refused unread.
+inline constexpr size_t kPasswordReadLimit = 128;
+
+enum class PasswordReadStatus {
+    Ok,
+    TooLong,     // more than kPasswordReadLimit characters before the line end
+    NotOpen,     // the descriptor is not open for reading
+    ReadError,   // `error` holds the reason
+    NoTerminal,  // no terminal to ask on
+};
+
+struct PasswordRead {
+    PasswordReadStatus status = PasswordReadStatus::Ok;
+    int error = 0;  // errno for ReadError
+};
+
+// When `fd` is not open, puts a descriptor open for writing only on /dev/null
+// (close-on-exec) in its place, so that no file the tool opens later gets the
+// number and is read as the password; reading it then reports NotOpen. Call it
+// before the tool opens any file.
+void ReservePasswordDescriptor(int fd);
+
+// The first line of `fd` without its line end ("\n" or "\r\n"); at the end of
+// the input without a line end, what was read. Reads in blocks, so bytes after
+// the line end may be consumed (a terminal hands over one line per read).
+// `password` is empty unless the status is Ok.
+PasswordRead ReadPasswordLine(int fd, std::string& password);
+
+// Shows `prompt` on the controlling terminal and reads one line with echo off.
+// The terminal's settings come back however the read ends, also when a signal
+// ends the process; input left after a refused line is discarded so that the
+// shell does not receive it.
+PasswordRead ReadPasswordFromTerminal(const std::string& prompt, std::string& password);
