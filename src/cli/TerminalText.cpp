@@ -43,7 +43,7 @@ void AppendHex(std::string& out, uint8_t value)
 
 // Appends the character that starts at `at` to `out`, escaped where needed;
 // returns its length in bytes.
-size_t AppendEscaped(std::string& out, std::string_view text, size_t at, bool keepLineBreaks)
+size_t AppendEscaped(std::string& out, std::string_view text, size_t at)
 {
     const auto c = static_cast<uint8_t>(text[at]);
     switch (c) {
@@ -51,7 +51,7 @@ size_t AppendEscaped(std::string& out, std::string_view text, size_t at, bool ke
             out += "\\\\";
             return 1;
         case '\n':
-            out += keepLineBreaks ? "\n" : "\\n";
+            out += "\\n";
             return 1;
         case '\r':
             out += "\\r";
@@ -85,25 +85,6 @@ std::string EscapedText(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    for (size_t at = 0; at < text.size();) at += AppendEscaped(out, text, at, false);
-    return out;
-}
-
-std::string EscapedMessage(std::string_view message, std::initializer_list<std::string_view> names)
-{
-    std::string out;
-    out.reserve(message.size());
-    for (size_t at = 0; at < message.size();) {
-        // The longest name that starts here, so that a name holding another is escaped whole.
-        std::string_view found;
-        for (std::string_view name : names)
-            if (name.size() > found.size() && message.substr(at, name.size()) == name) found = name;
-        if (!found.empty()) {
-            out += EscapedText(found);
-            at += found.size();
-        } else {
-            at += AppendEscaped(out, message, at, true);
-        }
-    }
+    for (size_t at = 0; at < text.size();) at += AppendEscaped(out, text, at);
     return out;
 }

@@ -3,7 +3,6 @@
 // "/" and NUL, and control characters written raw would move the cursor,
 // retitle the window or run other escape sequences.
 
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -12,8 +11,3 @@
 // backslash written as an escape: \n, \r, \t, \\ or \xHH. Printable text,
 // non-ASCII letters included, stays as it is.
 std::string EscapedText(std::string_view text);
-
-// A message that names files: every occurrence of one of `names` escaped as
-// EscapedText does, and the rest the same way except that its line breaks
-// stay, so the message keeps its lines and no byte of it acts on the terminal.
-std::string EscapedMessage(std::string_view message, std::initializer_list<std::string_view> names);

@@ -47,19 +47,4 @@ TEST(TerminalText, ControlCharactersAndBrokenUtf8AreEscaped)
     }
 }
 
-TEST(TerminalText, MessagesKeepTheirLinesButNotTheNames)
-{
-    const std::string name = "dir/a\nb\x1b.enc";
-    const std::string target = "dir/a\nb\x1b";
-    const std::string message = "Cannot create " + target + ":\nNo space left on device\n\n" +
-                                name + " has been left as it was.";
-    EXPECT_EQ(
-        EscapedMessage(message, {name, target}),
-        "Cannot create dir/a\\nb\\x1b:\nNo space left on device\n\ndir/a\\nb\\x1b.enc has been "
-        "left as it was.");
-    // Bytes outside the names cannot act on the terminal either.
-    EXPECT_EQ(EscapedMessage("Cannot open /tmp/.x\x1b[2J.tmp:\nreason", {name}),
-              "Cannot open /tmp/.x\\x1b[2J.tmp:\nreason");
-}
-
 }  // namespace
