@@ -16,33 +16,44 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 0) std::memcpy(copy.get(), data, size);
     const HeaderParseResult r = ParseContainerHeader(size == 0 ? nullptr : copy.get(), size);
 
-    const bool magic = size >= kMagicSize && (std::memcmp(data, ContainerMagic, kMagicSize) == 0 ||
-                                              std::memcmp(data, OlderContainerMagic, kMagicSize) == 0);
+    const bool magic =
+        size >= kMagicSize && (std::memcmp(data, ContainerMagic, kMagicSize) == 0 ||
+                               std::memcmp(data, OlderContainerMagic, kMagicSize) == 0);
     switch (r.status) {
-    case HeaderStatus::NotContainer:
-        if (magic) std::abort();
-        break;
-    case HeaderStatus::Truncated:
-        if (!magic || size >= kHeaderSize) std::abort();
-        break;
-    case HeaderStatus::Ok:
-    case HeaderStatus::BadMethod: {
-        if (!magic || size < kHeaderSize) std::abort();
-        const bool inRange = r.header.method >= 0 && r.header.method < kCipherMethodCount;
-        if (inRange != r.Ok()) std::abort();
-        if (r.header.method != r.header.storedMethod + (data[25] == 'x' ? 1 : 0)) std::abort();
-        if (r.Ok()) {
-            // What the writer makes of the same fields reads back the same.
-            const HeaderBytes again = BuildContainerHeader(
-                static_cast<CipherMethod>(r.header.method), PasswordDigest{r.header.digestA, r.header.digestB},
-                r.header.passwordLength);
-            const HeaderParseResult back = ParseContainerHeader(again.data(), again.size());
-            if (!back.Ok() || back.header.method != r.header.method || back.header.digestA != r.header.digestA ||
-                back.header.digestB != r.header.digestB || back.header.passwordLength != r.header.passwordLength)
-                std::abort();
+        case HeaderStatus::NotContainer:
+            if (magic) std::abort();
+            break;
+        case HeaderStatus::Truncated:
+            if (!magic || size >= kHeaderSize) std::abort();
+            break;
+        case HeaderStatus::Ok:
+        case HeaderStatus::BadMethod:
+        case HeaderStatus::Inconsistent: {
+            if (!magic || size < kHeaderSize) std::abort();
+            const bool inRange = r.header.method >= 0 && r.header.method < kCipherMethodCount;
+            if (inRange != (r.status != HeaderStatus::BadMethod)) std::abort();
+            if (inRange) {
+                const bool fits =
+                    MethodTakesPassword(static_cast<CipherMethod>(r.header.method))
+                        ? r.header.passwordLength >= 6 && r.header.passwordLength <= 127
+                        : data[26] == 0 && data[27] == 0 && data[28] == 0;
+                if (fits != r.Ok()) std::abort();
+            }
+            if (r.header.method != r.header.storedMethod + (data[25] == 'x' ? 1 : 0)) std::abort();
+            if (r.Ok()) {
+                // What the writer makes of the same fields reads back the same.
+                const HeaderBytes again = BuildContainerHeader(
+                    static_cast<CipherMethod>(r.header.method),
+                    PasswordDigest{r.header.digestA, r.header.digestB}, r.header.passwordLength);
+                const HeaderParseResult back = ParseContainerHeader(again.data(), again.size());
+                if (!back.Ok() || back.header.method != r.header.method ||
+                    back.header.digestA != r.header.digestA ||
+                    back.header.digestB != r.header.digestB ||
+                    back.header.passwordLength != r.header.passwordLength)
+                    std::abort();
+            }
+            break;
         }
-        break;
-    }
     }
     if (!r.Ok() && r.reason.empty()) std::abort();
     return 0;

@@ -1,6 +1,10 @@
 #include "engine/ContainerHeader.h"
 
+#include "engine/PasswordRules.h"
+
 #include <cstring>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -52,10 +56,27 @@ HeaderParseResult ParseContainerHeader(const uint8_t* data, size_t size)
     header.storedMethod = SignedByte(data[29]);
     header.method = header.storedMethod + (header.IsOlder() ? 1 : 0);
 
-    if (!MethodFromNumber(header.method)) {
+    const std::optional<CipherMethod> method = MethodFromNumber(header.method);
+    if (!method) {
         result.status = HeaderStatus::BadMethod;
         result.reason = "the container names an unknown encryption method (" +
                         std::to_string(header.method) + ")";
+        return result;
+    }
+    if (!MethodTakesPassword(*method)) {
+        if (header.digestA != 0 || header.digestB != 0 || header.passwordLength != 0) {
+            result.status = HeaderStatus::Inconsistent;
+            result.reason = "the container holds password check values, but its method (" +
+                            std::string(MethodName(*method)) + ") takes no password";
+            return result;
+        }
+    } else if (header.passwordLength < static_cast<int>(kMinPasswordLength) ||
+               header.passwordLength > static_cast<int>(kMaxPasswordLength)) {
+        result.status = HeaderStatus::Inconsistent;
+        result.reason = "the container records a password length of " +
+                        std::to_string(header.passwordLength) + ", outside " +
+                        std::to_string(kMinPasswordLength) + " to " +
+                        std::to_string(kMaxPasswordLength);
         return result;
     }
     result.status = HeaderStatus::Ok;

@@ -46,16 +46,20 @@ enum class HeaderStatus {
     NotContainer,  // shorter than 24 bytes, or neither magic
     Truncated,     // a magic, but shorter than the 30-byte header
     BadMethod,     // method outside 0..5 after the adjustment
+    Inconsistent,  // digest and length bytes that do not fit the method
 };
 
 struct HeaderParseResult {
     HeaderStatus status = HeaderStatus::NotContainer;
-    ContainerHeader header;  // filled for Ok and BadMethod
+    ContainerHeader header;  // filled for Ok, BadMethod and Inconsistent
     std::string reason;      // a short English explanation when not Ok
 
     bool Ok() const { return status == HeaderStatus::Ok; }
 };
 
 // Reads a header from the first `size` bytes of a file. Never reads past
-// `size`, never throws.
+// `size`, never throws. The writer puts 0 in the digest and length bytes of a
+// method without a password and a length of 6..127 for the others; any other
+// combination is a damaged header (one flipped bit must not turn a password
+// method into one that asks for nothing).
 HeaderParseResult ParseContainerHeader(const uint8_t* data, size_t size);

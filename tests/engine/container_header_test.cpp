@@ -16,7 +16,8 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // A header with the given magic, version mark and the four one-byte fields.
-Bytes RawHeader(const char* magic, uint8_t mark, uint8_t a, uint8_t b, uint8_t length, uint8_t method)
+Bytes RawHeader(const char* magic, uint8_t mark, uint8_t a, uint8_t b, uint8_t length,
+                uint8_t method)
 {
     Bytes h(magic, magic + kMagicSize);
     h.push_back(' ');
@@ -58,7 +59,8 @@ TEST(ContainerHeaderRead, RoundTripOfEveryMethod)
     for (int m = 0; m < kCipherMethodCount; ++m) {
         SCOPED_TRACE(m);
         const auto method = static_cast<CipherMethod>(m);
-        const PasswordDigest digest = MethodTakesPassword(method) ? PasswordDigest{127, 64} : PasswordDigest{};
+        const PasswordDigest digest =
+            MethodTakesPassword(method) ? PasswordDigest{127, 64} : PasswordDigest{};
         const int length = MethodTakesPassword(method) ? 127 : 0;
         const HeaderBytes h = BuildContainerHeader(method, digest, length);
         const HeaderParseResult r = ParseContainerHeader(h.data(), h.size());
@@ -91,17 +93,19 @@ TEST(ContainerHeaderRead, OlderNumberingAndEitherMagic)
         bool older;
     };
     const Case cases[] = {
-        {OlderContainerMagic, 'x', 2, 3, true},    // older XorKey
-        {OlderContainerMagic, 'y', 2, 2, false},   // the same bytes, current Shift9
-        {ContainerMagic, 'x', 0, 1, true},         // current magic, older mark
-        {ContainerMagic, 'x', 4, 5, true},         // older Aes128Cfb
-        {OlderContainerMagic, 'z', 5, 5, false},   // any mark but 'x' is current
-        {ContainerMagic, 0, 0, 0, false},
-        {ContainerMagic, 'x', 0xFF, 0, true},      // -1 + 1
+        {OlderContainerMagic, 'x', 2, 3, true},   // older XorKey
+        {OlderContainerMagic, 'y', 2, 2, false},  // the same bytes, current Shift9
+        {ContainerMagic, 'x', 0, 1, true},        // current magic, older mark
+        {ContainerMagic, 'x', 4, 5, true},        // older Aes128Cfb
+        {OlderContainerMagic, 'z', 5, 5, false},  // any mark but 'x' is current
+        {ContainerMagic, 0, 0, 0, false},         // so is a zero byte
+        {ContainerMagic, 'x', 0xFF, 0, true},     // -1 + 1
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.magic) + " mark " + std::to_string(c.mark) + " stored " + std::to_string(c.stored));
-        const Bytes h = RawHeader(c.magic, c.mark, 0, 0, 0, c.stored);
+        SCOPED_TRACE(std::string(c.magic) + " mark " + std::to_string(c.mark) + " stored " +
+                     std::to_string(c.stored));
+        const uint8_t length = MethodTakesPassword(static_cast<CipherMethod>(c.method)) ? 10 : 0;
+        const Bytes h = RawHeader(c.magic, c.mark, 0, 0, length, c.stored);
         const HeaderParseResult r = ParseContainerHeader(h.data(), h.size());
         ASSERT_TRUE(r.Ok()) << r.reason;
         EXPECT_EQ(r.header.method, c.method);
@@ -111,9 +115,10 @@ TEST(ContainerHeaderRead, OlderNumberingAndEitherMagic)
 
 TEST(ContainerHeaderRead, SignedAndUnsignedReadings)
 {
+    // A negative length is refused, but the fields are still read as stored.
     const Bytes h = RawHeader(ContainerMagic, 'y', 0xC8, 0xC8, 0xFE, 3);
     const HeaderParseResult r = ParseContainerHeader(h.data(), h.size());
-    ASSERT_TRUE(r.Ok());
+    EXPECT_EQ(r.status, HeaderStatus::Inconsistent);
     EXPECT_EQ(r.header.digestA, -56);
     EXPECT_EQ(r.header.digestB, 200);
     EXPECT_EQ(r.header.passwordLength, -2);
@@ -161,7 +166,8 @@ TEST(ContainerHeaderRead, MethodOutsideTheRange)
         uint8_t stored;
         int method;
     };
-    const Case cases[] = {{'y', 6, 6}, {'y', 0xFF, -1}, {'x', 5, 6}, {'x', 0xFE, -1}, {'y', 0x80, -128}};
+    const Case cases[] = {
+        {'y', 6, 6}, {'y', 0xFF, -1}, {'x', 5, 6}, {'x', 0xFE, -1}, {'y', 0x80, -128}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         const Bytes h = RawHeader(ContainerMagic, c.mark, 0, 0, 0, c.stored);
@@ -169,6 +175,58 @@ TEST(ContainerHeaderRead, MethodOutsideTheRange)
         EXPECT_EQ(r.status, HeaderStatus::BadMethod);
         EXPECT_EQ(r.header.method, c.method);
         EXPECT_NE(r.reason.find(std::to_string(c.method)), std::string::npos) << r.reason;
+    }
+}
+
+TEST(ContainerHeaderRead, PasswordBytesMustFitTheMethod)
+{
+    // What the writer puts down: zeros for Hex, Shift3 and Shift9, a length of
+    // 6..127 for the password methods (whose check values may be anything,
+    // zeros included). Everything else is a damaged container.
+    struct Case {
+        const char* what;
+        uint8_t mark;
+        uint8_t stored;
+        uint8_t a;
+        uint8_t b;
+        uint8_t length;
+        HeaderStatus status;
+    };
+    const Case cases[] = {
+        {"Hex as written", 'y', 0, 0, 0, 0, HeaderStatus::Ok},
+        {"Hex with digestA", 'y', 0, 1, 0, 0, HeaderStatus::Inconsistent},
+        {"Shift3 with digestB", 'y', 1, 0, 0x80, 0, HeaderStatus::Inconsistent},
+        {"Shift9 with a length", 'y', 2, 0, 0, 6, HeaderStatus::Inconsistent},
+        {"Aes128Cfb with one bit of the method lost", 'y', 1, 17, 99, 12,
+         HeaderStatus::Inconsistent},
+        {"Aes128Cfb, shortest length", 'y', 5, 17, 99, 6, HeaderStatus::Ok},
+        {"Aes128Cfb, longest length", 'y', 5, 17, 99, 127, HeaderStatus::Ok},
+        {"XorKey, zero check values", 'y', 3, 0, 0, 6, HeaderStatus::Ok},
+        {"XorKey, length 5", 'y', 3, 17, 99, 5, HeaderStatus::Inconsistent},
+        {"XorNotKey, length 0", 'y', 4, 0, 0, 0, HeaderStatus::Inconsistent},
+        {"Aes128Cfb, length 128 read as -128", 'y', 5, 17, 99, 0x80, HeaderStatus::Inconsistent},
+        {"Aes128Cfb, length 255 read as -1", 'y', 5, 17, 99, 0xFF, HeaderStatus::Inconsistent},
+        // Older containers: the rule applies to the method after renumbering.
+        {"older Hex (stored -1) as written", 'x', 0xFF, 0, 0, 0, HeaderStatus::Ok},
+        {"older Shift3 with digestA", 'x', 0, 9, 0, 0, HeaderStatus::Inconsistent},
+        {"older XorKey (stored 2)", 'x', 2, 9, 40, 10, HeaderStatus::Ok},
+        {"current Shift9, the same bytes", 'y', 2, 9, 40, 10, HeaderStatus::Inconsistent},
+        {"older Aes128Cfb, length 0", 'x', 4, 0, 0, 0, HeaderStatus::Inconsistent},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes h = RawHeader(ContainerMagic, c.mark, c.a, c.b, c.length, c.stored);
+        const HeaderParseResult r = ParseContainerHeader(h.data(), h.size());
+        EXPECT_EQ(r.status, c.status) << r.reason;
+        EXPECT_EQ(r.Ok(), c.status == HeaderStatus::Ok);
+        if (c.status == HeaderStatus::Ok) continue;
+        // The reason names what does not fit.
+        const std::string length = std::to_string(static_cast<int8_t>(c.length));
+        const std::string named =
+            MethodTakesPassword(static_cast<CipherMethod>(r.header.method))
+                ? length
+                : std::string(MethodName(static_cast<CipherMethod>(r.header.method)));
+        EXPECT_NE(r.reason.find(named), std::string::npos) << r.reason;
     }
 }
 

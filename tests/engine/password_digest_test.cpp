@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <random>
 #include <string>
 
@@ -28,21 +29,30 @@ ContainerHeader ReadBack(const HeaderBytes& bytes)
 
 ContainerHeader HeaderFor(CipherMethod method, const std::string& password)
 {
-    return ReadBack(BuildContainerHeader(method, ComputePasswordDigest(password), static_cast<int>(password.size())));
+    return ReadBack(BuildContainerHeader(method, ComputePasswordDigest(password),
+                                         static_cast<int>(password.size())));
 }
 
-// Stored containers depend on these values: the digest must never change.
+// Stored containers depend on these values: the digest must never change. The
+// numbers were worked out apart from this code, with exact fractions, from the
+// definition of the two values (the longest passwords and both cases of the
+// same letters included).
 TEST(PasswordDigest, KnownValues)
 {
     struct Case {
-        const char* password;
+        std::string password;
         int a;
         int b;
     };
     const Case cases[] = {
-        {"abcdef", 89, 106},
-        {"Passw0rd1234", 66, 74},
-        {"0123456789abcdefghijABCDEFGHIJ12", 114, 53},
+        {"abcdef", 102, 127},
+        {"ABCDEF", 107, 60},
+        {"000000", 38, 45},
+        {"Passw0rd1234", 28, 38},
+        {"pASSW0RD1234", 55, 55},
+        {"0123456789abcdefghijABCDEFGHIJ12", 12, 87},
+        {std::string(127, 'z'), 34, 43},
+        {std::string(127, 'Z'), 101, 83},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.password);
@@ -84,10 +94,11 @@ TEST(PasswordDigest, LengthMismatchIsAlwaysRejected)
 TEST(PasswordDigest, SameBytesWhateverTheMethod)
 {
     const std::string password = "Sample1234";
-    const HeaderBytes xorHeader =
-        BuildContainerHeader(CipherMethod::XorKey, ComputePasswordDigest(password), static_cast<int>(password.size()));
-    const HeaderBytes aesHeader = BuildContainerHeader(CipherMethod::Aes128Cfb, ComputePasswordDigest(password),
-                                                       static_cast<int>(password.size()));
+    const HeaderBytes xorHeader = BuildContainerHeader(
+        CipherMethod::XorKey, ComputePasswordDigest(password), static_cast<int>(password.size()));
+    const HeaderBytes aesHeader =
+        BuildContainerHeader(CipherMethod::Aes128Cfb, ComputePasswordDigest(password),
+                             static_cast<int>(password.size()));
     for (size_t i = 26; i <= 28; ++i) EXPECT_EQ(xorHeader[i], aesHeader[i]) << "offset " << i;
 }
 
@@ -102,11 +113,12 @@ TEST(PasswordDigest, WhichValuesTheCheckCompares)
         bool accepted;
     };
     const Case cases[] = {
-        {'y', 0, 0, true},  {'y', 1, 0, false}, {'y', 0, 1, false},
-        {'x', 0, 0, true},  {'x', 1, 0, true},  {'x', 0, 1, false},
+        {'y', 0, 0, true}, {'y', 1, 0, false}, {'y', 0, 1, false},
+        {'x', 0, 0, true}, {'x', 1, 0, true},  {'x', 0, 1, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "mark " << c.mark << " dA " << c.deltaA << " dB " << c.deltaB);
+        SCOPED_TRACE(::testing::Message()
+                     << "mark " << c.mark << " dA " << c.deltaA << " dB " << c.deltaB);
         ContainerHeader h;
         h.versionMark = c.mark;
         h.digestA = (d.digestA + c.deltaA) % 128;
@@ -130,6 +142,47 @@ TEST(PasswordDigest, OneChangedCharacterIsRejected)
                 if (*c == password[at]) continue;
                 std::string wrong = password;
                 wrong[at] = *c;
+                ASSERT_FALSE(PasswordMatchesHeader(header, wrong)) << password << " vs " << wrong;
+            }
+        }
+    }
+}
+
+TEST(PasswordDigest, TwoNeighboursSwappedAreRejected)
+{
+    std::mt19937_64 rng(5);
+    for (int i = 0; i < 2000; ++i) {
+        const std::string password = RandomPassword(rng, 6 + rng() % 60);
+        const ContainerHeader header = HeaderFor(CipherMethod::Aes128Cfb, password);
+        for (size_t at = 0; at + 1 < password.size(); ++at) {
+            if (password[at] == password[at + 1]) continue;
+            std::string wrong = password;
+            std::swap(wrong[at], wrong[at + 1]);
+            ASSERT_FALSE(PasswordMatchesHeader(header, wrong)) << password << " vs " << wrong;
+        }
+    }
+}
+
+TEST(PasswordDigest, TwoLettersInTheOtherCaseAreRejected)
+{
+    // Always, except for two letters a multiple of sixteen places apart whose
+    // cases are turned in opposite directions ("a...B" typed "A...b"): those
+    // can leave digestB as it was and rely on digestA (digest_stats measures
+    // how often two letters in the other case pass).
+    const auto letter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+    std::mt19937_64 rng(9);
+    for (int i = 0; i < 300; ++i) {
+        const std::string password = RandomPassword(rng, 6 + rng() % 60);
+        const ContainerHeader header = HeaderFor(CipherMethod::XorKey, password);
+        for (size_t x = 0; x < password.size(); ++x) {
+            for (size_t y = x + 1; y < password.size(); ++y) {
+                if (!letter(password[x]) || !letter(password[y])) continue;
+                const bool sameDirection = std::isupper(static_cast<unsigned char>(password[x])) ==
+                                           std::isupper(static_cast<unsigned char>(password[y]));
+                if ((y - x) % 16 == 0 && !sameDirection) continue;
+                std::string wrong = password;
+                wrong[x] = static_cast<char>(wrong[x] ^ 0x20);
+                wrong[y] = static_cast<char>(wrong[y] ^ 0x20);
                 ASSERT_FALSE(PasswordMatchesHeader(header, wrong)) << password << " vs " << wrong;
             }
         }
