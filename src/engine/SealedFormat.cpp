@@ -220,11 +220,11 @@ public:
         if (crypto_secretstream_xchacha20poly1305_pull(&m_state, out, &size, &tag, m_held.data(),
                                                        m_nHeld, nullptr, 0) != 0)
             return Fail("the last chunk (" + ChunkName() +
-                        ") fails its authentication: the file is damaged, cut short or has bytes "
+                        ") fails its authentication; the file may also be cut short or have bytes "
                         "appended");
         if (tag != crypto_secretstream_xchacha20poly1305_TAG_FINAL)
             return Fail("the body ends with a chunk not marked as the last one (" + ChunkName() +
-                        "): the file is cut short");
+                        "), so the file is cut short");
         m_nHeld = 0;
         return static_cast<size_t>(size);
     }
@@ -238,14 +238,14 @@ private:
         unsigned char tag = 0;
         if (crypto_secretstream_xchacha20poly1305_pull(&m_state, at, nullptr, &tag, chunk,
                                                        kSealedChunk, nullptr, 0) != 0) {
-            Fail(ChunkName() + " fails its authentication: the file is damaged");
+            Fail(ChunkName() + " fails its authentication");
             return false;
         }
         if (tag != crypto_secretstream_xchacha20poly1305_TAG_MESSAGE) {
             Fail(ChunkName() + " is full but marked " +
                  (tag == crypto_secretstream_xchacha20poly1305_TAG_FINAL ? "as the last one"
                                                                          : "with an unknown tag") +
-                 ": only a shorter last chunk may end the body");
+                 " (only a shorter last chunk may end the body)");
             return false;
         }
         at += kSealedChunkSize;
