@@ -1,18 +1,22 @@
 // engine_bench [MiB]: encrypt and decrypt throughput of every method on one
 // buffer held in memory (256 MiB unless given), fed in 1 MiB chunks as the
 // batches do, with raw Crypto++ AES-ECB, hex encoder/decoder and memcpy
-// measured in the same run for reference. Every figure is the best of a few
+// measured in the same run for reference. Sealed is measured on its body alone
+// (goal: 1 GB/s each way), its key derivation with the writer's parameters
+// apart. Every figure is the best of a few
 // runs, in GB/s (10^9 bytes of input per second), by the wall clock and by
 // the CPU time of the thread (the second is the steadier figure on a machine
 // shared with other work).
 
 #include "engine/BodyTransform.h"
+#include "engine/SealedFormat.h"
 
 #include <cryptopp/aes.h>
 #include <cryptopp/filters.h>
 #include <cryptopp/hex.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -55,13 +59,16 @@ Timing BestSeconds(const std::function<void()>& work)
 void Report(const char* what, size_t inputBytes, Timing t)
 {
     const double bytes = static_cast<double>(inputBytes);
-    std::printf("%-24s %8.2f GB/s wall %8.2f GB/s cpu\n", what, bytes / t.wall / 1e9, bytes / t.cpu / 1e9);
+    std::printf("%-24s %8.2f GB/s wall %8.2f GB/s cpu\n", what, bytes / t.wall / 1e9,
+                bytes / t.cpu / 1e9);
 }
 
+using MakeTransform = std::function<std::unique_ptr<BodyTransform>()>;
+
 // Streams `in` through a fresh transform in 1 MiB chunks into `out`.
-size_t StreamAll(CipherMethod method, Direction direction, const Bytes& in, Bytes& out)
+size_t StreamAll(const MakeTransform& make, const Bytes& in, Bytes& out)
 {
-    auto t = MakeBodyTransform(method, direction, "Bench1234password");
+    auto t = make();
     size_t written = 0;
     for (size_t at = 0; at < in.size(); at += kChunk) {
         const size_t n = std::min(kChunk, in.size() - at);
@@ -104,7 +111,8 @@ int main(int argc, char** argv)
     Timing rawHexEnc, rawHexDec;
     {
         rawHexEnc = BestSeconds([&] {
-            CryptoPP::HexEncoder enc(new CryptoPP::ArraySink(body.data(), 2 * size), true, 0, "", "");
+            CryptoPP::HexEncoder enc(new CryptoPP::ArraySink(body.data(), 2 * size), true, 0, "",
+                                     "");
             enc.Put(plain.data(), size);
             enc.MessageEnd();
         });
@@ -115,26 +123,72 @@ int main(int argc, char** argv)
             dec.MessageEnd();
         });
         Report("raw hex decoder", 2 * size, rawHexDec);
-        if (std::memcmp(back.data(), plain.data(), size) != 0) std::printf("raw hex round trip differs!\n");
+        if (std::memcmp(back.data(), plain.data(), size) != 0)
+            std::printf("raw hex round trip differs!\n");
     }
     std::printf("\n");
 
-    const CipherMethod methods[] = {CipherMethod::Hex,    CipherMethod::Shift3,    CipherMethod::Shift9,
-                                    CipherMethod::XorKey, CipherMethod::XorNotKey, CipherMethod::Aes128Cfb};
+    const CipherMethod methods[] = {CipherMethod::Hex,       CipherMethod::Shift3,
+                                    CipherMethod::Shift9,    CipherMethod::XorKey,
+                                    CipherMethod::XorNotKey, CipherMethod::Aes128Cfb};
     for (CipherMethod method : methods) {
         size_t bodySize = 0;
         char label[64];
-        const Timing enc = BestSeconds([&] { bodySize = StreamAll(method, Direction::Encrypt, plain, body); });
+        const auto encryptor = [&] {
+            return MakeBodyTransform(method, Direction::Encrypt, "Bench1234password");
+        };
+        const auto decryptor = [&] {
+            return MakeBodyTransform(method, Direction::Decrypt, "Bench1234password");
+        };
+        const Timing enc = BestSeconds([&] { bodySize = StreamAll(encryptor, plain, body); });
         std::snprintf(label, sizeof label, "%s encrypt", std::string(MethodName(method)).c_str());
         Report(label, size, enc);
         Bytes bodyView(body.begin(), body.begin() + static_cast<long>(bodySize));
-        const Timing dec = BestSeconds([&] { StreamAll(method, Direction::Decrypt, bodyView, back); });
+        const Timing dec = BestSeconds([&] { StreamAll(decryptor, bodyView, back); });
         std::snprintf(label, sizeof label, "%s decrypt", std::string(MethodName(method)).c_str());
         Report(label, bodySize, dec);
-        if (std::memcmp(back.data(), plain.data(), size) != 0) std::printf("  round trip differs!\n");
+        if (std::memcmp(back.data(), plain.data(), size) != 0)
+            std::printf("  round trip differs!\n");
         if (method == CipherMethod::Hex)
             std::printf("  (against the raw encoder/decoder, cpu: encode %.2fx, decode %.2fx)\n",
                         rawHexEnc.cpu / enc.cpu, rawHexDec.cpu / dec.cpu);
     }
+
+    // Sealed: one key derivation per batch, then the body.
+    SealedKeyCache cache;
+    const auto start = std::chrono::steady_clock::now();
+    const SealedBatchKey* batchKey = cache.ForEncryption("Bench1234password");
+    const std::chrono::duration<double> derivation = std::chrono::steady_clock::now() - start;
+    if (!batchKey) {
+        std::fprintf(stderr, "Sealed key derivation failed\n");
+        return 1;
+    }
+    std::printf("\nSealed key derivation (opslimit %u, memlimit %u KiB): %.0f ms\n",
+                kSealedWriterParams.opslimit, kSealedWriterParams.memlimitKiB,
+                derivation.count() * 1e3);
+    size_t sealedSize = 0;
+    const Timing enc = BestSeconds([&] {
+        sealedSize = StreamAll([&] { return MakeSealedEncryptor(*batchKey); }, plain, body);
+    });
+    Report("Sealed encrypt", size, enc);
+
+    // The encryptor's output starts with bytes 30..95 of the container.
+    std::array<uint8_t, kSealedHeaderSize> header{};
+    const HeaderBytes front = SealedContainerHeader();
+    std::copy(front.begin(), front.end(), header.begin());
+    std::copy(body.begin(), body.begin() + kSealedHeaderTailSize, header.begin() + kHeaderSize);
+    const SealedHeaderParseResult parsed = ParseSealedHeader(header.data(), header.size());
+    if (!parsed.Ok() || !SealedKeyMatches(parsed.header, batchKey->key)) {
+        std::fprintf(stderr, "Sealed header does not read back\n");
+        return 1;
+    }
+    const Bytes sealedBody(body.begin() + kSealedHeaderTailSize,
+                           body.begin() + static_cast<long>(sealedSize));
+    const Timing dec = BestSeconds([&] {
+        StreamAll([&] { return MakeSealedDecryptor(batchKey->key, parsed.header); }, sealedBody,
+                  back);
+    });
+    Report("Sealed decrypt", sealedBody.size(), dec);
+    if (std::memcmp(back.data(), plain.data(), size) != 0) std::printf("  round trip differs!\n");
     return 0;
 }

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libcrypto++-dev libwxgtk3.2-dev wx3.2-i18n
+  libcrypto++-dev libsodium-dev libwxgtk3.2-dev wx3.2-i18n
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libxxhash-dev
   xvfb xauth xdotool
 )

@@ -1,0 +1,453 @@
+#include "engine/SealedFormat.h"
+
+#include "engine/PasswordDigest.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+static_assert(kSealedKeySize == crypto_secretstream_xchacha20poly1305_KEYBYTES);
+static_assert(kSealedSaltSize == crypto_pwhash_SALTBYTES);
+static_assert(kSealedStreamHeaderSize == crypto_secretstream_xchacha20poly1305_HEADERBYTES);
+static_assert(kSealedChunkOverhead == crypto_secretstream_xchacha20poly1305_ABYTES);
+static_assert(kSealedKeyCheckSize >= crypto_generichash_BYTES_MIN);
+
+namespace {
+
+// Offsets of the fields after the ordinary header.
+constexpr size_t kVersionAt = 30;
+constexpr size_t kKdfAt = 31;
+constexpr size_t kOpslimitAt = 32;
+constexpr size_t kMemlimitAt = 36;
+constexpr size_t kSaltAt = 40;
+constexpr size_t kKeyCheckAt = 56;
+constexpr size_t kStreamHeaderAt = 72;
+
+constexpr size_t kSealedChunk = kSealedChunkSize + kSealedChunkOverhead;
+constexpr size_t kPasswordTagSize = 32;
+
+bool SodiumReady()
+{
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+
+void PutUint32(uint8_t* at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint32_t GetUint32(const uint8_t* at)
+{
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | at[i];
+    return value;
+}
+
+SealedKeyCheck ComputeKeyCheck(const uint8_t* checkedBytes, const SealedKey& key)
+{
+    SealedKeyCheck check{};
+    crypto_generichash(check.data(), check.size(), checkedBytes, kKeyCheckAt, key.Bytes(),
+                       kSealedKeySize);
+    return check;
+}
+
+std::array<uint8_t, kSealedHeaderTailSize> BuildHeaderTail(const SealedKey& key,
+                                                           const SealedSalt& salt,
+                                                           SealedKdfParams params,
+                                                           const SealedStreamHeader& streamHeader)
+{
+    std::array<uint8_t, kSealedHeaderSize> header{};
+    const HeaderBytes front = SealedContainerHeader();
+    std::copy(front.begin(), front.end(), header.begin());
+    header[kVersionAt] = kSealedFormatVersion;
+    header[kKdfAt] = kSealedKdfArgon2id13;
+    PutUint32(&header[kOpslimitAt], params.opslimit);
+    PutUint32(&header[kMemlimitAt], params.memlimitKiB);
+    std::copy(salt.begin(), salt.end(), header.begin() + kSaltAt);
+    const SealedKeyCheck check = ComputeKeyCheck(header.data(), key);
+    std::copy(check.begin(), check.end(), header.begin() + kKeyCheckAt);
+    std::copy(streamHeader.begin(), streamHeader.end(), header.begin() + kStreamHeaderAt);
+
+    std::array<uint8_t, kSealedHeaderTailSize> tail{};
+    std::copy(header.begin() + kHeaderSize, header.end(), tail.begin());
+    return tail;
+}
+
+// ---------------------------------------------------------------- encryption
+
+class SealedEncryptor final : public BodyTransform {
+public:
+    // Without `fixedStreamHeader` the stream starts from a random header. With
+    // it, the state is set up by the reading end's initialisation, which gives
+    // the state the writing end would have had for that header: the state
+    // depends on nothing but the key and the header.
+    SealedEncryptor(const SealedKey& key, const SealedSalt& salt, SealedKdfParams params,
+                    const SealedStreamHeader* fixedStreamHeader)
+        : m_held(kSealedChunkSize)
+    {
+        SealedStreamHeader streamHeader{};
+        if (fixedStreamHeader) {
+            streamHeader = *fixedStreamHeader;
+            crypto_secretstream_xchacha20poly1305_init_pull(&m_state, streamHeader.data(),
+                                                            key.Bytes());
+        } else {
+            crypto_secretstream_xchacha20poly1305_init_push(&m_state, streamHeader.data(),
+                                                            key.Bytes());
+        }
+        m_tail = BuildHeaderTail(key, salt, params, streamHeader);
+    }
+
+    ~SealedEncryptor() override
+    {
+        sodium_memzero(&m_state, sizeof m_state);
+        sodium_memzero(m_held.data(), m_held.size());
+    }
+
+    size_t MaxOutput(size_t inputSize) const override
+    {
+        // Full chunks of what is held plus the input, or at Finish() the held
+        // bytes as the last chunk; the header tail comes first once.
+        const size_t plain = m_nHeld + inputSize;
+        return (m_bTailWritten ? 0 : m_tail.size()) + plain +
+               (plain / kSealedChunkSize + 1) * kSealedChunkOverhead;
+    }
+
+    size_t Update(const uint8_t* in, size_t size, uint8_t* out) override
+    {
+        uint8_t* at = WriteTail(out);
+        if (m_nHeld > 0) {
+            const size_t take = std::min(size, kSealedChunkSize - m_nHeld);
+            std::copy_n(in, take, m_held.data() + m_nHeld);
+            m_nHeld += take;
+            in += take;
+            size -= take;
+            if (m_nHeld < kSealedChunkSize) return static_cast<size_t>(at - out);
+            at = Push(m_held.data(), kSealedChunkSize,
+                      crypto_secretstream_xchacha20poly1305_TAG_MESSAGE, at);
+            m_nHeld = 0;
+        }
+        for (; size >= kSealedChunkSize; in += kSealedChunkSize, size -= kSealedChunkSize)
+            at = Push(in, kSealedChunkSize, crypto_secretstream_xchacha20poly1305_TAG_MESSAGE, at);
+        std::copy_n(in, size, m_held.data());
+        m_nHeld = size;
+        return static_cast<size_t>(at - out);
+    }
+
+    size_t Finish(uint8_t* out) override
+    {
+        uint8_t* at = WriteTail(out);
+        at = Push(m_held.data(), m_nHeld, crypto_secretstream_xchacha20poly1305_TAG_FINAL, at);
+        m_nHeld = 0;
+        return static_cast<size_t>(at - out);
+    }
+
+private:
+    uint8_t* WriteTail(uint8_t* out)
+    {
+        if (m_bTailWritten) return out;
+        m_bTailWritten = true;
+        return std::copy(m_tail.begin(), m_tail.end(), out);
+    }
+
+    uint8_t* Push(const uint8_t* plain, size_t size, uint8_t tag, uint8_t* out)
+    {
+        crypto_secretstream_xchacha20poly1305_push(&m_state, out, nullptr, plain, size, nullptr, 0,
+                                                   tag);
+        return out + size + kSealedChunkOverhead;
+    }
+
+    crypto_secretstream_xchacha20poly1305_state m_state{};
+    std::array<uint8_t, kSealedHeaderTailSize> m_tail{};
+    bool m_bTailWritten = false;
+    std::vector<uint8_t> m_held;  // plain bytes of a chunk not yet complete
+    size_t m_nHeld = 0;
+};
+
+// ---------------------------------------------------------------- decryption
+
+class SealedDecryptor final : public BodyTransform {
+public:
+    SealedDecryptor(const SealedKey& key, const SealedHeader& header) : m_held(kSealedChunk)
+    {
+        crypto_secretstream_xchacha20poly1305_init_pull(&m_state, header.streamHeader.data(),
+                                                        key.Bytes());
+    }
+
+    ~SealedDecryptor() override
+    {
+        sodium_memzero(&m_state, sizeof m_state);
+        sodium_memzero(m_held.data(), m_held.size());
+    }
+
+    // A sealed chunk is always longer than its plain bytes.
+    size_t MaxOutput(size_t inputSize) const override { return m_nHeld + inputSize; }
+
+    // Every complete 65,553-byte piece is a full chunk, opened at once; what is
+    // left at Finish() must be the last chunk.
+    size_t Update(const uint8_t* in, size_t size, uint8_t* out) override
+    {
+        if (!m_bOk) return 0;
+        uint8_t* at = out;
+        if (m_nHeld > 0) {
+            const size_t take = std::min(size, kSealedChunk - m_nHeld);
+            std::copy_n(in, take, m_held.data() + m_nHeld);
+            m_nHeld += take;
+            in += take;
+            size -= take;
+            if (m_nHeld < kSealedChunk) return 0;
+            if (!OpenFullChunk(m_held.data(), at)) return 0;
+            m_nHeld = 0;
+        }
+        for (; size >= kSealedChunk; in += kSealedChunk, size -= kSealedChunk)
+            if (!OpenFullChunk(in, at)) return 0;
+        std::copy_n(in, size, m_held.data());
+        m_nHeld = size;
+        return static_cast<size_t>(at - out);
+    }
+
+    size_t Finish(uint8_t* out) override
+    {
+        if (!m_bOk) return 0;
+        if (m_nHeld == 0)
+            return Fail("the body ends without its last chunk (the file is cut short)");
+        if (m_nHeld < kSealedChunkOverhead)
+            return Fail("the body ends inside a chunk (the file is cut short)");
+        unsigned long long size = 0;
+        unsigned char tag = 0;
+        if (crypto_secretstream_xchacha20poly1305_pull(&m_state, out, &size, &tag, m_held.data(),
+                                                       m_nHeld, nullptr, 0) != 0)
+            return Fail("the last chunk (" + ChunkName() +
+                        ") fails its authentication; the file may also be cut short or have bytes "
+                        "appended");
+        if (tag != crypto_secretstream_xchacha20poly1305_TAG_FINAL)
+            return Fail("the body ends with a chunk not marked as the last one (" + ChunkName() +
+                        "), so the file is cut short");
+        m_nHeld = 0;
+        return static_cast<size_t>(size);
+    }
+
+    bool Ok() const override { return m_bOk; }
+    std::string Error() const override { return m_strError; }
+
+private:
+    bool OpenFullChunk(const uint8_t* chunk, uint8_t*& at)
+    {
+        unsigned char tag = 0;
+        if (crypto_secretstream_xchacha20poly1305_pull(&m_state, at, nullptr, &tag, chunk,
+                                                       kSealedChunk, nullptr, 0) != 0) {
+            Fail(ChunkName() + " fails its authentication");
+            return false;
+        }
+        if (tag != crypto_secretstream_xchacha20poly1305_TAG_MESSAGE) {
+            Fail(ChunkName() + " is full but marked " +
+                 (tag == crypto_secretstream_xchacha20poly1305_TAG_FINAL ? "as the last one"
+                                                                         : "with an unknown tag") +
+                 " (only a shorter last chunk may end the body)");
+            return false;
+        }
+        at += kSealedChunkSize;
+        ++m_nChunk;
+        return true;
+    }
+
+    std::string ChunkName() const
+    {
+        return "chunk " + std::to_string(m_nChunk + 1) + " of the body";
+    }
+
+    size_t Fail(std::string why)
+    {
+        m_bOk = false;
+        m_strError = std::move(why);
+        return 0;
+    }
+
+    crypto_secretstream_xchacha20poly1305_state m_state{};
+    std::vector<uint8_t> m_held;  // sealed bytes of a chunk not yet complete
+    size_t m_nHeld = 0;
+    uint64_t m_nChunk = 0;  // full chunks opened so far
+    bool m_bOk = true;
+    std::string m_strError;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- header
+
+HeaderBytes SealedContainerHeader()
+{
+    return BuildContainerHeader(static_cast<CipherMethod>(kSealedMethodNumber), PasswordDigest{},
+                                0);
+}
+
+SealedHeaderParseResult ParseSealedHeader(const uint8_t* data, size_t size)
+{
+    SealedHeaderParseResult result;
+    if (data == nullptr || size < kSealedHeaderSize) {
+        result.status = SealedHeaderStatus::Truncated;
+        result.reason = "the container is shorter than its 96-byte sealed header";
+        return result;
+    }
+    result.status = SealedHeaderStatus::Unsupported;
+    if (data[kVersionAt] != kSealedFormatVersion) {
+        result.reason = "the container has sealed format version " +
+                        std::to_string(data[kVersionAt]) + ", which this version cannot open";
+        return result;
+    }
+    if (data[kKdfAt] != kSealedKdfArgon2id13) {
+        result.reason =
+            "the container names an unknown key derivation (" + std::to_string(data[kKdfAt]) + ")";
+        return result;
+    }
+    const SealedKdfParams params{GetUint32(data + kOpslimitAt), GetUint32(data + kMemlimitAt)};
+    if (!SealedParamsAccepted(params)) {
+        result.reason =
+            "the container asks for a key derivation outside the accepted range (opslimit " +
+            std::to_string(params.opslimit) + ", memlimit " + std::to_string(params.memlimitKiB) +
+            " KiB)";
+        return result;
+    }
+
+    SealedHeader& header = result.header;
+    header.params = params;
+    std::copy(data + kSaltAt, data + kSaltAt + kSealedSaltSize, header.salt.begin());
+    std::copy(data + kKeyCheckAt, data + kKeyCheckAt + kSealedKeyCheckSize,
+              header.keyCheck.begin());
+    std::copy(data + kStreamHeaderAt, data + kStreamHeaderAt + kSealedStreamHeaderSize,
+              header.streamHeader.begin());
+    std::copy(data, data + header.checkedBytes.size(), header.checkedBytes.begin());
+    result.status = SealedHeaderStatus::Ok;
+    return result;
+}
+
+bool SealedKeyMatches(const SealedHeader& header, const SealedKey& key)
+{
+    const SealedKeyCheck check = ComputeKeyCheck(header.checkedBytes.data(), key);
+    return sodium_memcmp(check.data(), header.keyCheck.data(), check.size()) == 0;
+}
+
+// ---------------------------------------------------------------- key
+
+std::optional<SealedKey> SealedKey::Allocate()
+{
+    if (!SodiumReady()) return std::nullopt;
+    auto* bytes = static_cast<uint8_t*>(sodium_malloc(kSealedKeySize));
+    if (bytes == nullptr) return std::nullopt;
+    return SealedKey(bytes);
+}
+
+std::optional<SealedKey> SealedKey::Derive(std::string_view password, const SealedSalt& salt,
+                                           SealedKdfParams params)
+{
+    if (!SealedParamsAccepted(params)) return std::nullopt;
+    std::optional<SealedKey> key = Allocate();
+    if (!key) return std::nullopt;
+    const char* text = password.empty() ? "" : password.data();
+    if (crypto_pwhash(key->m_bytes, kSealedKeySize, text, password.size(), salt.data(),
+                      params.opslimit, static_cast<size_t>(params.memlimitKiB) * 1024,
+                      crypto_pwhash_ALG_ARGON2ID13) != 0)
+        return std::nullopt;
+    return key;
+}
+
+SealedKey::SealedKey(SealedKey&& other) noexcept : m_bytes(std::exchange(other.m_bytes, nullptr)) {}
+
+SealedKey& SealedKey::operator=(SealedKey&& other) noexcept
+{
+    if (this != &other) {
+        sodium_free(m_bytes);
+        m_bytes = std::exchange(other.m_bytes, nullptr);
+    }
+    return *this;
+}
+
+// sodium_free wipes the memory before it gives it back (and takes nullptr).
+SealedKey::~SealedKey()
+{
+    sodium_free(m_bytes);
+}
+
+// ---------------------------------------------------------------- cache
+
+SealedKeyCache::SealedKeyCache(SealedKdfParams writerParams) : m_params(writerParams) {}
+
+std::optional<SealedKey> SealedKeyCache::PasswordTag(std::string_view password)
+{
+    if (!m_secret) {
+        m_secret = SealedKey::Allocate();
+        if (!m_secret) return std::nullopt;
+        randombytes_buf(m_secret->m_bytes, kSealedKeySize);
+    }
+    std::optional<SealedKey> tag = SealedKey::Allocate();
+    if (!tag) return std::nullopt;
+    static_assert(kPasswordTagSize == kSealedKeySize);
+    crypto_generichash(tag->m_bytes, kPasswordTagSize,
+                       reinterpret_cast<const uint8_t*>(password.data()), password.size(),
+                       m_secret->Bytes(), kSealedKeySize);
+    return tag;
+}
+
+namespace {
+
+bool SameTag(const SealedKey& a, const SealedKey& b)
+{
+    return sodium_memcmp(a.Bytes(), b.Bytes(), kPasswordTagSize) == 0;
+}
+
+}  // namespace
+
+const SealedBatchKey* SealedKeyCache::ForEncryption(std::string_view password)
+{
+    std::optional<SealedKey> tag = PasswordTag(password);
+    if (!tag) return nullptr;
+    for (const EncryptionEntry& entry : m_encryption)
+        if (SameTag(entry.passwordTag, *tag)) return &entry.batchKey;
+
+    SealedSalt salt{};
+    randombytes_buf(salt.data(), salt.size());
+    ++m_nDerivations;
+    std::optional<SealedKey> key = SealedKey::Derive(password, salt, m_params);
+    if (!key) return nullptr;
+    m_encryption.push_back({std::move(*tag), SealedBatchKey{salt, m_params, std::move(*key)}});
+    return &m_encryption.back().batchKey;
+}
+
+const SealedKey* SealedKeyCache::ForDecryption(std::string_view password,
+                                               const SealedHeader& header)
+{
+    if (!SealedParamsAccepted(header.params)) return nullptr;
+    std::optional<SealedKey> tag = PasswordTag(password);
+    if (!tag) return nullptr;
+    for (const DecryptionEntry& entry : m_decryption)
+        if (entry.salt == header.salt && entry.params == header.params &&
+            SameTag(entry.passwordTag, *tag))
+            return &entry.key;
+
+    ++m_nDerivations;
+    std::optional<SealedKey> key = SealedKey::Derive(password, header.salt, header.params);
+    if (!key) return nullptr;
+    m_decryption.push_back({std::move(*tag), header.salt, header.params, std::move(*key)});
+    return &m_decryption.back().key;
+}
+
+// ---------------------------------------------------------------- factories
+
+std::unique_ptr<BodyTransform> MakeSealedEncryptor(const SealedBatchKey& batchKey)
+{
+    return std::make_unique<SealedEncryptor>(batchKey.key, batchKey.salt, batchKey.params, nullptr);
+}
+
+std::unique_ptr<BodyTransform> MakeSealedEncryptorWithFixedStreamHeader(
+    const SealedKey& key, const SealedSalt& salt, SealedKdfParams params,
+    const SealedStreamHeader& streamHeader)
+{
+    return std::make_unique<SealedEncryptor>(key, salt, params, &streamHeader);
+}
+
+std::unique_ptr<BodyTransform> MakeSealedDecryptor(const SealedKey& key, const SealedHeader& header)
+{
+    return std::make_unique<SealedDecryptor>(key, header);
+}

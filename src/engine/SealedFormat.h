@@ -1,0 +1,205 @@
+#pragma once
+// Method 6, Sealed: the body is authenticated encryption under a key derived
+// from the password with Argon2id. The container starts with the ordinary
+// 30-byte header and goes on with 66 bytes of its own (integers little-endian):
+//
+//   0..29   ContainerHeader: method 6; digestA, digestB and length bytes all 0
+//   30      sealed format version (1)
+//   31      key derivation (1: Argon2id v1.3)
+//   32..35  opslimit (uint32)
+//   36..39  memlimit in KiB (uint32)
+//   40..55  salt
+//   56..71  key check: 16-byte BLAKE2b keyed with the derived key, over bytes 0..55
+//   72..95  secretstream (XChaCha20-Poly1305) header
+//   96..    body: the plain data in chunks of 65,536 bytes, each stored 17 bytes
+//           longer; full chunks are tagged MESSAGE, the remaining 0..65,535 bytes
+//           form a last chunk tagged FINAL (empty when the size is a multiple of
+//           65,536, the empty file included)
+//
+// A batch derives one key per distinct password (SealedKeyCache); every file
+// still gets its own random stream header.
+
+#include "engine/BodyTransform.h"
+#include "engine/ContainerHeader.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+inline constexpr int kSealedMethodNumber = 6;
+inline constexpr size_t kSealedHeaderSize = 96;
+inline constexpr size_t kSealedHeaderTailSize = kSealedHeaderSize - kHeaderSize;  // bytes 30..95
+inline constexpr size_t kSealedChunkSize = 65536;
+inline constexpr size_t kSealedChunkOverhead = 17;  // tag byte and 16-byte MAC per chunk
+inline constexpr uint8_t kSealedFormatVersion = 1;
+inline constexpr uint8_t kSealedKdfArgon2id13 = 1;
+inline constexpr size_t kSealedKeySize = 32;
+inline constexpr size_t kSealedSaltSize = 16;
+inline constexpr size_t kSealedKeyCheckSize = 16;
+inline constexpr size_t kSealedStreamHeaderSize = 24;
+
+struct SealedKdfParams {
+    uint32_t opslimit = 0;
+    uint32_t memlimitKiB = 0;
+
+    friend bool operator==(const SealedKdfParams&, const SealedKdfParams&) = default;
+};
+
+// What a writer uses: 3 passes over 64 MiB.
+inline constexpr SealedKdfParams kSealedWriterParams{3, 65536};
+
+// What a reader accepts from a file; anything else is a container it cannot
+// open, so a file never decides how much memory or time a derivation takes.
+inline constexpr uint32_t kSealedMinOpslimit = 1;
+inline constexpr uint32_t kSealedMaxOpslimit = 16;
+inline constexpr uint32_t kSealedMinMemlimitKiB = 8192;
+inline constexpr uint32_t kSealedMaxMemlimitKiB = 1048576;
+
+constexpr bool SealedParamsAccepted(SealedKdfParams params)
+{
+    return params.opslimit >= kSealedMinOpslimit && params.opslimit <= kSealedMaxOpslimit &&
+           params.memlimitKiB >= kSealedMinMemlimitKiB &&
+           params.memlimitKiB <= kSealedMaxMemlimitKiB;
+}
+
+static_assert(SealedParamsAccepted(kSealedWriterParams));
+
+using SealedSalt = std::array<uint8_t, kSealedSaltSize>;
+using SealedKeyCheck = std::array<uint8_t, kSealedKeyCheckSize>;
+using SealedStreamHeader = std::array<uint8_t, kSealedStreamHeaderSize>;
+
+// Bytes 0..29 of a Sealed container, as the batch writes them before the
+// encryptor's output.
+HeaderBytes SealedContainerHeader();
+
+// A 32-byte key in memory of its own (guarded pages, kept out of swap), wiped
+// and freed when destroyed. Movable, not copyable.
+class SealedKey {
+public:
+    // Argon2id v1.3 over the password and salt. Nothing when the parameters lie
+    // outside the accepted range (checked before any work), when the memory
+    // cannot be had, or when the crypto library cannot start.
+    static std::optional<SealedKey> Derive(std::string_view password, const SealedSalt& salt,
+                                           SealedKdfParams params);
+
+    SealedKey(SealedKey&& other) noexcept;
+    SealedKey& operator=(SealedKey&& other) noexcept;
+    SealedKey(const SealedKey&) = delete;
+    SealedKey& operator=(const SealedKey&) = delete;
+    ~SealedKey();
+
+    const uint8_t* Bytes() const { return m_bytes; }
+
+private:
+    friend class SealedKeyCache;
+    explicit SealedKey(uint8_t* bytes) : m_bytes(bytes) {}
+    static std::optional<SealedKey> Allocate();
+
+    uint8_t* m_bytes = nullptr;
+};
+
+// What the files of one batch that share a password are sealed with.
+struct SealedBatchKey {
+    SealedSalt salt{};
+    SealedKdfParams params{};
+    SealedKey key;
+};
+
+enum class SealedHeaderStatus {
+    Ok,
+    Truncated,    // fewer than 96 bytes
+    Unsupported,  // a format version, key derivation or parameters this reader does not take
+};
+
+// Bytes 30..95 as read, with bytes 0..55 kept for the key check.
+struct SealedHeader {
+    SealedKdfParams params{};
+    SealedSalt salt{};
+    SealedKeyCheck keyCheck{};
+    SealedStreamHeader streamHeader{};
+    std::array<uint8_t, 56> checkedBytes{};
+};
+
+struct SealedHeaderParseResult {
+    SealedHeaderStatus status = SealedHeaderStatus::Truncated;
+    SealedHeader header;  // filled for Ok
+    std::string reason;   // a short English explanation when not Ok
+
+    bool Ok() const { return status == SealedHeaderStatus::Ok; }
+};
+
+// Reads bytes 30..95 from the first `size` bytes of a file (`data` is the
+// start of the file). Bytes 0..29 are ParseContainerHeader's; they are only
+// kept here, for the key check. Never reads past `size`, never throws.
+SealedHeaderParseResult ParseSealedHeader(const uint8_t* data, size_t size);
+
+// True when `key` is the key the container was sealed with, i.e. the password
+// is right and bytes 0..55 are as written (compared in constant time).
+bool SealedKeyMatches(const SealedHeader& header, const SealedKey& key);
+
+// Keys for one batch, wiped when the cache is destroyed. Passwords are not
+// kept: entries are found by a hash of the password keyed with a random value
+// of the cache's own.
+class SealedKeyCache {
+public:
+    explicit SealedKeyCache(SealedKdfParams writerParams = kSealedWriterParams);
+
+    // Encryption: the salt and key for this password, derived on its first use
+    // in the batch with a fresh random salt. Nullptr when the derivation fails
+    // (no memory).
+    const SealedBatchKey* ForEncryption(std::string_view password);
+
+    // Decryption: the key for this password under the salt and parameters of a
+    // container; containers sealed in one batch share one derivation. Nullptr
+    // when the derivation fails or the parameters are not accepted (then no
+    // derivation is tried).
+    const SealedKey* ForDecryption(std::string_view password, const SealedHeader& header);
+
+    // Argon2id runs started so far.
+    size_t DerivationCount() const { return m_nDerivations; }
+
+private:
+    struct EncryptionEntry {
+        SealedKey passwordTag;
+        SealedBatchKey batchKey;
+    };
+    struct DecryptionEntry {
+        SealedKey passwordTag;
+        SealedSalt salt;
+        SealedKdfParams params;
+        SealedKey key;
+    };
+    std::optional<SealedKey> PasswordTag(std::string_view password);
+
+    SealedKdfParams m_params;
+    std::optional<SealedKey> m_secret;  // keys the password tags
+    std::deque<EncryptionEntry> m_encryption;
+    std::deque<DecryptionEntry> m_decryption;
+    size_t m_nDerivations = 0;
+};
+
+// The encryptor of one file. Its output is bytes 30..95 followed by the body;
+// the batch writes SealedContainerHeader() in front of it. The stream header is
+// random; the key check is computed over SealedContainerHeader() and the
+// fields that follow.
+std::unique_ptr<BodyTransform> MakeSealedEncryptor(const SealedBatchKey& batchKey);
+
+// For tests only: the same output from a fixed salt and stream header, so that
+// the same inputs give the same bytes. Files for users are always made with
+// MakeSealedEncryptor.
+std::unique_ptr<BodyTransform> MakeSealedEncryptorWithFixedStreamHeader(
+    const SealedKey& key, const SealedSalt& salt, SealedKdfParams params,
+    const SealedStreamHeader& streamHeader);
+
+// The decryptor of one file, fed the bytes from offset 96 on. Ok() turns false
+// when a chunk does not authenticate, a full chunk carries another tag than
+// MESSAGE, the last chunk is not tagged FINAL, or the body ends inside a chunk
+// or without its last chunk (cut short, or bytes appended). Output already
+// returned before that is then not to be used.
+std::unique_ptr<BodyTransform> MakeSealedDecryptor(const SealedKey& key,
+                                                   const SealedHeader& header);

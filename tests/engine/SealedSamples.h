@@ -1,0 +1,61 @@
+#pragma once
+// The fixed inputs of the Sealed known-answer containers in tests/data/sealed,
+// shared by the tests and by make_sealed_samples, which wrote the files.
+
+#include "engine/SealedFormat.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+inline constexpr char kSamplePassword[] = "Sample2024pass";
+// The cheapest parameters a reader accepts, so that the tests stay quick.
+inline constexpr SealedKdfParams kSampleParams{1, 8192};
+inline constexpr size_t kSampleSizes[] = {0, 1, 65535, 65536, 65537, 200000};
+
+// Salt bytes 0x00, 0x01, ... 0x0f.
+inline SealedSalt SampleSalt()
+{
+    SealedSalt salt{};
+    for (size_t i = 0; i < salt.size(); ++i) salt[i] = static_cast<uint8_t>(i);
+    return salt;
+}
+
+// Stream header bytes 0x20, 0x21, ... 0x37.
+inline SealedStreamHeader SampleStreamHeader()
+{
+    SealedStreamHeader header{};
+    for (size_t i = 0; i < header.size(); ++i) header[i] = static_cast<uint8_t>(0x20 + i);
+    return header;
+}
+
+// Plain byte i is (31 i + 7) mod 251: no period that divides the chunk size.
+inline std::vector<uint8_t> SamplePlain(size_t size)
+{
+    std::vector<uint8_t> plain(size);
+    for (size_t i = 0; i < size; ++i) plain[i] = static_cast<uint8_t>((31 * i + 7) % 251);
+    return plain;
+}
+
+inline std::string SampleFileName(size_t size)
+{
+    return "plain-" + std::to_string(size) + ".enc";
+}
+
+// The whole container for a plain file of `size` bytes, sealed in one piece.
+// `key` is the key derived from the sample password, salt and parameters.
+inline std::vector<uint8_t> SampleContainer(const SealedKey& key, size_t size)
+{
+    const HeaderBytes front = SealedContainerHeader();
+    std::vector<uint8_t> file(front.begin(), front.end());
+    auto encryptor = MakeSealedEncryptorWithFixedStreamHeader(key, SampleSalt(), kSampleParams,
+                                                              SampleStreamHeader());
+    const std::vector<uint8_t> plain = SamplePlain(size);
+    std::vector<uint8_t> out(encryptor->MaxOutput(size));
+    size_t produced = encryptor->Update(plain.data(), plain.size(), out.data());
+    file.insert(file.end(), out.begin(), out.begin() + static_cast<long>(produced));
+    out.assign(encryptor->MaxOutput(0), 0);
+    produced = encryptor->Finish(out.data());
+    file.insert(file.end(), out.begin(), out.begin() + static_cast<long>(produced));
+    return file;
+}

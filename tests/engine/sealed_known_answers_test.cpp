@@ -1,0 +1,100 @@
+// The committed Sealed containers of tests/data/sealed: they open to their
+// plain pattern, sealing that pattern again with the same fixed inputs gives
+// them byte for byte, and they follow the container layout when read field by
+// field with the crypto library alone.
+
+#include "SealedTestSupport.h"
+
+#include <sodium.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+Bytes ReadSample(size_t size)
+{
+    std::ifstream in(std::string(SEALER_TEST_DATA_DIR) + "/sealed/" + SampleFileName(size),
+                     std::ios::binary);
+    EXPECT_TRUE(in) << "cannot open " << SampleFileName(size);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+uint32_t Uint32At(const Bytes& file, size_t at)
+{
+    return static_cast<uint32_t>(file[at]) | static_cast<uint32_t>(file[at + 1]) << 8 |
+           static_cast<uint32_t>(file[at + 2]) << 16 | static_cast<uint32_t>(file[at + 3]) << 24;
+}
+
+// Opens a container by the layout alone: Argon2id over the stored parameters,
+// the BLAKE2b key check over bytes 0..55, then the chunks one by one, full ones
+// tagged MESSAGE and a shorter last one tagged FINAL.
+Bytes OpenByLayout(const Bytes& file, const char* password)
+{
+    if (file.size() < 96) {
+        ADD_FAILURE() << "shorter than the header";
+        return {};
+    }
+    EXPECT_EQ(Bytes(file.begin(), file.begin() + 26), FromText("Qelvonbox Morvane SealeR y"));
+    EXPECT_EQ(Printable(Bytes(file.begin() + 26, file.begin() + 32)), "000000060101");
+    uint8_t key[32];
+    EXPECT_EQ(crypto_pwhash(key, sizeof key, password, std::strlen(password), &file[40],
+                            Uint32At(file, 32), size_t{Uint32At(file, 36)} * 1024,
+                            crypto_pwhash_ALG_ARGON2ID13),
+              0);
+    uint8_t check[16];
+    crypto_generichash(check, sizeof check, file.data(), 56, key, sizeof key);
+    EXPECT_EQ(Bytes(check, check + 16), Bytes(file.begin() + 56, file.begin() + 72)) << "key check";
+
+    crypto_secretstream_xchacha20poly1305_state state;
+    crypto_secretstream_xchacha20poly1305_init_pull(&state, &file[72], key);
+    Bytes plain;
+    for (size_t at = 96; at < file.size();) {
+        const size_t size = std::min<size_t>(65536 + 17, file.size() - at);
+        Bytes part(size);
+        unsigned long long got = 0;
+        unsigned char tag = 0;
+        if (crypto_secretstream_xchacha20poly1305_pull(&state, part.data(), &got, &tag, &file[at],
+                                                       size, nullptr, 0) != 0) {
+            ADD_FAILURE() << "chunk at " << at << " fails its authentication";
+            return {};
+        }
+        at += size;
+        if (at == file.size()) {
+            EXPECT_EQ(tag, crypto_secretstream_xchacha20poly1305_TAG_FINAL) << "last chunk";
+            EXPECT_LT(got, 65536u) << "last chunk";
+        } else {
+            EXPECT_EQ(tag, crypto_secretstream_xchacha20poly1305_TAG_MESSAGE)
+                << "chunk ending at " << at;
+            EXPECT_EQ(got, 65536u) << "chunk ending at " << at;
+        }
+        plain.insert(plain.end(), part.begin(), part.begin() + static_cast<long>(got));
+    }
+    return plain;
+}
+
+class SealedKnownAnswers : public testing::TestWithParam<size_t> {};
+
+TEST_P(SealedKnownAnswers, OpensResealsAndFollowsTheLayout)
+{
+    const size_t size = GetParam();
+    const Bytes file = ReadSample(size);
+    ASSERT_EQ(file.size(), SealedFileSize(size));
+    const Bytes plain = SamplePlain(size);
+
+    SealedKeyCache cache(kSampleParams);
+    const ReadResult read = ReadSealed(file, kSamplePassword, cache, {4096});
+    EXPECT_EQ(read.verdict, Verdict::Opened) << read.error;
+    EXPECT_EQ(read.plain, plain);
+
+    EXPECT_EQ(SealSample(plain), file);
+    EXPECT_EQ(OpenByLayout(file, kSamplePassword), plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SealedKnownAnswers, testing::ValuesIn(kSampleSizes),
+                         [](const testing::TestParamInfo<size_t>& info) {
+                             return "plain_" + std::to_string(info.param);
+                         });
+
+}  // namespace
