@@ -171,17 +171,17 @@ int main(int argc, char** argv)
     };
     const double expected = static_cast<double>(samples) / kPairs;
     for (const auto& [shortest, longest] : {std::pair<size_t, size_t>{6, 32}, {33, 127}}) {
-        std::printf(
-            "\nwrong passwords that pass, right passwords of %zu..%zu characters, %ld tries "
-            "each\n(a random password of the right length: 1 in %d, about %.0f):\n",
-            shortest, longest, samples, kPairs, expected);
+        std::printf("\nwrong passwords that pass, right passwords of %zu..%zu characters:\n",
+                    shortest, longest);
         for (const auto& [name, slip] : slips) {
             const Rate r = Measure(rng, slip, shortest, longest, samples);
+            std::printf("  %-34s %5ld of %ld = ", name, r.passed, r.tried);
             if (r.passed == 0)
-                std::printf("  %-34s %6ld   never\n", name, r.passed);
+                std::printf("none       ");
             else
-                std::printf("  %-34s %6ld   1 in %.0f\n", name, r.passed,
+                std::printf("1 in %-6.0f",
                             static_cast<double>(r.tried) / static_cast<double>(r.passed));
+            std::printf("  (random: 1 in %d, about %.0f)\n", kPairs, expected);
         }
     }
     return 0;
