@@ -26,7 +26,8 @@ constexpr int kUsageError = 2;
 
 const char kUsage[] =
     "Usage:\n"
-    "  morvane-sealer-cli encrypt [--method NAME|NUMBER] [--password-fd N] [--force] [--quiet] FILE...\n"
+    "  morvane-sealer-cli encrypt [--method NAME|NUMBER] [--password-fd N] [--force] [--quiet] "
+    "FILE...\n"
     "  morvane-sealer-cli decrypt [--password-fd N] [--force] [--quiet] FILE...\n"
     "  morvane-sealer-cli --help | --version\n";
 
@@ -39,7 +40,9 @@ const char kHelp[] =
     "\n"
     "Options:\n"
     "  --method NAME|NUMBER  Hex (0), Shift3 (1), Shift9 (2), XorKey (3),\n"
-    "                        XorNotKey (4) or Aes128Cfb (5, the default); any case.\n"
+    "                        XorNotKey (4), Aes128Cfb (5) or Sealed (6, the\n"
+    "                        default: authenticated encryption, key by Argon2id;\n"
+    "                        opens only in this version or later); any case.\n"
     "                        Decryption takes the method from each file.\n"
     "  --password-fd N       read the password from the first line of file\n"
     "                        descriptor N instead of asking on the terminal.\n"
@@ -48,7 +51,7 @@ const char kHelp[] =
     "  --quiet               no progress bar and no closing message.\n"
     "  --help, --version     show this text or the version, and exit.\n"
     "\n"
-    "XorKey, XorNotKey and Aes128Cfb need a password of 6 to 127 letters and\n"
+    "XorKey, XorNotKey, Aes128Cfb and Sealed need a password of 6 to 127 letters and\n"
     "digits. It is read once and used for every file that needs one; on the\n"
     "terminal it is asked without echo (twice when encrypting).\n"
     "\n"
@@ -121,7 +124,7 @@ int main(int argc, char** argv)
 
     CliFrontEnd::Settings settings;
     settings.encrypting = encrypting;
-    CipherMethod method = CipherMethod::Aes128Cfb;
+    CipherMethod method = CipherMethod::Sealed;
     std::vector<std::string> files;
     bool optionsEnded = false;
     for (size_t i = 1; i < args.size(); ++i) {
@@ -181,8 +184,9 @@ int main(int argc, char** argv)
         return kUsageError;
     }
 
-    CliFrontEnd ui(settings, std::move(files), [&](int number) { return catalogue.GetText(number); },
-                   LocaleForSection(catalogue.Section()));
+    CliFrontEnd ui(
+        settings, std::move(files), [&](int number) { return catalogue.GetText(number); },
+        LocaleForSection(catalogue.Section()));
     const BatchOutcome outcome =
         encrypting ? RunEncryptBatch(ui, ui.Files(), method) : RunDecryptBatch(ui, ui.Files());
     if (ui.PasswordRefused()) return kUsageError;

@@ -19,14 +19,8 @@ public:
     Batch(BatchFrontEnd& ui, const std::vector<std::string>& files, const BatchOptions& options)
         : m_ui(ui),
           m_list(files),
-          m_context{ui,
-                    options.files ? *options.files : SystemFileSystem(),
-                    std::max<size_t>(options.chunkSize, 256),
-                    {},
-                    {},
-                    {},
-                    {},
-                    {}}
+          m_context(ui, options.files ? *options.files : SystemFileSystem(),
+                    std::max<size_t>(options.chunkSize, 256))
     {
         m_context.isLaterEntry = [this](size_t index, const FileIdentity& id) {
             for (size_t later = index + 1; later < m_ids.size(); ++later)

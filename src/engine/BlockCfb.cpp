@@ -107,7 +107,8 @@ void BlockCfbAes::DecryptGroup(const uint8_t* in, uint8_t* out, size_t blocks)
         uint8_t tailBytes[kTail];
         std::memcpy(tailBytes, tail, kTail);
         Xor16(c, first, p);
-        for (size_t r = 1; r < kFullSegments; ++r) Xor16(c + r * kAes, ks + (r - 1) * kAes, p + r * kAes);
+        for (size_t r = 1; r < kFullSegments; ++r)
+            Xor16(c + r * kAes, ks + (r - 1) * kAes, p + r * kAes);
         for (size_t k = 0; k < kTail; ++k)
             p[kFed + k] = static_cast<uint8_t>(tailBytes[k] ^ ks[(kFullSegments - 1) * kAes + k]);
     }
@@ -135,7 +136,8 @@ void BlockCfbAes::ProcessOne(const uint8_t* in, uint8_t* out, size_t size, bool 
         m_aes.ProcessBlock(feedback, keystream);
         const size_t n = std::min(kAes, size - at);
         for (size_t k = 0; k < n; ++k) {
-            const uint8_t cipherByte = decrypting ? in[at + k] : static_cast<uint8_t>(in[at + k] ^ keystream[k]);
+            const uint8_t cipherByte =
+                decrypting ? in[at + k] : static_cast<uint8_t>(in[at + k] ^ keystream[k]);
             out[at + k] = static_cast<uint8_t>(in[at + k] ^ keystream[k]);
             feedback[k] = cipherByte;
         }

@@ -117,8 +117,9 @@ public:
         if (size == 0) return 0;
         static const CryptoPP::byte kDigits[] = "0123456789ABCDEF";
         CryptoPP::BaseN_Encoder encoder(new CryptoPP::ArraySink(out, 2 * size));
-        encoder.IsolatedInitialize(CryptoPP::MakeParameters(CryptoPP::Name::EncodingLookupArray(), &kDigits[0],
-                                                            false)(CryptoPP::Name::Log2Base(), 4, true));
+        encoder.IsolatedInitialize(
+            CryptoPP::MakeParameters(CryptoPP::Name::EncodingLookupArray(), &kDigits[0], false)(
+                CryptoPP::Name::Log2Base(), 4, true));
         encoder.Put(in, size);
         encoder.MessageEnd();
         return 2 * size;
@@ -227,7 +228,8 @@ private:
 
 class AesTransform final : public BodyTransform {
 public:
-    AesTransform(Direction direction, std::string_view password) : m_encrypt(direction == Direction::Encrypt)
+    AesTransform(Direction direction, std::string_view password)
+        : m_encrypt(direction == Direction::Encrypt)
     {
         if (password.empty()) return;
         std::string padded = PadAesPassword(password);
@@ -315,14 +317,21 @@ std::unique_ptr<BodyTransform> MakeBodyTransform(CipherMethod method, Direction 
 {
     const bool encrypt = direction == Direction::Encrypt;
     switch (method) {
-    case CipherMethod::Hex:
-        if (encrypt) return std::make_unique<HexEncodeTransform>();
-        return std::make_unique<HexDecodeTransform>();
-    case CipherMethod::Shift3: return std::make_unique<ShiftTransform>(encrypt ? 3 : 256 - 3);
-    case CipherMethod::Shift9: return std::make_unique<ShiftTransform>(encrypt ? 9 : 256 - 9);
-    case CipherMethod::XorKey: return std::make_unique<XorTransform>(password, false);
-    case CipherMethod::XorNotKey: return std::make_unique<XorTransform>(password, true);
-    case CipherMethod::Aes128Cfb: return std::make_unique<AesTransform>(direction, password);
+        case CipherMethod::Hex:
+            if (encrypt) return std::make_unique<HexEncodeTransform>();
+            return std::make_unique<HexDecodeTransform>();
+        case CipherMethod::Shift3:
+            return std::make_unique<ShiftTransform>(encrypt ? 3 : 256 - 3);
+        case CipherMethod::Shift9:
+            return std::make_unique<ShiftTransform>(encrypt ? 9 : 256 - 9);
+        case CipherMethod::XorKey:
+            return std::make_unique<XorTransform>(password, false);
+        case CipherMethod::XorNotKey:
+            return std::make_unique<XorTransform>(password, true);
+        case CipherMethod::Aes128Cfb:
+            return std::make_unique<AesTransform>(direction, password);
+        case CipherMethod::Sealed:
+            break;  // keyed per batch: see SealedFormat.h
     }
     return nullptr;
 }

@@ -41,7 +41,8 @@ public:
 
 // `password` is the password as entered (not lengthened); ignored by the
 // methods that take none. The transform keeps its own copy and wipes it when
-// destroyed. Returns nullptr only for a method number outside 0..5. A password
+// destroyed. Returns nullptr for Sealed, whose key belongs to the batch
+// (SealedFormat.h), and for a number that is no method. A password
 // method given an empty password yields a transform that is not Ok().
 std::unique_ptr<BodyTransform> MakeBodyTransform(CipherMethod method, Direction direction,
                                                  std::string_view password);

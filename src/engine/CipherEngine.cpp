@@ -12,8 +12,7 @@
 
 std::string PadAesPassword(std::string_view password)
 {
-    if (password.size() >= kMinAesPasswordSize || password.empty())
-        return std::string(password);
+    if (password.size() >= kMinAesPasswordSize || password.empty()) return std::string(password);
     std::string padded;
     const size_t times = kMinAesPasswordSize / password.size() + 1;  // smallest k with k * n > 32
     padded.reserve(times * password.size());
@@ -61,22 +60,32 @@ uint8_t CipherEngine::NextKeyByte()
 uint8_t CipherEngine::EncryptByte(CipherMethod method, uint8_t value)
 {
     switch (method) {
-    case CipherMethod::Shift3: return static_cast<uint8_t>(value - 3);
-    case CipherMethod::Shift9: return static_cast<uint8_t>(value - 9);
-    case CipherMethod::XorKey: return static_cast<uint8_t>(value ^ NextKeyByte());
-    case CipherMethod::XorNotKey: return static_cast<uint8_t>(NextKeyByte() ^ static_cast<uint8_t>(~value));
-    default: return value;
+        case CipherMethod::Shift3:
+            return static_cast<uint8_t>(value - 3);
+        case CipherMethod::Shift9:
+            return static_cast<uint8_t>(value - 9);
+        case CipherMethod::XorKey:
+            return static_cast<uint8_t>(value ^ NextKeyByte());
+        case CipherMethod::XorNotKey:
+            return static_cast<uint8_t>(NextKeyByte() ^ static_cast<uint8_t>(~value));
+        default:
+            return value;
     }
 }
 
 uint8_t CipherEngine::DecryptByte(CipherMethod method, uint8_t value)
 {
     switch (method) {
-    case CipherMethod::Shift3: return static_cast<uint8_t>(value + 3);
-    case CipherMethod::Shift9: return static_cast<uint8_t>(value + 9);
-    case CipherMethod::XorKey: return static_cast<uint8_t>(value ^ NextKeyByte());
-    case CipherMethod::XorNotKey: return static_cast<uint8_t>(NextKeyByte() ^ static_cast<uint8_t>(~value));
-    default: return value;
+        case CipherMethod::Shift3:
+            return static_cast<uint8_t>(value + 3);
+        case CipherMethod::Shift9:
+            return static_cast<uint8_t>(value + 9);
+        case CipherMethod::XorKey:
+            return static_cast<uint8_t>(value ^ NextKeyByte());
+        case CipherMethod::XorNotKey:
+            return static_cast<uint8_t>(NextKeyByte() ^ static_cast<uint8_t>(~value));
+        default:
+            return value;
     }
 }
 

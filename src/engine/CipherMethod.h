@@ -1,5 +1,5 @@
 #pragma once
-// The six ways a file body can be transformed. The number is both the index in
+// The ways a file body can be transformed. The number is both the index in
 // the method list of the main window and the method byte of a container header.
 
 #include <optional>
@@ -12,18 +12,26 @@ enum class CipherMethod : int {
     XorKey = 3,
     XorNotKey = 4,
     Aes128Cfb = 5,
+    Sealed = 6,  // authenticated encryption, key by Argon2id; needs its own 96-byte header
 };
 
-inline constexpr int kCipherMethodCount = 6;
+inline constexpr int kCipherMethodCount = 7;
 
-// True for the methods that need a password (XorKey, XorNotKey, Aes128Cfb).
+// True for the methods that need a password (XorKey, XorNotKey, Aes128Cfb, Sealed).
 constexpr bool MethodTakesPassword(CipherMethod method)
 {
     return method == CipherMethod::XorKey || method == CipherMethod::XorNotKey ||
-           method == CipherMethod::Aes128Cfb;
+           method == CipherMethod::Aes128Cfb || method == CipherMethod::Sealed;
 }
 
-// The method with this number, or nothing for a number outside 0..5.
+// True for the methods whose header carries the two password check values
+// and the password's length (Sealed checks its key by other means).
+constexpr bool MethodHasPasswordDigest(CipherMethod method)
+{
+    return MethodTakesPassword(method) && method != CipherMethod::Sealed;
+}
+
+// The method with this number, or nothing for a number outside 0..6.
 constexpr std::optional<CipherMethod> MethodFromNumber(int number)
 {
     if (number < 0 || number >= kCipherMethodCount) return std::nullopt;
@@ -34,12 +42,20 @@ constexpr std::optional<CipherMethod> MethodFromNumber(int number)
 constexpr std::string_view MethodName(CipherMethod method)
 {
     switch (method) {
-    case CipherMethod::Hex: return "Hex";
-    case CipherMethod::Shift3: return "Shift3";
-    case CipherMethod::Shift9: return "Shift9";
-    case CipherMethod::XorKey: return "XorKey";
-    case CipherMethod::XorNotKey: return "XorNotKey";
-    case CipherMethod::Aes128Cfb: return "Aes128Cfb";
+        case CipherMethod::Hex:
+            return "Hex";
+        case CipherMethod::Shift3:
+            return "Shift3";
+        case CipherMethod::Shift9:
+            return "Shift9";
+        case CipherMethod::XorKey:
+            return "XorKey";
+        case CipherMethod::XorNotKey:
+            return "XorNotKey";
+        case CipherMethod::Aes128Cfb:
+            return "Aes128Cfb";
+        case CipherMethod::Sealed:
+            return "Sealed";
     }
     return "?";
 }

@@ -57,17 +57,18 @@ HeaderParseResult ParseContainerHeader(const uint8_t* data, size_t size)
     header.method = header.storedMethod + (header.IsOlder() ? 1 : 0);
 
     const std::optional<CipherMethod> method = MethodFromNumber(header.method);
-    if (!method) {
+    // An older container never means Sealed: that method came later.
+    if (!method || (header.IsOlder() && *method == CipherMethod::Sealed)) {
         result.status = HeaderStatus::BadMethod;
         result.reason = "the container names an unknown encryption method (" +
                         std::to_string(header.method) + ")";
         return result;
     }
-    if (!MethodTakesPassword(*method)) {
+    if (!MethodHasPasswordDigest(*method)) {
         if (header.digestA != 0 || header.digestB != 0 || header.passwordLength != 0) {
             result.status = HeaderStatus::Inconsistent;
             result.reason = "the container holds password check values, but its method (" +
-                            std::string(MethodName(*method)) + ") takes no password";
+                            std::string(MethodName(*method)) + ") keeps none";
             return result;
         }
     } else if (header.passwordLength < static_cast<int>(kMinPasswordLength) ||

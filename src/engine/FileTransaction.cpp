@@ -408,6 +408,12 @@ private:
         m_bCreated = false;
     }
 
+    // The key of a Sealed batch could not be derived: out of memory.
+    [[noreturn]] void NoMemoryForKey()
+    {
+        Stop(Listed(), Status::Error(Status::Op::Read, Listed(), ENOMEM));
+    }
+
     FileResult Encrypt(CipherMethod method)
     {
         OpenSource(BatchKind::Encrypt);
@@ -415,26 +421,36 @@ private:
 
         std::string password;
         WipeOnExit wipe(password);
-        PasswordDigest digest;
-        int passwordLength = 0;
         if (MethodTakesPassword(method)) {
             try {
+                // No accepted password: no container; the file and its entry stay.
                 if (!AskPassword(BatchKind::Encrypt, password) || !AcceptablePassword(password))
-                    return FileResult{FileOutcome::Skipped,
-                                      false};  // no container; the file and its entry stay
+                    return FileResult{FileOutcome::Skipped, false};
             } catch (const Stopped&) {
                 return FileResult{FileOutcome::Skipped, true};
             }
-            digest = ComputePasswordDigest(password);
-            passwordLength = static_cast<int>(password.size());
+        }
+
+        HeaderBytes header;
+        std::unique_ptr<BodyTransform> transform;
+        const SealedBatchKey* sealed = nullptr;
+        if (method == CipherMethod::Sealed) {
+            sealed = m_ctx.sealedKeys.ForEncryption(password);
+            if (!sealed) NoMemoryForKey();
+            header = SealedContainerHeader();
+            transform = MakeSealedEncryptor(*sealed);
+        } else {
+            const bool digest = MethodHasPasswordDigest(method);
+            header = BuildContainerHeader(
+                method, digest ? ComputePasswordDigest(password) : PasswordDigest{},
+                digest ? static_cast<int>(password.size()) : 0);
+            transform = MakeBodyTransform(method, Direction::Encrypt, password);
         }
 
         const uint64_t size = m_sourceInfo.size;
         Progress progress(m_ui, size, size);
         CreateOutput();
-        const HeaderBytes header = BuildContainerHeader(method, digest, passwordLength);
         Write(header.data(), header.size());
-        auto transform = MakeBodyTransform(method, Direction::Encrypt, password);
         ContentHash plainHash;
         const uint64_t read =
             TransformBody(*transform, progress, &plainHash, nullptr, ReportCode::Damaged);
@@ -449,14 +465,23 @@ private:
         // Read the container back, decrypt it, compare with what was read.
         BatchReport mismatch;
         mismatch.code = ReportCode::VerifyMismatch;
-        HeaderBytes readHeader{};
+        std::array<uint8_t, kSealedHeaderSize> start{};
+        const size_t startSize = sealed ? kSealedHeaderSize : kHeaderSize;
         size_t got = 0;
         Check(Listed(), m_files.ReadAt(m_output.handle, m_place.PathOf(m_targetName), 0,
-                                       readHeader.data(), readHeader.size(), got));
-        if (got != readHeader.size() || readHeader != header)
+                                       start.data(), startSize, got));
+        if (got != startSize || !std::equal(header.begin(), header.end(), start.begin()))
             Keep(ReportCode::VerifyMismatch, Listed(), mismatch);
-        auto check = MakeBodyTransform(method, Direction::Decrypt, password);
-        if (ReadBack(header.size(), check.get(), progress, mismatch) != plainHash.Final())
+        std::unique_ptr<BodyTransform> check;
+        if (sealed) {
+            const SealedHeaderParseResult written = ParseSealedHeader(start.data(), got);
+            if (!written.Ok() || !SealedKeyMatches(written.header, sealed->key))
+                Keep(ReportCode::VerifyMismatch, Listed(), mismatch);
+            check = MakeSealedDecryptor(sealed->key, written.header);
+        } else {
+            check = MakeBodyTransform(method, Direction::Decrypt, password);
+        }
+        if (ReadBack(startSize, check.get(), progress, mismatch) != plainHash.Final())
             Keep(ReportCode::VerifyMismatch, Listed(), mismatch);
         WipeString(password);
         progress.Finish();
@@ -466,18 +491,23 @@ private:
     FileResult Decrypt()
     {
         OpenSource(BatchKind::Decrypt);
-        HeaderBytes headerBytes{};
-        const size_t headerRead = ReadFull(headerBytes.data(), headerBytes.size());
-        const HeaderParseResult parsed = ParseContainerHeader(headerBytes.data(), headerRead);
+        std::array<uint8_t, kSealedHeaderSize> start{};
+        size_t headerRead = ReadFull(start.data(), kHeaderSize);
+        const HeaderParseResult parsed = ParseContainerHeader(start.data(), headerRead);
         if (parsed.status == HeaderStatus::NotContainer) Keep(ReportCode::NotAContainer, Listed());
-        if (!parsed.Ok()) {
-            BatchReport report;
-            report.detail = parsed.reason;
-            Keep(ReportCode::Damaged, Listed(), report);
-        }
+        BatchReport damaged;
+        damaged.detail = parsed.reason;
+        if (!parsed.Ok()) Keep(ReportCode::Damaged, Listed(), damaged);
         const ContainerHeader& header = parsed.header;
         const CipherMethod method = *MethodFromNumber(header.method);
         m_ui.SetCurrentMethod(header.method);
+        SealedHeaderParseResult sealed;
+        if (method == CipherMethod::Sealed) {
+            headerRead += ReadFull(start.data() + kHeaderSize, kSealedHeaderSize - kHeaderSize);
+            sealed = ParseSealedHeader(start.data(), headerRead);
+            damaged.detail = sealed.reason;
+            if (!sealed.Ok()) Keep(ReportCode::Damaged, Listed(), damaged);
+        }
 
         if (m_place.name.size() <= 4) Keep(ReportCode::NameTooShort, Listed());
         if (!ClaimTarget(m_place.name.substr(0, m_place.name.size() - 4)))
@@ -491,15 +521,25 @@ private:
             } catch (const Stopped&) {
                 return FileResult{FileOutcome::Skipped, true};
             }
-            // A prompt closed without a password is checked like a wrong one.
-            if (!PasswordMatchesHeader(header, password))
+        }
+        // A prompt closed without a password is checked like a wrong one.
+        std::unique_ptr<BodyTransform> transform;
+        if (method == CipherMethod::Sealed) {
+            if (password.empty()) Keep(ReportCode::PasswordRejected, Listed());
+            const SealedKey* key = m_ctx.sealedKeys.ForDecryption(password, sealed.header);
+            if (!key) NoMemoryForKey();
+            if (!SealedKeyMatches(sealed.header, *key))
                 Keep(ReportCode::PasswordRejected, Listed());
+            transform = MakeSealedDecryptor(*key, sealed.header);
+        } else {
+            if (MethodTakesPassword(method) && !PasswordMatchesHeader(header, password))
+                Keep(ReportCode::PasswordRejected, Listed());
+            transform = MakeBodyTransform(method, Direction::Decrypt, password);
         }
 
         const uint64_t body = m_sourceInfo.size - std::min<uint64_t>(m_sourceInfo.size, headerRead);
         Progress progress(m_ui, body, body);
         CreateOutput();
-        auto transform = MakeBodyTransform(method, Direction::Decrypt, password);
         ContentHash producedHash;
         const uint64_t read =
             TransformBody(*transform, progress, nullptr, &producedHash, ReportCode::Damaged);

@@ -13,6 +13,7 @@
 
 #include "engine/BatchFrontEnd.h"
 #include "engine/CipherMethod.h"
+#include "engine/SealedFormat.h"
 #include "sys/FileSystem.h"
 
 #include <cstddef>
@@ -25,9 +26,16 @@
 // What the batch lends each file's work: the front end, the files, buffers
 // that live as long as the batch, and what it knows of the list.
 struct BatchContext {
+    BatchContext(BatchFrontEnd& frontEnd, FileSystem& fileSystem, size_t chunk)
+        : ui(frontEnd), files(fileSystem), chunkSize(chunk)
+    {
+    }
+
     BatchFrontEnd& ui;
     FileSystem& files;
     size_t chunkSize;
+    // Sealed keys: one derivation per distinct password in the batch.
+    SealedKeyCache sealedKeys;
 
     // True when `id` is a list entry after `index` that is still to come: a
     // file of that name is never replaced.

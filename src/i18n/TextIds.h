@@ -18,7 +18,8 @@ inline constexpr int MethodNameShift9 = 65;
 inline constexpr int MethodNameXorKey = 70;
 inline constexpr int MethodNameXorNotKey = 75;
 inline constexpr int MethodNameAes128Cfb = 77;
-inline constexpr int MethodNames[] = {57, 60, 65, 70, 75, 77};
+inline constexpr int MethodNameSealed = 1060;
+inline constexpr int MethodNames[] = {57, 60, 65, 70, 75, 77, MethodNameSealed};
 
 // Method descriptions, in method order. 100 is also the first information text.
 inline constexpr int MethodInfoHex = 79;
@@ -27,7 +28,8 @@ inline constexpr int MethodInfoShift9 = 90;
 inline constexpr int MethodInfoXorKey = 100;
 inline constexpr int MethodInfoXorNotKey = 110;
 inline constexpr int MethodInfoAes128Cfb = 120;
-inline constexpr int MethodInfos[] = {79, 80, 90, 100, 110, 120};
+inline constexpr int MethodInfoSealed = 1061;
+inline constexpr int MethodInfos[] = {79, 80, 90, 100, 110, 120, MethodInfoSealed};
 inline constexpr int StartInfo = 100;
 
 // Decryption.
@@ -211,5 +213,7 @@ inline constexpr int All[] = {1,
                               ReasonUtf16,
                               ReasonInUse,
                               ReasonChanged,
-                              ReasonNoTrash};
+                              ReasonNoTrash,
+                              MethodNameSealed,
+                              MethodInfoSealed};
 }  // namespace TextId

@@ -20,7 +20,7 @@ TEST_F(MainWindowTest, StartsOnAesWithStartTextThenItsDescriptionAfterATick)
 {
     TestMainDlg& dlg = Start();
     EXPECT_EQ(dlg.GetTitle(), CMorvaneSealerDlg::kTitle);
-    ASSERT_EQ(dlg.MethodCombo->GetCount(), 6u);
+    ASSERT_EQ(dlg.MethodCombo->GetCount(), 7u);
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(dlg.MethodCombo->GetString(i).utf8_string(), Text(TextId::MethodNames[i]));
     }
@@ -110,7 +110,7 @@ TEST_P(MainWindowUac, AsksOnlyWhenTheRegistrySaysSoAndNoEndsTheProgram)
         const int result = dlg.DoModal();
         EXPECT_TRUE(loopRan);
         EXPECT_EQ(result, wxID_ABORT);
-        EXPECT_EQ(dlg.MethodCombo->GetCount(), 6u);
+        EXPECT_EQ(dlg.MethodCombo->GetCount(), 7u);
         return;
     }
 
@@ -131,7 +131,7 @@ TEST_P(MainWindowUac, AsksOnlyWhenTheRegistrySaysSoAndNoEndsTheProgram)
             dlg.OnInitDialog(),
             ExpectMessage(c.answer, question, Text(TextId::MessageCaption), wxICON_QUESTION));
         EXPECT_FALSE(dlg.IsEnded());
-        EXPECT_EQ(dlg.MethodCombo->GetCount(), 6u);
+        EXPECT_EQ(dlg.MethodCombo->GetCount(), 7u);
         EXPECT_EQ(dlg.MethodCombo->GetSelection(), 5);
         EXPECT_TRUE(dlg.m_timer.IsRunning());
     }
@@ -333,7 +333,7 @@ TEST_F(MainWindowTest, LanguageChangeStoresTheTagAndReTranslatesEverything)
     EXPECT_EQ(dlg.GetMenuBar()->GetMenu(0)->FindItemByPosition(2)->GetItemLabel().utf8_string(),
               "  " + Text(TextId::MenuExit));
     EXPECT_EQ(dlg.GetTitle(), CMorvaneSealerDlg::kTitle);
-    ASSERT_EQ(dlg.MethodCombo->GetCount(), 6u);
+    ASSERT_EQ(dlg.MethodCombo->GetCount(), 7u);
     EXPECT_EQ(dlg.MethodCombo->GetString(3).utf8_string(), Text(TextId::MethodNameXorKey));
     EXPECT_EQ(dlg.MethodCombo->GetSelection(), 5);
     EXPECT_EQ(dlg.m_nMethod, 5);

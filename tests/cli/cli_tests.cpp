@@ -53,11 +53,13 @@ TEST_F(Cli, RoundTripWithEveryWayOfNamingTheMethod)
     }
 }
 
-TEST_F(Cli, DefaultMethodIsAes)
+TEST_F(Cli, DefaultMethodIsSealed)
 {
     Add("a", "abc");
     EXPECT_EQ(Run({"encrypt", "--password-fd", "3", "a"}, std::string("Secret42\r\n")).status, 0);
-    EXPECT_EQ(ReadFile(work / "a.enc")[29], 5);
+    EXPECT_EQ(ReadFile(work / "a.enc")[29], 6);
+    EXPECT_EQ(Run({"decrypt", "--password-fd", "3", "a.enc"}, std::string("Secret42\n")).status, 0);
+    EXPECT_EQ(ReadFile(work / "a"), "abc");
 }
 
 TEST_F(Cli, WrongPasswordKeepsContainerAndExitsOne)
@@ -298,7 +300,7 @@ TEST_F(Cli, UsageErrorsExitTwoAndTouchNothing)
         {"encrypt"},
         {"encrypt", "--method"},
         {"encrypt", "--method", "Rot13", "a"},
-        {"encrypt", "--method", "6", "a"},
+        {"encrypt", "--method", "7", "a"},
         {"decrypt", "--method", "Hex", "a"},
         {"encrypt", "--password-fd", "x3", "a"},
         {"encrypt", "--password", "Secret42", "a"},

@@ -302,3 +302,62 @@ TEST_F(DecryptBatch, PasswordIsWipedOnceTheFileIsDone)
 }
 
 }  // namespace
+
+namespace {
+
+// A Sealed container tells a wrong password and any damage apart from the
+// right password with certainty: nothing is written, the container stays.
+TEST_F(DecryptBatch, SealedContainersRefuseWrongPasswordsAndDamage)
+{
+    const std::string content = Pattern(150000, 9);
+    const std::string good = MakeContainer("good.enc", content, CipherMethod::Sealed);
+    const std::string bytes = ReadFile(good);
+    ASSERT_EQ(bytes[29], 6);
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        ReportCode code;
+    };
+    std::string flipped = bytes;
+    flipped[100000] ^= 0x01;
+    std::string flippedSalt = bytes;
+    flippedSalt[45] ^= 0x80;
+    const Case cases[] = {
+        {"body_byte_flipped", flipped, ReportCode::Damaged},
+        {"cut_short", bytes.substr(0, bytes.size() - 100), ReportCode::Damaged},
+        {"cut_at_a_chunk_end", bytes.substr(0, 96 + 65536 + 17), ReportCode::Damaged},
+        {"byte_appended", bytes + "x", ReportCode::Damaged},
+        {"header_cut", bytes.substr(0, 60), ReportCode::Damaged},
+        // The key check covers the salt: the key no longer fits.
+        {"salt_changed", flippedSalt, ReportCode::PasswordRejected},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = AddRaw(std::string(c.name) + ".enc", c.bytes);
+        ui = ScriptedFrontEnd();
+        ui.rows = {path};
+        ui.passwords = {kPassword};
+        EXPECT_EQ(Run().reported, 1);
+        EXPECT_THAT(ui.Codes(), ElementsAre(c.code));
+        EXPECT_EQ(ReadFile(path), c.bytes);
+        EXPECT_FALSE(fs::exists(dir.Path(c.name)));
+    }
+
+    ui = ScriptedFrontEnd();
+    ui.rows = {good};
+    ui.passwords = {std::string("Secret43")};
+    EXPECT_THAT((Run(), ui.Codes()), ElementsAre(ReportCode::PasswordRejected));
+    EXPECT_EQ(ReadFile(good), bytes);
+    EXPECT_FALSE(fs::exists(dir.Path("good")));
+
+    ui = ScriptedFrontEnd();
+    ui.rows = {good};
+    ui.passwords = {kPassword};
+    EXPECT_EQ(Run().done, 1);
+    EXPECT_EQ(ReadFile(dir.Path("good")), content);
+    for (const auto& entry : fs::directory_iterator(dir.Root()))
+        EXPECT_FALSE(IsHiddenNewFileName(entry.path().filename().string()));
+}
+
+}  // namespace

@@ -60,8 +60,8 @@ TEST(ContainerHeaderRead, RoundTripOfEveryMethod)
         SCOPED_TRACE(m);
         const auto method = static_cast<CipherMethod>(m);
         const PasswordDigest digest =
-            MethodTakesPassword(method) ? PasswordDigest{127, 64} : PasswordDigest{};
-        const int length = MethodTakesPassword(method) ? 127 : 0;
+            MethodHasPasswordDigest(method) ? PasswordDigest{127, 64} : PasswordDigest{};
+        const int length = MethodHasPasswordDigest(method) ? 127 : 0;
         const HeaderBytes h = BuildContainerHeader(method, digest, length);
         const HeaderParseResult r = ParseContainerHeader(h.data(), h.size());
         ASSERT_TRUE(r.Ok()) << r.reason;
@@ -167,7 +167,8 @@ TEST(ContainerHeaderRead, MethodOutsideTheRange)
         int method;
     };
     const Case cases[] = {
-        {'y', 6, 6}, {'y', 0xFF, -1}, {'x', 5, 6}, {'x', 0xFE, -1}, {'y', 0x80, -128}};
+        // An older container never means Sealed (6): that method came later.
+        {'y', 7, 7}, {'y', 0xFF, -1}, {'x', 5, 6}, {'x', 6, 7}, {'x', 0xFE, -1}, {'y', 0x80, -128}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         const Bytes h = RawHeader(ContainerMagic, c.mark, 0, 0, 0, c.stored);
