@@ -152,11 +152,23 @@ void CLanguageSelection::Finish(int result)
 
 void CLanguageSelection::OnCharHook(wxKeyEvent& event)
 {
-    if (event.GetKeyCode() == WXK_ESCAPE) {
-        OnCancel();
-        return;
+    switch (event.GetKeyCode()) {
+        case WXK_ESCAPE:
+            OnCancel();
+            return;
+        case WXK_RETURN:
+        case WXK_NUMPAD_ENTER: {
+            // Return presses OK wherever the focus is; the toolkit would
+            // otherwise hand it to the field's drop-down arrow once a
+            // language has been picked from the list, and reopen the list.
+            wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+            ok.SetEventObject(m_okButton);
+            m_okButton->ProcessWindowEvent(ok);
+            return;
+        }
+        default:
+            event.Skip();
     }
-    event.Skip();
 }
 
 void CLanguageSelection::OnClose(wxCloseEvent&)

@@ -21,8 +21,6 @@
 #include <dlfcn.h>
 #endif
 
-
-
 // ---------------------------------------------------------------------------
 
 CInfoText::CInfoText(wxWindow* parent, int id, const wxString& label, const wxPoint& pos,
@@ -218,6 +216,7 @@ void CMorvaneSealerDlg::CreateControls()
     InfoText->SetFont(InfoText->GetFont().Smaller());
 
     FileList->SetDropTarget(new CFileListDropTarget(*this));
+    TrackSelectionAnchor();
 
     const wxSize templateSize = size(420, 270);
     m_panel->SetSize(wxSize(std::max(templateSize.x, topWidth),
@@ -426,11 +425,43 @@ void CMorvaneSealerDlg::InsertFiles(const std::vector<std::string>& paths)
     UpdateData(false);
 }
 
+void CMorvaneSealerDlg::TrackSelectionAnchor()
+{
+    // A click or a key without Shift moves the anchor to the row it makes
+    // current; with Shift it extends the selection from the anchor, which stays.
+    wxWindow* rows = FileList->GetMainWindowOfCompositeControl();
+    auto input = [this](wxEvent& event, bool shift) {
+        event.Skip();
+        if (!shift) CallAfter([this] { m_nAnchorRow = FileList->GetFocusedItem(); });
+    };
+    rows->Bind(wxEVT_LEFT_DOWN, [input](wxMouseEvent& e) { input(e, e.ShiftDown()); });
+    rows->Bind(wxEVT_RIGHT_DOWN, [input](wxMouseEvent& e) { input(e, e.ShiftDown()); });
+    rows->Bind(wxEVT_KEY_DOWN, [input](wxKeyEvent& e) { input(e, e.ShiftDown()); });
+    FileList->Bind(wxEVT_LIST_INSERT_ITEM, [this](wxListEvent& e) {
+        e.Skip();
+        if (m_nAnchorRow >= e.GetIndex()) ++m_nAnchorRow;
+    });
+    FileList->Bind(wxEVT_LIST_DELETE_ITEM, [this](wxListEvent& e) {
+        e.Skip();
+        if (m_nAnchorRow == e.GetIndex()) {
+            m_nAnchorRow = -1;
+        } else if (m_nAnchorRow > e.GetIndex()) {
+            --m_nAnchorRow;
+        }
+    });
+    FileList->Bind(wxEVT_LIST_DELETE_ALL_ITEMS, [this](wxListEvent& e) {
+        e.Skip();
+        m_nAnchorRow = -1;
+    });
+}
+
 void CMorvaneSealerDlg::OnRemoveFromList()
 {
-    // The row that anchors the latest selection: the focused row when it is
-    // selected, else the first selected row.
-    long mark = FileList->GetFocusedItem();
+    // The row that anchors the user's latest selection; without one (rows
+    // selected by the program), the focused row when it is selected, else
+    // the first selected row.
+    long mark = m_nAnchorRow;
+    if (mark == -1) mark = FileList->GetFocusedItem();
     if (mark == -1 || !FileList->IsSelected(mark)) mark = FileList->GetFirstSelected();
     if (mark != -1) {
         FileList->DeleteItem(mark);

@@ -163,12 +163,15 @@ private:
     void RunBatch(bool encrypt);
     void OnCharHook(wxKeyEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
+    // Follows the row that anchors the user's selection through clicks, keys
+    // and rows inserted or deleted above it.
+    void TrackSelectionAnchor();
 
     wxEventLoopBase* m_pLoop = nullptr;
     bool m_bEnded = false;
     int m_nResult = wxID_CANCEL;
     bool m_bBatchRunning = false;
+    long m_nAnchorRow = -1;
 
     friend class CDialogFrontEnd;
 };
-

@@ -250,10 +250,7 @@ TEST_F(PasswordDialogTest, OkClosesOnlyAnAcceptedPassword)
 TEST_F(PasswordDialogTest, EscapeAndTheCloseBoxCancelWithoutTakingTheFields)
 {
     const std::pair<const char*, std::function<void(CPassword&)>> ways[] = {
-        {"Escape",
-         [](CPassword& d) {
-             PressKey(d.PasswordEdit(), WXK_ESCAPE);
-         }},
+        {"Escape", [](CPassword& d) { PressKey(d.PasswordEdit(), WXK_ESCAPE); }},
         {"close box", [](CPassword& d) { d.Close(); }},
     };
     for (const auto& [name, close] : ways) {
@@ -305,6 +302,32 @@ TEST_F(PasswordDialogTest, RealInputTypesBothFieldsAndPressesEnter)
     EXPECT_EQ(dialog.m_strEntry, "secret7");
     EXPECT_EQ(dialog.m_strRepeat, "secret7");
     EXPECT_TRUE(recorder.messages.empty());
+    // The caller has the password; the fields no longer hold it.
+    EXPECT_TRUE(dialog.PasswordEdit()->IsEmpty());
+    EXPECT_TRUE(dialog.RepeatEdit()->IsEmpty());
+}
+
+TEST_F(PasswordDialogTest, WipingZerosEveryByteTheMembersHeldAndEmptiesTheFields)
+{
+    dialog.m_strEntry = "a much longer password 0123456789";
+    dialog.m_strRepeat = "a much longer password 0123456789";
+    dialog.TransferDataToWindow();
+    const std::string* members[] = {&dialog.m_strEntry, &dialog.m_strRepeat};
+    std::vector<std::pair<const char*, size_t>> buffers;
+    for (const std::string* member : members)
+        buffers.emplace_back(member->data(), member->capacity());
+
+    dialog.WipePassword();
+
+    for (size_t i = 0; i < buffers.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(members[i]->empty());
+        EXPECT_EQ(members[i]->data(), buffers[i].first) << "the buffer was given back unwiped";
+        EXPECT_EQ(std::string(buffers[i].first, buffers[i].second),
+                  std::string(buffers[i].second, '\0'));
+    }
+    EXPECT_TRUE(dialog.PasswordEdit()->IsEmpty());
+    EXPECT_TRUE(dialog.RepeatEdit()->IsEmpty());
 }
 
 TEST_F(PasswordDialogTest, RealInputF1IsIgnoredAndEscapeCancels)
