@@ -105,6 +105,9 @@ bool CLanguageSelection::LoadLanguages()
         return false;
     }
 
+    WidenForTexts(this, {m_group, m_combo}, {m_group, m_combo}, m_okButton);
+    if (IsShown()) CentreOnParent();
+
     m_strSelection = kSystemDefault;
     for (size_t i = 0; i + 1 < m_languages.size(); i += 2) {
         if (m_languages[i] == m_strLanguage) m_strSelection = m_languages[i + 1];  // last one wins

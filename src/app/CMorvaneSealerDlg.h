@@ -53,10 +53,13 @@ public:
               const wxSize& size);
     void SetLabel(const wxString& label) override;
     wxString GetLabel() const override { return m_strText; }
+    // The size of `text` wrapped to `width` as the control shows it.
+    wxSize WrappedSize(const wxString& text, int width) const;
 
 private:
     wxString m_strText;
     bool m_bWrapping = false;
+    int m_nWrapWidth = 0;
 };
 
 class CMorvaneSealerDlg : public wxFrame {
@@ -155,6 +158,11 @@ protected:
 
 private:
     void CreateControls();
+    // Sizes the window, its buttons and the description box for the texts
+    // of the current language; the window never gets smaller than it is.
+    void FitToTexts();
+    // The file column fills the list (or is as wide as the widest path).
+    void FitFileColumn();
     void CreateMenu();
     void ApplyMenuTexts();
     void CleanUpRegistry();

@@ -124,6 +124,10 @@ bool CPassword::TransferDataToWindow()
     m_secondLabel->SetLabelText(ToWx(m_strSecondLabel));
     PutField(m_passwordEdit, m_strEntry);
     PutField(m_repeatEdit, m_strRepeat);
+    WidenForTexts(this, {m_firstLabel, m_secondLabel},
+                  {m_firstLabel, m_secondLabel, m_fileLine, m_passwordEdit, m_repeatEdit},
+                  m_okButton);
+    if (IsShown()) CentreOnParent();
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <wx/string.h>
 #include <wx/window.h>
 
+#include <initializer_list>
 #include <string>
 
 // Converts between the program's UTF-8 texts and wx strings. A text that is
@@ -17,3 +18,12 @@ std::string FromWx(const wxString& text);
 // Controls that the toolkit cannot draw that low keep their natural height,
 // centred on the row.
 void PlaceInDialogUnits(wxWindow* dialog, wxWindow* control, int x, int y, int cx, int cy);
+
+// The width `control` needs to show its whole text: the label of a text or a
+// group box, the best size of anything else.
+int NeededWidth(wxWindow* control);
+
+// Widens `dialog` by as much as the widest of `texts` lacks; the controls in
+// `stretch` widen with it and `centred` stays in the middle.
+void WidenForTexts(wxWindow* dialog, std::initializer_list<wxWindow*> texts,
+                   std::initializer_list<wxWindow*> stretch, wxWindow* centred);

@@ -53,7 +53,6 @@ TEST_F(MainWindowTest, CaptionsListAndProgressBarAreSetUp)
     column.SetMask(wxLIST_MASK_TEXT);
     dlg.FileList->GetColumn(0, column);
     EXPECT_EQ(column.GetText().utf8_string(), Text(TextId::FileListHeading));
-    EXPECT_EQ(dlg.FileList->GetColumnWidth(0), 550);
     EXPECT_EQ(dlg.FileList->GetBackgroundColour(), wxColour(240, 255, 240));
     EXPECT_EQ(dlg.FileList->GetTextColour(), wxColour(20, 20, 255));
     EXPECT_FALSE(dlg.ProgressBar->IsShown());
@@ -81,7 +80,10 @@ struct UacCase {
 };
 
 // Test listings show the case, not its bytes.
-void PrintTo(const UacCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const UacCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class MainWindowUac : public MainWindowTest, public testing::WithParamInterface<UacCase> {};
 
@@ -437,7 +439,10 @@ struct EndCase {
 };
 
 // Test listings show the case, not its bytes.
-void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EndCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class MainWindowEnd : public MainWindowTest, public testing::WithParamInterface<EndCase> {};
 
