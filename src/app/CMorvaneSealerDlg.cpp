@@ -352,8 +352,9 @@ bool CMorvaneSealerDlg::OnInitDialog()
     try {
         m_translation.Load();
     } catch (const FileError& error) {
+        // Reported, then the window is set up in the English it carries.
         ReportFileError(error);
-        return true;
+        m_translation.LoadBuiltInEnglish();
     }
 
     m_power.m_strKeyPath =
@@ -643,7 +644,7 @@ void CMorvaneSealerDlg::OnLanguageSelection()
     try {
         current = m_power.ReadConfigValue("Language");
     } catch (const FileError& error) {
-        ReportFileError(error);
+        ReportLanguageNotSaved(error);
         return;
     }
     CLanguageSelection dialog(this);
@@ -655,13 +656,22 @@ void CMorvaneSealerDlg::OnLanguageSelection()
     try {
         m_power.WriteConfigValue("Language", chosen);
     } catch (const FileError& error) {
-        ReportFileError(error);
+        ReportLanguageNotSaved(error);
         return;
     } catch (const std::exception& error) {
         ReportError(error.what());
         return;
     }
     OnInitDialog();
+}
+
+void CMorvaneSealerDlg::ReportLanguageNotSaved(const FileError& error)
+{
+    const std::string message = m_translation.GetText(TextId::LanguageNotSaved) + "\n" +
+                                error.Path() + "\n" + error.Reason();
+    wxMessageDialog box(this, ToWx(message), ToWx(m_translation.GetText(TextId::MessageCaption)),
+                        wxOK | wxICON_WARNING);
+    box.ShowModal();
 }
 
 void CMorvaneSealerDlg::CleanUpRegistry()

@@ -166,6 +166,8 @@ private:
     void CreateMenu();
     void ApplyMenuTexts();
     void CleanUpRegistry();
+    // The language command cannot keep the choice: config.ini is unusable.
+    void ReportLanguageNotSaved(const FileError& error);
     // Brings the window back to idle after a batch that stopped early.
     void RestoreIdle();
     void RunBatch(bool encrypt);

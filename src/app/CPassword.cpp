@@ -4,7 +4,6 @@
 #include "engine/PasswordRules.h"
 #include "engine/SecureWipe.h"
 #include "i18n/TextIds.h"
-#include "sys/FileError.h"
 
 #include <wx/button.h>
 #include <wx/msgdlg.h>
@@ -151,15 +150,9 @@ bool CPassword::TryAccept()
 {
     try {
         m_translation.Load();
-    } catch (const FileError& error) {
-        ShowMessage(wxString::Format("The texts cannot be loaded from the file\n%s\n\n%s",
-                                     ToWx(error.Path()), ToWx(error.Reason())),
-                    kCaption, wxOK | wxICON_ERROR);
-        return false;
-    } catch (const std::exception& error) {
-        ShowMessage(wxString::Format("The texts cannot be loaded:\n%s", ToWx(error.what())),
-                    kCaption, wxOK | wxICON_ERROR);
-        return false;
+    } catch (const std::exception&) {
+        // The main window has reported the file; the rules speak English.
+        m_translation.LoadBuiltInEnglish();
     }
 
     TransferDataFromWindow();

@@ -70,9 +70,12 @@ inline constexpr int UacWarning1 = 600;
 inline constexpr int UacWarning2 = 605;
 inline constexpr int UacWarning3 = 610;
 
+// The language command when config.ini cannot be read or written.
+inline constexpr int LanguageNotSaved = 1100;
+
 // Every number above, for completeness checks of a translation file.
 inline constexpr int All[] = {1,   5,   10,  15,  40,  45,  50,  55,  57,  60,  65,  70,  75,
                               77,  79,  80,  90,  100, 110, 120, 140, 146, 150, 152, 153, 154,
                               156, 165, 170, 172, 176, 178, 180, 182, 186, 188, 190, 192, 194,
-                              200, 205, 220, 245, 250, 255, 260, 600, 605, 610};
+                              200, 205, 220, 245, 250, 255, 260, 600, 605, 610, 1100};
 }  // namespace TextId

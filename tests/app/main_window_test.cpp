@@ -357,28 +357,37 @@ TEST_F(MainWindowTest, ChoosingTheSameLanguageWritesNothing)
     EXPECT_EQ(Info(), Text(TextId::MethodInfoAes128Cfb));
 }
 
-TEST_F(MainWindowTest, MissingTranslationFileIsReportedByName)
+TEST_F(MainWindowTest, MissingTranslationFileIsReportedByNameAndTheWindowSpeaksEnglish)
 {
+    CTranslation english;
+    english.LoadBuiltInEnglish();
     fs::remove(fs::path(m_dir->Path()) / "MorvaneSealertrl.ini");
     m_dlg = std::make_unique<TestMainDlg>();
     wxTEST_DIALOG(m_dlg->OnInitDialog(),
                   ExpectMessageContaining(wxID_OK, {"MorvaneSealertrl.ini"}, wxICON_ERROR));
-    // The rest of the set-up is skipped.
-    EXPECT_EQ(m_dlg->MethodCombo->GetCount(), 0u);
-    EXPECT_FALSE(m_dlg->m_timer.IsRunning());
+    EXPECT_EQ(m_dlg->MethodCombo->GetCount(), 6u);
+    EXPECT_EQ(m_dlg->MethodCombo->GetString(5).utf8_string(),
+              english.GetText(TextId::MethodNameAes128Cfb));
+    EXPECT_EQ(m_dlg->MethodGroup->GetLabel().utf8_string(), english.GetText(TextId::MethodGroup));
+    EXPECT_TRUE(m_dlg->m_timer.IsRunning());
     EXPECT_EQ(m_dlg->GetTitle(), CMorvaneSealerDlg::kTitle);
 }
 
-TEST_F(MainWindowTest, MissingConfigFileStopsMenuCommandsWithAReport)
+// Without config.ini the website command reports the file and the language
+// command says that the choice cannot be saved.
+TEST_F(MainWindowTest, LanguageCommandTellsWhenTheChoiceCannotBeSaved)
 {
     TestMainDlg& dlg = Start();
-    fs::remove(fs::path(m_dir->Path()) / "config.ini");
+    const fs::path config = fs::path(m_dir->Path()) / "config.ini";
+    const std::string notSaved = Text(TextId::LanguageNotSaved);
+
+    fs::remove(config);
     wxTEST_DIALOG(dlg.OnGoToWebsite(),
                   ExpectMessageContaining(wxID_OK, {"config.ini"}, wxICON_ERROR));
     EXPECT_TRUE(dlg.m_opened.empty());
     wxTEST_DIALOG(dlg.OnLanguageSelection(),
-                  ExpectMessageContaining(wxID_OK, {"config.ini"}, wxICON_ERROR));
-    EXPECT_FALSE(fs::exists(fs::path(m_dir->Path()) / "config.ini"));
+                  ExpectMessageContaining(wxID_OK, {notSaved, config.string()}, wxICON_WARNING));
+    EXPECT_FALSE(fs::exists(config));
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "GuiTestSupport.h"
 
 #include "app/CPassword.h"
+#include "i18n/TextIds.h"
 
 #include <wx/button.h>
 #include <wx/modalhook.h>
@@ -212,18 +213,18 @@ TEST_F(PasswordDialogTest, ReloadsItsTextsAtEveryPress)
     EXPECT_EQ(recorder.messages, expected);
 }
 
-TEST_F(PasswordDialogTest, MissingTranslationFileIsReportedAndTheDialogStaysUsable)
+// The main window reports a missing translation file; the prompt then
+// judges the password with the English texts the program carries.
+TEST_F(PasswordDialogTest, MissingTranslationFileLeavesTheRulesInEnglish)
 {
     std::filesystem::remove(CataloguePath());
-    dialog.m_strEntry = "before";
-    EXPECT_FALSE(Press(dialog, "abc123", "abc123"));
-    ASSERT_EQ(recorder.messages.size(), 1u);
-    EXPECT_NE(recorder.messages[0].text.find(CataloguePath()), std::string::npos)
-        << recorder.messages[0].text;
-    EXPECT_EQ(recorder.messages[0].caption, "Qelvonbox Morvane Sealer");
-    EXPECT_EQ(dialog.m_strEntry, "before");  // the press was abandoned before the fields
+    CTranslation english;
+    english.LoadBuiltInEnglish();
+    EXPECT_FALSE(Press(dialog, "abc", "abc"));
+    const std::vector<Message> expected = {
+        {english.GetText(TextId::PasswordTooShort), english.GetText(TextId::MessageCaption)}};
+    EXPECT_EQ(recorder.messages, expected);
 
-    WriteCatalogue(Catalogue());
     recorder.messages.clear();
     EXPECT_TRUE(Press(dialog, "abc123", "abc123"));
     EXPECT_TRUE(recorder.messages.empty());
