@@ -115,7 +115,7 @@ public:
     bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& names) override
     {
         std::vector<std::string> paths;
-        for (const auto& name : names) paths.push_back(FromWx(name));
+        for (const auto& name : names) paths.push_back(std::string(name.fn_str()));
         m_dlg.InsertFiles(paths);
         return true;
     }
@@ -173,6 +173,9 @@ CMorvaneSealerDlg::CMorvaneSealerDlg(wxWindow* parent)
 CMorvaneSealerDlg::~CMorvaneSealerDlg()
 {
     m_timer.Stop();
+    // The list tells its handlers here when it empties itself, while the
+    // members they use still live.
+    DestroyChildren();
 }
 
 void CMorvaneSealerDlg::CreateMenu()
@@ -235,7 +238,7 @@ void CMorvaneSealerDlg::CreateControls()
     InfoText->SetFont(InfoText->GetFont().Smaller());
 
     FileList->SetDropTarget(new CFileListDropTarget(*this));
-    TrackSelectionAnchor();
+    TrackRows();
     FileList->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
         e.Skip();
         CallAfter([this] { FitFileColumn(); });
@@ -493,7 +496,7 @@ std::vector<std::string> CMorvaneSealerDlg::AskFilesToAdd()
     if (dialog.ShowModal() != wxID_OK) return paths;
     wxArrayString chosen;
     dialog.GetPaths(chosen);
-    for (const auto& path : chosen) paths.push_back(FromWx(path));
+    for (const auto& path : chosen) paths.push_back(std::string(path.fn_str()));
     return paths;
 }
 
@@ -507,14 +510,16 @@ void CMorvaneSealerDlg::OnAddToList()
 void CMorvaneSealerDlg::InsertFiles(const std::vector<std::string>& paths)
 {
     for (const auto& path : paths) {
-        const long row = FileList->InsertItem(0, ToWx(path), 0);
+        const long row = FileList->InsertItem(0, PathToWx(path), 0);
         FileList->SetItemBackgroundColour(row, FileList->GetBackgroundColour());
+        FileList->SetItemPtrData(row, m_nNextRowKey);
+        m_rowPaths[m_nNextRowKey++] = path;
     }
     FitFileColumn();
     UpdateData(false);
 }
 
-void CMorvaneSealerDlg::TrackSelectionAnchor()
+void CMorvaneSealerDlg::TrackRows()
 {
     // A click or a key without Shift moves the anchor to the row it makes
     // current; with Shift it extends the selection from the anchor, which stays.
@@ -532,6 +537,7 @@ void CMorvaneSealerDlg::TrackSelectionAnchor()
     });
     FileList->Bind(wxEVT_LIST_DELETE_ITEM, [this](wxListEvent& e) {
         e.Skip();
+        m_rowPaths.erase(FileList->GetItemData(e.GetIndex()));
         if (m_nAnchorRow == e.GetIndex()) {
             m_nAnchorRow = -1;
         } else if (m_nAnchorRow > e.GetIndex()) {
@@ -540,8 +546,15 @@ void CMorvaneSealerDlg::TrackSelectionAnchor()
     });
     FileList->Bind(wxEVT_LIST_DELETE_ALL_ITEMS, [this](wxListEvent& e) {
         e.Skip();
+        m_rowPaths.clear();
         m_nAnchorRow = -1;
     });
+}
+
+std::string CMorvaneSealerDlg::RowPathBytes(int row)
+{
+    const auto path = m_rowPaths.find(FileList->GetItemData(row));
+    return path != m_rowPaths.end() ? path->second : FromWx(FileList->GetItemText(row));
 }
 
 void CMorvaneSealerDlg::OnRemoveFromList()

@@ -13,6 +13,7 @@
 #include <wx/timer.h>
 #include <wx/wx.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,9 @@ public:
     // Puts the paths at the top of the list, each above the one before, and
     // refreshes the screen (the Add button and dropped files).
     void InsertFiles(const std::vector<std::string>& paths);
+    // The path of a row exactly as the file system names the file (the row
+    // shows bytes that are not UTF-8 escaped).
+    std::string RowPathBytes(int row);
 
     // --- Batches ---
     void OnEncryptNow();
@@ -173,15 +177,19 @@ private:
     void RunBatch(bool encrypt);
     void OnCharHook(wxKeyEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
-    // Follows the row that anchors the user's selection through clicks, keys
-    // and rows inserted or deleted above it.
-    void TrackSelectionAnchor();
+    // Follows the rows: the one that anchors the user's selection through
+    // clicks, keys and rows inserted or deleted above it; the paths of rows
+    // that go.
+    void TrackRows();
 
     wxEventLoopBase* m_pLoop = nullptr;
     bool m_bEnded = false;
     int m_nResult = wxID_CANCEL;
     bool m_bBatchRunning = false;
     long m_nAnchorRow = -1;
+    // Each row's path as bytes, by the key the row carries as its item data.
+    std::map<wxUIntPtr, std::string> m_rowPaths;
+    wxUIntPtr m_nNextRowKey = 1;
 
     friend class CDialogFrontEnd;
 };

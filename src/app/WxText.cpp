@@ -18,6 +18,31 @@ std::string FromWx(const wxString& text)
     return text.utf8_string();
 }
 
+wxString PathToWx(const std::string& path)
+{
+    wxString shown;
+    size_t i = 0;
+    while (i < path.size()) {
+        const auto lead = static_cast<unsigned char>(path[i]);
+        const size_t length = lead < 0x80             ? 1
+                              : (lead & 0xE0) == 0xC0 ? 2
+                              : (lead & 0xF0) == 0xE0 ? 3
+                              : (lead & 0xF8) == 0xF0 ? 4
+                                                      : 0;
+        wxString character;  // stays empty for a broken or overlong sequence
+        if (length > 0 && i + length <= path.size())
+            character = wxString::FromUTF8(path.data() + i, length);
+        if (character.empty()) {
+            shown += wxString::Format("\\x%02X", lead);
+            ++i;
+        } else {
+            shown += character;
+            i += length;
+        }
+    }
+    return shown;
+}
+
 void PlaceInDialogUnits(wxWindow* dialog, wxWindow* control, int x, int y, int cx, int cy)
 {
     const wxPoint pos = dialog->ConvertDialogToPixels(wxPoint(x, y));

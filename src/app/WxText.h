@@ -14,6 +14,10 @@
 wxString ToWx(const std::string& text);
 std::string FromWx(const wxString& text);
 
+// A file path (bytes, as the file system names the file) for display: UTF-8
+// as it is, every byte that is not part of a valid UTF-8 character as \xNN.
+wxString PathToWx(const std::string& path);
+
 // Places `control` on the rectangle given in dialog units of `dialog`.
 // Controls that the toolkit cannot draw that low keep their natural height,
 // centred on the row.

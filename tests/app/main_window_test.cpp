@@ -522,3 +522,31 @@ TEST_F(MainWindowTest, ClosingWithMissingMarkerKeysPassesSilently)
     dlg.OnClose();
     EXPECT_EQ(dlg.GetReturnCode(), wxID_CANCEL);
 }
+
+// ---------------------------------------------------------------------------
+// Paths are bytes
+
+TEST_F(MainWindowTest, NamesThatAreNotUtf8AreShownEscapedAndKeptExactly)
+{
+    struct Case {
+        std::string name, shown;
+    };
+    const Case cases[] = {
+        {"plain.txt", "plain.txt"},         {"caf\xC3\xA9.txt", "caf\xC3\xA9.txt"},
+        {"name\xFF.bin", "name\\xFF.bin"},  {"cut\xC3", "cut\\xC3"},  // a character broken off
+        {"long\xC0\xAF", "long\\xC0\\xAF"},                           // an overlong form of '/'
+    };
+    TestMainDlg& dlg = Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const std::string path = m_dir->MakeFile(c.name, "content");
+        ASSERT_TRUE(fs::exists(path));
+        dlg.m_filesToAdd = {path};
+        ClickButton(dlg.AddButton);
+        EXPECT_EQ(Rows().front(), m_dir->Path() + "/" + c.shown);
+        EXPECT_EQ(dlg.RowPathBytes(0), path);
+    }
+    // Rows that go take their paths with them; the others keep theirs.
+    dlg.FileList->DeleteItem(1);
+    EXPECT_EQ(dlg.RowPathBytes(1), m_dir->Path() + "/name\xFF.bin");
+}
