@@ -17,6 +17,7 @@
 #include <wx/textwrapper.h>
 
 #include <cstdio>
+#include <utility>
 
 #ifdef __WXGTK__
 #include <dlfcn.h>
@@ -321,6 +322,7 @@ int CMorvaneSealerDlg::DoModal()
     m_bEnded = false;
     m_nResult = wxID_CANCEL;
     OnInitDialog();
+    InsertFiles(std::exchange(m_startFiles, {}));
     if (!m_bEnded) {
         Centre();
         Show();
@@ -333,6 +335,12 @@ int CMorvaneSealerDlg::DoModal()
     m_timer.Stop();
     Hide();
     return m_nResult;
+}
+
+void CMorvaneSealerDlg::SetStartFiles(std::vector<std::string> paths)
+{
+    // InsertFiles puts each path above the one before.
+    m_startFiles.assign(paths.rbegin(), paths.rend());
 }
 
 void CMorvaneSealerDlg::EndModal(int result)

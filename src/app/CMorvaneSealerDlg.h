@@ -75,6 +75,8 @@ public:
     // it and runs its event loop until OnOK or OnCancel ends it. Returns
     // wxID_OK or wxID_CANCEL.
     int DoModal();
+    // Files to be in the list when DoModal shows the window, top row first.
+    void SetStartFiles(std::vector<std::string> paths);
     // Ends the modal run with `result` (the loop returns once the current
     // handler has returned).
     void EndModal(int result);
@@ -190,6 +192,7 @@ private:
     // Each row's path as bytes, by the key the row carries as its item data.
     std::map<wxUIntPtr, std::string> m_rowPaths;
     wxUIntPtr m_nNextRowKey = 1;
+    std::vector<std::string> m_startFiles;
 
     friend class CDialogFrontEnd;
 };

@@ -24,7 +24,8 @@ public:
     // when it succeeded or found nothing to remove.
     const std::string& LastError() const { return m_strLastError; }
 
-    // --- config.ini in the program directory ---
+    // --- config.ini: beside the program, or per user once installed
+    //     (platform::ConfigFilePath) ---
     // Directory of the running executable, without a trailing separator.
     std::string GetProgramDir();
     // Value line after the last key line equal to `key`; empty if none.

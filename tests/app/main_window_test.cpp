@@ -5,6 +5,7 @@
 #include "main_window_support.h"
 
 #include "app/CAboutDlg.h"
+#include "app/CMorvaneSealerApp.h"
 #include "i18n/TextIds.h"
 
 #include <wx/dnd.h>
@@ -549,4 +550,47 @@ TEST_F(MainWindowTest, NamesThatAreNotUtf8AreShownEscapedAndKeptExactly)
     // Rows that go take their paths with them; the others keep theirs.
     dlg.FileList->DeleteItem(1);
     EXPECT_EQ(dlg.RowPathBytes(1), m_dir->Path() + "/name\xFF.bin");
+}
+
+// ---------------------------------------------------------------------------
+// Files from the desktop: morvane-sealer FILE...
+
+TEST(StartArguments, EveryArgumentAfterTheProgramIsAFileKeptAsBytes)
+{
+    const std::string cwd = fs::current_path().string();
+    struct Case {
+        std::vector<const char*> argv;
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {{"morvane-sealer"}, {}},
+        {{"morvane-sealer", "/data/a.enc", "/data/b\xFF.txt"}, {"/data/a.enc", "/data/b\xFF.txt"}},
+        {{"morvane-sealer", "notes.txt"}, {cwd + "/notes.txt"}},
+        {{"morvane-sealer", "--help"}, {cwd + "/--help"}},  // a file's name like any other
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argv.size());
+        std::vector<char*> argv;
+        for (const char* arg : c.argv) argv.push_back(const_cast<char*>(arg));
+        EXPECT_EQ(FilesFromArguments(static_cast<int>(argv.size()), argv.data()), c.files);
+    }
+}
+
+TEST_F(MainWindowTest, StartFilesAreInTheListWhenTheWindowShows)
+{
+    m_dlg = std::make_unique<TestMainDlg>();
+    TestMainDlg& dlg = *m_dlg;
+    const std::string raw = m_dir->MakeFile("b\xFF.enc");
+    dlg.SetStartFiles({"/data/a.enc", raw});
+    std::vector<std::string> shown;
+    wxTimer end;
+    end.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!dlg.IsShownOnScreen()) return;
+        shown = Rows();
+        dlg.EndModal(wxID_OK);
+    });
+    end.Start(20);
+    dlg.DoModal();
+    EXPECT_EQ(shown, (std::vector<std::string>{"/data/a.enc", m_dir->Path() + "/b\\xFF.enc"}));
+    EXPECT_EQ(dlg.RowPathBytes(1), raw);
 }
