@@ -33,7 +33,10 @@ struct ReadCase {
 };
 
 // Test listings show the case, not its bytes.
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ReadConfigValueTest : public ConfigFileTest, public testing::WithParamInterface<ReadCase> {};
 
@@ -74,7 +77,10 @@ struct WriteCase {
 };
 
 // Test listings show the case, not its bytes.
-void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WriteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class WriteConfigValueTest : public ConfigFileTest,
                              public testing::WithParamInterface<WriteCase> {};
