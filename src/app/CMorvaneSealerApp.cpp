@@ -2,6 +2,7 @@
 
 #include "app/CMorvaneSealerDlg.h"
 #include "app/CSealerArt.h"
+#include "app/MessageBoxWidth.h"
 
 #include <wx/image.h>
 
@@ -28,6 +29,7 @@ bool CMorvaneSealerApp::OnInit()
     SetAppDisplayName(CMorvaneSealerDlg::kTitle);
     wxImage::AddHandler(new wxPNGHandler);
     SealerArt::Install();
+    FitMessageBoxesToTheirTitles();
     return true;
 }
 
