@@ -123,6 +123,9 @@ inline constexpr int ReasonInUse = 1053;
 inline constexpr int ReasonChanged = 1054;
 inline constexpr int ReasonNoTrash = 1055;
 
+// The language command when config.ini cannot be read or written.
+inline constexpr int LanguageNotSaved = 1100;
+
 // Every number above, for completeness checks of a translation file.
 inline constexpr int All[] = {1,
                               5,
@@ -215,5 +218,6 @@ inline constexpr int All[] = {1,
                               ReasonChanged,
                               ReasonNoTrash,
                               MethodNameSealed,
-                              MethodInfoSealed};
+                              MethodInfoSealed,
+                              LanguageNotSaved};
 }  // namespace TextId
