@@ -8,6 +8,7 @@
 #include "i18n/CTranslation.h"
 #include "i18n/ReportText.h"
 #include "sys/FileError.h"
+#include "Version.h"
 
 #include <cctype>
 #include <cstdio>

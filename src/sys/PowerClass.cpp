@@ -4,7 +4,6 @@
 #include "sys/Platform.h"
 #include "sys/Registry.h"
 #include "sys/TextFile.h"
-#include "sys/Trash.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -86,19 +85,6 @@ int DigitsToInt(std::string_view text, std::string_view digits)
 
 // --- File services ---
 
-uint64_t PowerClass::GetFileSize(std::string path)
-{
-    if (path.empty()) return 0;
-#ifdef _WIN32
-    struct _stat64 st {};
-    if (_stat64(path.c_str(), &st) != 0 || !(st.st_mode & _S_IFREG)) return 0;
-#else
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-#endif
-    return static_cast<uint64_t>(st.st_size);
-}
-
 std::string PowerClass::ShortenPath(std::string path, int headLength, int limit)
 {
     // Counted in characters: a UTF-8 sequence is never cut in two.
@@ -112,41 +98,6 @@ std::string PowerClass::ShortenPath(std::string path, int headLength, int limit)
     const int head = std::clamp(headLength, 0, count);
     const int tail = std::clamp(limit - headLength - 6, 0, count);
     return path.substr(0, offset(head)) + " ... " + path.substr(offset(count - tail));
-}
-
-int PowerClass::RemoveFile(std::string path, bool bRecycle)
-{
-    m_strLastError.clear();
-    if (path.empty()) return 0;
-#ifdef _WIN32
-    struct _stat64 st {};
-    if (_stat64(path.c_str(), &st) != 0) return 0;
-    if (st.st_mode & _S_IFDIR) {
-        m_strLastError = path + ": " + std::generic_category().message(EISDIR);
-        return 0;
-    }
-    if (bRecycle) {
-        std::string error;
-        if (!platform::MoveToTrash(path, error)) m_strLastError = error;
-    } else if (std::remove(path.c_str()) != 0) {
-        m_strLastError = path + ": " + std::generic_category().message(errno);
-    }
-#else
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) return 0;
-    // One file or link, never a directory and never what it holds.
-    if (S_ISDIR(st.st_mode)) {
-        m_strLastError = path + ": " + std::generic_category().message(EISDIR);
-        return 0;
-    }
-    if (bRecycle) {
-        std::string error;
-        if (!platform::MoveToTrash(path, error)) m_strLastError = error;
-    } else if (unlink(path.c_str()) != 0) {
-        m_strLastError = path + ": " + std::generic_category().message(errno);
-    }
-#endif
-    return 0;
 }
 
 // --- config.ini ---

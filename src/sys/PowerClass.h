@@ -12,17 +12,9 @@ public:
     std::string m_strKeyPath;
 
     // --- File services ---
-    // Size in bytes; 0 when the path names nothing.
-    uint64_t GetFileSize(std::string path);
     // The path, or its first `headLength` characters, " ... " and its tail so
     // that the result is one character shorter than `limit`.
     std::string ShortenPath(std::string path, int headLength, int limit);
-    // Removes one file: permanently, or to the user's trash. Always 0; a
-    // failure is told by LastError(). A path that names nothing is no failure.
-    int RemoveFile(std::string path, bool bRecycle);
-    // Why the last RemoveFile left its file in place ("path: reason"); empty
-    // when it succeeded or found nothing to remove.
-    const std::string& LastError() const { return m_strLastError; }
 
     // --- config.ini: beside the program, or per user once installed
     //     (platform::ConfigFilePath) ---
@@ -62,6 +54,4 @@ public:
 private:
     // The content of config.ini; throws FileError when it is empty.
     std::string ReadConfig();
-
-    std::string m_strLastError;
 };

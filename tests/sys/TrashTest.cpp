@@ -1,0 +1,160 @@
+// The trash of the file layer: where a decryption puts the container it
+// replaced.
+
+#include "sys/FileSystem.h"
+#include "sys/SysTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+
+namespace fs = std::filesystem;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+namespace {
+
+// --- Trash ---
+
+class TrashTest : public testing::Test {
+protected:
+    TempDir m_dir;
+    testsupport::EnvScope m_dataHome{"XDG_DATA_HOME", m_dir.File("data").c_str()};
+    std::string Trash(const std::string& sub) const { return m_dir.File("data/Trash/" + sub); }
+};
+
+// Moves `path` to the trash the way a decryption does: relative to its
+// directory, if it is still the file it was when looked at.
+Status MoveToTrash(const std::string& path)
+{
+    FileSystem& files = SystemFileSystem();
+    Directory dir;
+    if (Status status = files.OpenDirectory(DirectoryOf(path), dir); !status) return status;
+    FileInfo info;
+    if (Status status = files.StatAt(dir, NameOf(path), info); !status) return status;
+    return files.TrashIfUnchanged(dir, NameOf(path), info);
+}
+
+TEST_F(TrashTest, MovesTheFileAndWritesItsInfo)
+{
+    const std::string path = m_dir.File("my report%.txt");
+    WriteFile(path, "content");
+
+    EXPECT_TRUE(MoveToTrash(path)) << MoveToTrash(path).ToString();
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(ReadFile(Trash("files/my report%.txt")), "content");
+
+    const std::string info = ReadFile(Trash("info/my report%.txt.trashinfo"));
+    const std::string encoded = fs::canonical(m_dir.Path()).string() + "/my%20report%25.txt";
+    EXPECT_NE(info.find("[Trash Info]\nPath=" + encoded + "\n"), std::string::npos) << info;
+    EXPECT_TRUE(std::regex_search(
+        info, std::regex("\nDeletionDate=[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\n")))
+        << info;
+}
+
+TEST_F(TrashTest, ResolvesNameClashes)
+{
+    fs::create_directory(m_dir.File("a"));
+    fs::create_directory(m_dir.File("b"));
+    fs::create_directory(m_dir.File("c"));
+    WriteFile(m_dir.File("a/notes.txt"), "first");
+    WriteFile(m_dir.File("b/notes.txt"), "second");
+    WriteFile(m_dir.File("c/notes.txt"), "third");
+    // A stray file without its info file also blocks a name.
+    fs::create_directories(Trash("files"));
+    WriteFile(Trash("files/notes.3.txt"), "stray");
+
+    for (const char* sub : {"a", "b", "c"}) {
+        EXPECT_TRUE(MoveToTrash(m_dir.File(std::string(sub) + "/notes.txt"))) << sub;
+    }
+    EXPECT_EQ(ReadFile(Trash("files/notes.txt")), "first");
+    EXPECT_EQ(ReadFile(Trash("files/notes.2.txt")), "second");
+    EXPECT_EQ(ReadFile(Trash("files/notes.3.txt")), "stray");
+    EXPECT_EQ(ReadFile(Trash("files/notes.4.txt")), "third");
+    EXPECT_NE(ReadFile(Trash("info/notes.2.txt.trashinfo")).find("/b/notes.txt"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(Trash("info/notes.3.txt.trashinfo")));
+    EXPECT_NE(ReadFile(Trash("info/notes.4.txt.trashinfo")).find("/c/notes.txt"),
+              std::string::npos);
+}
+
+TEST_F(TrashTest, MovesALinkNotItsTarget)
+{
+    WriteFile(m_dir.File("target"), "kept");
+    fs::create_symlink(m_dir.File("target"), m_dir.File("link"));
+    EXPECT_TRUE(MoveToTrash(m_dir.File("link")));
+    EXPECT_TRUE(fs::is_symlink(Trash("files/link")));
+    EXPECT_EQ(ReadFile(m_dir.File("target")), "kept");
+}
+
+TEST_F(TrashTest, AnUnusableTrashLeavesTheFileAndTellsWhy)
+{
+    fs::create_directories(Trash(""));
+    WriteFile(Trash("files"), "not a directory");
+    WriteFile(m_dir.File("keep.txt"), "content");
+
+    const Status status = MoveToTrash(m_dir.File("keep.txt"));
+    EXPECT_EQ(status.Why(), Status::Reason::NoTrash);
+    EXPECT_EQ(ReadFile(m_dir.File("keep.txt")), "content");
+    EXPECT_FALSE(fs::exists(Trash("info/keep.txt.trashinfo")));
+}
+
+TEST_F(TrashTest, AFileOnAnotherFileSystemGoesToThatFileSystemsTrash)
+{
+    // /dev/shm is a file system of its own on most systems.
+    struct stat shm {
+    }, home{};
+    fs::create_directories(Trash(""));
+    if (stat("/dev/shm", &shm) != 0 || stat(Trash("").c_str(), &home) != 0 ||
+        shm.st_dev == home.st_dev)
+        GTEST_SKIP() << "no second file system to try";
+    std::string top = "/dev/shm";
+    struct stat parent {};
+    stat("/dev", &parent);
+    if (parent.st_dev == shm.st_dev) GTEST_SKIP() << "/dev/shm is not the top of its file system";
+
+    std::string name = "sealer-trash-" + std::to_string(getpid()) + ".txt";
+    const std::string path = top + "/" + name;
+    const std::string trash = top + "/.Trash-" + std::to_string(getuid());
+    const bool trashExisted = fs::exists(trash);
+    WriteFile(path, "elsewhere");
+
+    EXPECT_TRUE(MoveToTrash(path));
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(ReadFile(trash + "/files/" + name), "elsewhere");
+    // The path is relative to the top of that file system.
+    EXPECT_NE(ReadFile(trash + "/info/" + name + ".trashinfo").find("\nPath=" + name + "\n"),
+              std::string::npos);
+
+    std::error_code ec;
+    fs::remove(path, ec);
+    if (trashExisted) {
+        fs::remove(trash + "/files/" + name, ec);
+        fs::remove(trash + "/info/" + name + ".trashinfo", ec);
+    } else {
+        fs::remove_all(trash, ec);
+    }
+}
+
+// A file that changed since it was looked at stays where it is.
+TEST_F(TrashTest, AChangedFileStays)
+{
+    const std::string path = m_dir.File("moving.txt");
+    WriteFile(path, "before");
+    FileSystem& files = SystemFileSystem();
+    Directory dir;
+    ASSERT_TRUE(files.OpenDirectory(m_dir.Path(), dir));
+    FileInfo info;
+    ASSERT_TRUE(files.StatAt(dir, "moving.txt", info));
+    WriteFile(path, "after, and longer");
+    EXPECT_EQ(files.TrashIfUnchanged(dir, "moving.txt", info).Why(), Status::Reason::Changed);
+    EXPECT_EQ(ReadFile(path), "after, and longer");
+    EXPECT_FALSE(fs::exists(Trash("files/moving.txt")));
+}
+
+}  // namespace
