@@ -123,6 +123,13 @@ inline constexpr int ReasonInUse = 1053;
 inline constexpr int ReasonChanged = 1054;
 inline constexpr int ReasonNoTrash = 1055;
 
+// The progress line under the file name: what the work on the file is busy
+// with and how far the whole of it has come.
+inline constexpr int PhaseEncrypting = 1200;
+inline constexpr int PhaseDecrypting = 1201;
+inline constexpr int PhaseChecking = 1202;
+inline constexpr int PhaseProgress = 1203;  // {phase} {percent}
+
 // Every number above, for completeness checks of a translation file.
 inline constexpr int All[] = {1,
                               5,
@@ -215,5 +222,9 @@ inline constexpr int All[] = {1,
                               ReasonChanged,
                               ReasonNoTrash,
                               MethodNameSealed,
-                              MethodInfoSealed};
+                              MethodInfoSealed,
+                              PhaseEncrypting,
+                              PhaseDecrypting,
+                              PhaseChecking,
+                              PhaseProgress};
 }  // namespace TextId
