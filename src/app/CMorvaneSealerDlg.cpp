@@ -17,6 +17,7 @@
 #include <wx/filedlg.h>
 
 #include <cstdio>
+#include <optional>
 
 #ifdef __WXGTK__
 #include <dlfcn.h>
@@ -92,6 +93,8 @@ public:
     explicit CFileListDropTarget(CMorvaneSealerDlg& dlg) : m_dlg(dlg) {}
     bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& names) override
     {
+        // A running batch works on the list as it was: nothing joins it.
+        if (m_dlg.IsBatchRunning()) return false;
         std::vector<std::string> paths;
         for (const auto& name : names) paths.push_back(FromWx(name));
         m_dlg.InsertFiles(paths);
@@ -150,6 +153,7 @@ CMorvaneSealerDlg::CMorvaneSealerDlg(wxWindow* parent)
 
 CMorvaneSealerDlg::~CMorvaneSealerDlg()
 {
+    StopBatch();
     m_timer.Stop();
 }
 
@@ -241,6 +245,8 @@ int CMorvaneSealerDlg::DoModal()
         if (!m_bEnded) loop.Run();
         m_pLoop = nullptr;
     }
+    // The program ends once the file at work is complete.
+    StopBatch();
     m_timer.Stop();
     Hide();
     return m_nResult;
@@ -249,6 +255,8 @@ int CMorvaneSealerDlg::DoModal()
 void CMorvaneSealerDlg::EndModal(int result)
 {
     m_nResult = result;
+    // Nothing is shown once the window is gone: the batch is told first.
+    if (m_batch) m_batch->RequestStop();
     m_bEnded = true;
     m_timer.Stop();
     Hide();
@@ -411,6 +419,7 @@ std::vector<std::string> CMorvaneSealerDlg::AskFilesToAdd()
 
 void CMorvaneSealerDlg::OnAddToList()
 {
+    if (IsBatchRunning()) return;
     const std::vector<std::string> paths = AskFilesToAdd();
     if (paths.empty()) return;
     InsertFiles(paths);
@@ -421,12 +430,15 @@ void CMorvaneSealerDlg::InsertFiles(const std::vector<std::string>& paths)
     for (const auto& path : paths) {
         const long row = FileList->InsertItem(0, ToWx(path), 0);
         FileList->SetItemBackgroundColour(row, FileList->GetBackgroundColour());
+        // The row's key: a batch finds its rows by it, wherever they have moved.
+        FileList->SetItemPtrData(row, m_nNextRowKey++);
     }
     UpdateData(false);
 }
 
 void CMorvaneSealerDlg::OnRemoveFromList()
 {
+    if (IsBatchRunning()) return;
     // The row that anchors the latest selection: the focused row when it is
     // selected, else the first selected row.
     long mark = FileList->GetFocusedItem();
@@ -484,31 +496,63 @@ void CMorvaneSealerDlg::OnDecryptNow()
 
 void CMorvaneSealerDlg::RunBatch(bool encrypt)
 {
-    if (m_bBatchRunning) return;
-    m_bBatchRunning = true;
-    CDialogFrontEnd frontEnd(*this);
-    try {
-        if (encrypt) {
-            const auto method = MethodFromNumber(m_nMethod);
-            if (method) RunEncryptBatch(frontEnd, frontEnd.Files(), *method);
-        } else {
-            RunDecryptBatch(frontEnd, frontEnd.Files());
-        }
-    } catch (const FileError& error) {
-        ReportFileError(error);
-        RestoreIdle();
-    } catch (const std::exception& error) {
-        ReportError(error.what());
-        RestoreIdle();
+    if (m_batch) return;
+    std::optional<CipherMethod> method;
+    if (encrypt) {
+        method = MethodFromNumber(m_nMethod);
+        if (!method) return;
     }
-    m_bBatchRunning = false;
+    // The batch works on the rows as they are now, on a thread of its own.
+    m_batch = std::make_unique<CDialogFrontEnd>(*this);
+    m_batch->Start([this, method](CDialogFrontEnd& ui) {
+        try {
+            if (method) {
+                RunEncryptBatch(ui, ui.Files(), *method);
+            } else {
+                RunDecryptBatch(ui, ui.Files());
+            }
+        } catch (const FileError& error) {
+            ui.ShowOnWindow([this, error] {
+                ReportFileError(error);
+                RestoreIdle();
+            });
+        } catch (const std::exception& error) {
+            ui.ShowOnWindow([this, what = std::string(error.what())] {
+                ReportError(what);
+                RestoreIdle();
+            });
+        }
+    });
+}
+
+void CMorvaneSealerDlg::OnBatchFinished()
+{
+    if (!m_batch) return;  // the window has ended and waited for it already
+    m_batch->Join();
+    m_batch.reset();
+}
+
+void CMorvaneSealerDlg::StopBatch()
+{
+    if (!m_batch) return;
+    m_batch->RequestStop();
+    m_batch->Join();
+    m_batch.reset();
+}
+
+void CMorvaneSealerDlg::EnableListCommands(bool enable)
+{
+    // Escape must reach the window: the focus leaves a button being disabled.
+    if (!enable && dynamic_cast<wxButton*>(FindFocus())) FileList->SetFocus();
+    for (wxButton* button : {AddButton, RemoveButton, DecryptButton, EncryptButton})
+        button->Enable(enable);
+    m_menuBar->Enable(MainId::CmdLanguageSelection, enable);
 }
 
 void CMorvaneSealerDlg::RestoreIdle()
 {
     ProgressBar->Hide();
-    for (wxButton* button : {AddButton, RemoveButton, DecryptButton, EncryptButton})
-        button->Enable();
+    EnableListCommands(true);
     m_nPrevSel = 99;
     m_nShownMethod = 99;
     if (!m_bEnded) m_timer.Start(100);
@@ -519,6 +563,7 @@ void CMorvaneSealerDlg::RestoreIdle()
 
 void CMorvaneSealerDlg::OnLanguageSelection()
 {
+    if (IsBatchRunning()) return;
     std::string current;
     try {
         current = m_power.ReadConfigValue("Language");
@@ -644,6 +689,8 @@ void CMorvaneSealerDlg::OnCharHook(wxKeyEvent& event)
             return;
         case WXK_RETURN:
         case WXK_NUMPAD_ENTER:
+            // Enter leaves a running batch and its list alone.
+            if (IsBatchRunning()) return;
             // Enter on a focused button presses that button.
             if (dynamic_cast<wxButton*>(FindFocus())) break;
             OnOK();

@@ -4,6 +4,7 @@
 // dialog: DoModal() runs it until OnOK or OnCancel ends it.
 
 #include "app/WxText.h"
+#include "engine/BatchFrontEnd.h"
 #include "engine/CipherEngine.h"
 #include "i18n/CTranslation.h"
 #include "sys/PowerClass.h"
@@ -13,6 +14,9 @@
 #include <wx/timer.h>
 #include <wx/wx.h>
 
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -98,6 +102,14 @@ public:
     // --- Batches ---
     void OnEncryptNow();
     void OnDecryptNow();
+    // A batch runs on its own thread from the button's press until
+    // OnBatchFinished has run on the window thread.
+    bool IsBatchRunning() const { return m_batch != nullptr; }
+    // The batch's thread has ended: the window is idle again.
+    void OnBatchFinished();
+    // Called on the batch's thread with every progress step of a file (a
+    // probe for tests and measurements); copied when a batch starts.
+    std::function<void(BatchPhase, int)> m_progressProbe;
 
     // --- Menu commands and lifetime ---
     void OnLanguageSelection();
@@ -161,14 +173,19 @@ private:
     // Brings the window back to idle after a batch that stopped early.
     void RestoreIdle();
     void RunBatch(bool encrypt);
+    // The commands that change the list (and the language, which rebuilds
+    // the window) are off while a batch runs.
+    void EnableListCommands(bool enable);
+    // Asks a running batch to stop and waits until its thread has ended.
+    void StopBatch();
     void OnCharHook(wxKeyEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
 
     wxEventLoopBase* m_pLoop = nullptr;
-    bool m_bEnded = false;
+    std::atomic<bool> m_bEnded{false};
     int m_nResult = wxID_CANCEL;
-    bool m_bBatchRunning = false;
+    std::unique_ptr<CDialogFrontEnd> m_batch;
+    wxUIntPtr m_nNextRowKey = 1;
 
     friend class CDialogFrontEnd;
 };
-
