@@ -69,7 +69,6 @@ void CDialogFrontEnd::RequestStop()
         std::lock_guard lock(m_shared->mutex);
         m_shared->bStop = true;
     }
-    m_bStop = true;
     m_shared->answered.notify_all();
 }
 
@@ -112,6 +111,11 @@ void CDialogFrontEnd::ShowOnWindow(std::function<void()> show)
         show();
         return true;
     });
+}
+
+bool CDialogFrontEnd::StopRequested()
+{
+    return m_shared->Stopped();
 }
 
 std::string CDialogFrontEnd::Text(int number) const

@@ -14,7 +14,6 @@
 
 #include <wx/defs.h>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -56,7 +55,7 @@ public:
     void SetCurrentMethod(int method) override;
     void SetProgress(BatchPhase phase, int percent) override;
     void FileFinished(size_t index, FileOutcome outcome) override;
-    bool StopRequested() override { return m_bStop; }
+    bool StopRequested() override;
 
 private:
     std::string Text(int number) const;
@@ -78,7 +77,6 @@ private:
     // outlives a batch that stopped waiting for it.
     struct Shared;
     std::shared_ptr<Shared> m_shared;
-    std::atomic<bool> m_bStop{false};
     std::thread m_thread;
     // Written on the batch's thread only.
     BatchKind m_kind = BatchKind::Encrypt;
