@@ -57,6 +57,11 @@ CAboutDlg::CAboutDlg(wxWindow* parent)
     PlaceInDialogUnits(this, crypto, 40, 33, 188, 8);
     PlaceInDialogUnits(this, toolkit, 40, 46, 188, 8);
     PlaceInDialogUnits(this, m_okButton, 178, 65, 50, 14);
+    WidenForTexts(this, {m_productLine, purpose, crypto, toolkit},
+                  {m_productLine, purpose, crypto, toolkit}, nullptr);
+    m_okButton->Move(
+        GetClientSize().x - m_okButton->GetSize().x - ConvertDialogToPixels(wxSize(7, 0)).x,
+        m_okButton->GetPosition().y);
     m_okButton->SetDefault();
     m_okButton->SetFocus();
     CentreOnParent();

@@ -13,15 +13,16 @@
 
 namespace {
 
+// A path as shown: bytes that are no UTF-8 written as \xNN.
+std::string FullPath(const std::string& path)
+{
+    return FromWx(PathToWx(path));
+}
+
 std::string ShortPath(const std::string& path)
 {
     PowerClass power;
-    return power.ShortenPath(path, 20, 50);
-}
-
-std::string FullPath(const std::string& path)
-{
-    return path;
+    return power.ShortenPath(FullPath(path), 20, 50);
 }
 
 }  // namespace
@@ -43,7 +44,7 @@ CDialogFrontEnd::CDialogFrontEnd(CMorvaneSealerDlg& dlg)
 {
     const int count = m_dlg.FileList->GetItemCount();
     for (int row = 0; row < count; ++row) {
-        m_files.push_back(FromWx(m_dlg.FileList->GetItemText(row, 0)));
+        m_files.push_back(m_dlg.RowPathBytes(row));
         m_rowKeys.push_back(m_dlg.FileList->GetItemData(row));
     }
 }

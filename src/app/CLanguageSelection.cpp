@@ -105,6 +105,9 @@ bool CLanguageSelection::LoadLanguages()
         return false;
     }
 
+    WidenForTexts(this, {m_group, m_combo}, {m_group, m_combo}, m_okButton);
+    if (IsShown()) CentreOnParent();
+
     m_strSelection = kSystemDefault;
     for (size_t i = 0; i + 1 < m_languages.size(); i += 2) {
         if (m_languages[i] == m_strLanguage) m_strSelection = m_languages[i + 1];  // last one wins
@@ -152,11 +155,23 @@ void CLanguageSelection::Finish(int result)
 
 void CLanguageSelection::OnCharHook(wxKeyEvent& event)
 {
-    if (event.GetKeyCode() == WXK_ESCAPE) {
-        OnCancel();
-        return;
+    switch (event.GetKeyCode()) {
+        case WXK_ESCAPE:
+            OnCancel();
+            return;
+        case WXK_RETURN:
+        case WXK_NUMPAD_ENTER: {
+            // Return presses OK wherever the focus is; the toolkit would
+            // otherwise hand it to the field's drop-down arrow once a
+            // language has been picked from the list, and reopen the list.
+            wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+            ok.SetEventObject(m_okButton);
+            m_okButton->ProcessWindowEvent(ok);
+            return;
+        }
+        default:
+            event.Skip();
     }
-    event.Skip();
 }
 
 void CLanguageSelection::OnClose(wxCloseEvent&)

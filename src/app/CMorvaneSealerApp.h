@@ -3,16 +3,29 @@
 
 #include <wx/app.h>
 
+#include <string>
+#include <vector>
+
+// The files named on the command line: every argument after the program's
+// name, as bytes, made absolute against the current directory.
+std::vector<std::string> FilesFromArguments(int argc, char** argv);
+
 class CMorvaneSealerApp : public wxApp {
 public:
-    // No command-line argument is read.
+    explicit CMorvaneSealerApp(std::vector<std::string> startFiles = {});
+
+    // Takes no command-line option: the arguments are files (see above).
     bool OnInit() override;
     // Runs InitInstance; the program ends when it returns.
     int OnRun() override;
 
-    // Constructs the main window, runs it modally and returns false: there is
-    // nothing more to run once it has closed.
+    // Constructs the main window with the start files in its list, runs it
+    // modally and returns false: there is nothing more to run once it has
+    // closed.
     bool InitInstance();
+
+private:
+    std::vector<std::string> m_startFiles;
 };
 
 wxDECLARE_APP(CMorvaneSealerApp);

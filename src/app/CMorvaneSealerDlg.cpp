@@ -15,9 +15,11 @@
 #include <wx/dnd.h>
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
+#include <wx/textwrapper.h>
 
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #ifdef __WXGTK__
 #include <dlfcn.h>
@@ -29,6 +31,10 @@ CInfoText::CInfoText(wxWindow* parent, int id, const wxString& label, const wxPo
                      const wxSize& size)
     : wxStaticText(parent, id, label, pos, size, wxST_NO_AUTORESIZE), m_strText(label)
 {
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        if (event.GetSize().x != m_nWrapWidth) SetLabel(m_strText);
+    });
 }
 
 void CInfoText::SetLabel(const wxString& label)
@@ -40,8 +46,26 @@ void CInfoText::SetLabel(const wxString& label)
     m_strText = label;
     wxStaticText::SetLabel(label);
     m_bWrapping = true;
-    Wrap(GetSize().x);
+    m_nWrapWidth = GetSize().x;
+    Wrap(m_nWrapWidth);
     m_bWrapping = false;
+}
+
+wxSize CInfoText::WrappedSize(const wxString& text, int width) const
+{
+    // The lines Wrap() makes of the text, measured in the text's font.
+    class Lines : public wxTextWrapper {
+    public:
+        wxString m_strLines;
+
+    protected:
+        void OnOutputLine(const wxString& line) override { m_strLines += line; }
+        void OnNewLine() override { m_strLines += '\n'; }
+    } lines;
+    lines.Wrap(const_cast<CInfoText*>(this), text, width);
+    wxClientDC dc(const_cast<CInfoText*>(this));
+    dc.SetFont(GetFont());
+    return dc.GetMultiLineTextExtent(lines.m_strLines);
 }
 
 namespace {
@@ -96,7 +120,7 @@ public:
         // A running batch works on the list as it was: nothing joins it.
         if (m_dlg.IsBatchRunning()) return false;
         std::vector<std::string> paths;
-        for (const auto& name : names) paths.push_back(FromWx(name));
+        for (const auto& name : names) paths.push_back(std::string(name.fn_str()));
         m_dlg.InsertFiles(paths);
         return true;
     }
@@ -111,7 +135,7 @@ private:
 
 CMorvaneSealerDlg::CMorvaneSealerDlg(wxWindow* parent)
     : wxFrame(parent, wxID_ANY, kTitle, wxDefaultPosition, wxDefaultSize,
-              wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxCLIP_CHILDREN),
+              wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER | wxCLIP_CHILDREN),
       m_timer(this, MainId::MethodTimer)
 {
     SealerArt::Install();
@@ -155,6 +179,9 @@ CMorvaneSealerDlg::~CMorvaneSealerDlg()
 {
     StopBatch();
     m_timer.Stop();
+    // The list tells its handlers here when it empties itself, while the
+    // members they use still live.
+    DestroyChildren();
 }
 
 void CMorvaneSealerDlg::CreateMenu()
@@ -179,7 +206,6 @@ void CMorvaneSealerDlg::CreateControls()
 {
     m_panel = new wxPanel(this, wxID_ANY);
     wxWindow* p = m_panel;
-    auto pos = [p](int x, int y) { return p->ConvertDialogToPixels(wxPoint(x, y)); };
     auto size = [p](int w, int h) { return p->ConvertDialogToPixels(wxSize(w, h)); };
 
     // Banners: as wide as the window, their height keeps the pictures' proportions.
@@ -190,42 +216,107 @@ void CMorvaneSealerDlg::CreateControls()
     const int topHeight = top.IsOk() ? topWidth * top.GetHeight() / top.GetWidth() : size(0, 37).y;
     const int bottomHeight =
         bottom.IsOk() ? bottomWidth * bottom.GetHeight() / bottom.GetWidth() : size(0, 31).y;
-    new CBanner(p, top, pos(0, 0), wxSize(topWidth, topHeight));
+    auto* topBanner = new CBanner(p, top, wxDefaultPosition, wxSize(topWidth, topHeight));
 
     // Hidden OK and Cancel: Enter and Escape end the window through them.
-    auto* ok = new wxButton(p, wxID_OK, "OK", pos(245, 50), size(50, 14));
+    auto* ok = new wxButton(p, wxID_OK, "OK", wxDefaultPosition, size(50, 14));
     ok->Hide();
-    auto* cancel = new wxButton(p, wxID_CANCEL, "Cancel", pos(245, 66), size(50, 14));
+    auto* cancel = new wxButton(p, wxID_CANCEL, "Cancel", wxDefaultPosition, size(50, 14));
     cancel->Hide();
 
     MethodGroup =
-        new wxStaticBox(p, MainId::MethodGroup, "Encrypting Method (auto-detected for decryption)",
-                        pos(24, 123), size(372, 56));
-    FileList = new wxListView(p, MainId::FileList, pos(24, 50), size(372, 65),
+        new wxStaticBox(p, MainId::MethodGroup, "Encrypting Method (auto-detected for decryption)");
+    FileList = new wxListView(p, MainId::FileList, wxDefaultPosition, size(372, 65),
                               wxLC_REPORT | wxBORDER_SUNKEN);
-    MethodCombo = new wxChoice(p, MainId::MethodCombo, pos(32, 147), wxSize(size(140, 0).x, -1));
-    AddButton = new wxButton(p, MainId::AddButton, "&Add to List", pos(32, 206), size(88, 17));
-    RemoveButton =
-        new wxButton(p, MainId::RemoveButton, "&Remove from List", pos(122, 206), size(88, 17));
-    EncryptButton =
-        new wxButton(p, MainId::EncryptButton, "&Encrypt now!", pos(302, 206), size(88, 17));
-    ProgressBar = new wxGauge(p, MainId::ProgressBar, 100, pos(24, 187), size(372, 12));
-    StatusList = new wxListCtrl(p, MainId::StatusList, pos(114, 160), size(37, 14),
+    MethodCombo =
+        new wxChoice(p, MainId::MethodCombo, wxDefaultPosition, wxSize(size(140, 0).x, -1));
+    AddButton = new wxButton(p, MainId::AddButton, "&Add to List");
+    RemoveButton = new wxButton(p, MainId::RemoveButton, "&Remove from List");
+    EncryptButton = new wxButton(p, MainId::EncryptButton, "&Encrypt now!");
+    ProgressBar = new wxGauge(p, MainId::ProgressBar, 100, wxDefaultPosition, size(372, 12));
+    StatusList = new wxListCtrl(p, MainId::StatusList, wxDefaultPosition, size(37, 14),
                                 wxLC_REPORT | wxLC_NO_HEADER);
     StatusList->Hide();
-    const wxPoint bottomPos = pos(0, 223);
-    new CBanner(p, bottom, bottomPos, wxSize(bottomWidth, bottomHeight));
-    DecryptButton =
-        new wxButton(p, MainId::DecryptButton, "&Decrypt now!", pos(212, 206), size(88, 17));
-    InfoText = new CInfoText(p, MainId::InfoText, "Statisch", pos(177, 139), size(205, 33));
+    auto* bottomBanner =
+        new CBanner(p, bottom, wxDefaultPosition, wxSize(bottomWidth, bottomHeight));
+    DecryptButton = new wxButton(p, MainId::DecryptButton, "&Decrypt now!");
+    InfoText = new CInfoText(p, MainId::InfoText, "Statisch", wxDefaultPosition, size(205, 33));
     InfoText->SetFont(InfoText->GetFont().Smaller());
 
     FileList->SetDropTarget(new CFileListDropTarget(*this));
+    TrackRows();
+    FileList->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+        e.Skip();
+        CallAfter([this] { FitFileColumn(); });
+    });
 
-    const wxSize templateSize = size(420, 270);
-    m_panel->SetSize(wxSize(std::max(templateSize.x, topWidth),
-                            std::max(templateSize.y, bottomPos.y + bottomHeight)));
-    SetClientSize(m_panel->GetSize());
+    // The template's places as a layout that grows: the list takes extra
+    // height, the list, the method box and the description extra width, and
+    // every control grows where its text needs it (FitToTexts).
+    const int margin = size(24, 0).x;
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(topBanner, 0, wxEXPAND);
+    column->AddSpacer(std::max(0, size(0, 50).y - topHeight));
+    column->Add(FileList, 1, wxEXPAND | wxLEFT | wxRIGHT, margin);
+    column->AddSpacer(size(0, 8).y);
+    auto* method = new wxStaticBoxSizer(MethodGroup, wxHORIZONTAL);
+    method->Add(MethodCombo, 0, wxALIGN_TOP | wxLEFT | wxTOP, size(5, 14).x);
+    method->Add(InfoText, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, size(5, 0).x);
+    column->Add(method, 0, wxEXPAND | wxLEFT | wxRIGHT, margin);
+    column->AddSpacer(size(0, 8).y);
+    column->Add(ProgressBar, 0, wxEXPAND | wxLEFT | wxRIGHT | wxRESERVE_SPACE_EVEN_IF_HIDDEN,
+                margin);
+    column->AddSpacer(size(0, 7).y);
+    auto* buttons = new wxGridSizer(1, 4, 0, size(2, 0).x);
+    for (wxButton* button : {AddButton, RemoveButton, DecryptButton, EncryptButton})
+        buttons->Add(button, 0, wxEXPAND);
+    column->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT, size(32, 0).x - size(2, 0).x);
+    column->Add(bottomBanner, 0, wxEXPAND);
+    m_panel->SetSizer(column);
+    FitToTexts();
+}
+
+void CMorvaneSealerDlg::FitToTexts()
+{
+    const wxSize templateSize = m_panel->ConvertDialogToPixels(wxSize(420, 270));
+    const wxSize button = m_panel->ConvertDialogToPixels(wxSize(88, 17));
+    for (wxButton* b : {AddButton, RemoveButton, DecryptButton, EncryptButton}) {
+        b->SetMinSize(wxDefaultSize);
+        b->SetMinSize(wxSize(std::max(button.x, b->GetBestSize().x), button.y));
+    }
+    const int comboWidth = m_panel->ConvertDialogToPixels(wxSize(140, 0)).x;
+    MethodCombo->SetMinSize(wxDefaultSize);
+    MethodCombo->SetMinSize(wxSize(std::max(comboWidth, MethodCombo->GetBestSize().x), -1));
+    // The description box holds the longest description (and the start
+    // text) at its narrowest.
+    const int width = m_panel->ConvertDialogToPixels(wxSize(205, 0)).x;
+    int height = m_panel->ConvertDialogToPixels(wxSize(0, 33)).y;
+    std::vector<int> numbers(std::begin(TextId::MethodInfos), std::end(TextId::MethodInfos));
+    numbers.push_back(TextId::StartInfo);
+    for (int number : numbers) {
+        const wxString text = ToWx(m_translation.GetText(number));
+        height = std::max(height, InfoText->WrappedSize(text, width).y);
+    }
+    InfoText->SetMinSize(wxSize(width, height));
+
+    const wxSize needed = m_panel->GetSizer()->GetMinSize();
+    const wxSize minimum(std::max(templateSize.x, needed.x), std::max(templateSize.y, needed.y));
+    SetMinClientSize(wxDefaultSize);
+    const wxSize client = GetClientSize();
+    SetClientSize(wxSize(std::max(client.x, minimum.x), std::max(client.y, minimum.y)));
+    SetMinClientSize(minimum);
+    m_panel->SetSize(GetClientSize());
+    m_panel->Layout();
+}
+
+void CMorvaneSealerDlg::FitFileColumn()
+{
+    if (FileList->GetColumnCount() == 0) return;
+    // The column fills the list; a path wider than that widens it, and the
+    // list scrolls sideways instead of cutting the path.
+    FileList->SetColumnWidth(0, wxLIST_AUTOSIZE);
+    const int visible = FileList->GetMainWindowOfCompositeControl()->GetClientSize().x;
+    if (FileList->GetColumnWidth(0) < visible) FileList->SetColumnWidth(0, visible);
 }
 
 // ---------------------------------------------------------------------------
@@ -236,6 +327,7 @@ int CMorvaneSealerDlg::DoModal()
     m_bEnded = false;
     m_nResult = wxID_CANCEL;
     OnInitDialog();
+    InsertFiles(std::exchange(m_startFiles, {}));
     if (!m_bEnded) {
         Centre();
         Show();
@@ -250,6 +342,12 @@ int CMorvaneSealerDlg::DoModal()
     m_timer.Stop();
     Hide();
     return m_nResult;
+}
+
+void CMorvaneSealerDlg::SetStartFiles(std::vector<std::string> paths)
+{
+    // InsertFiles puts each path above the one before.
+    m_startFiles.assign(paths.rbegin(), paths.rend());
 }
 
 void CMorvaneSealerDlg::EndModal(int result)
@@ -274,8 +372,9 @@ bool CMorvaneSealerDlg::OnInitDialog()
     try {
         m_translation.Load();
     } catch (const FileError& error) {
+        // Reported, then the window is set up in the English it carries.
         ReportFileError(error);
-        return true;
+        m_translation.LoadBuiltInEnglish();
     }
 
     m_power.m_strKeyPath =
@@ -316,7 +415,7 @@ bool CMorvaneSealerDlg::OnInitDialog()
     } else {
         FileList->InsertColumn(0, column);
     }
-    FileList->SetColumnWidth(0, 550);
+    FitFileColumn();
     for (int row = 0; row < FileList->GetItemCount(); ++row) {
         FileList->SetItemBackgroundColour(row, listBack);
     }
@@ -340,6 +439,7 @@ bool CMorvaneSealerDlg::OnInitDialog()
     m_nShownMethod = 99;
     m_strInfo = m_translation.GetText(TextId::StartInfo);
     UpdateData(false);
+    FitToTexts();
     m_panel->Refresh();
     return true;
 }
@@ -413,7 +513,7 @@ std::vector<std::string> CMorvaneSealerDlg::AskFilesToAdd()
     if (dialog.ShowModal() != wxID_OK) return paths;
     wxArrayString chosen;
     dialog.GetPaths(chosen);
-    for (const auto& path : chosen) paths.push_back(FromWx(path));
+    for (const auto& path : chosen) paths.push_back(std::string(path.fn_str()));
     return paths;
 }
 
@@ -428,20 +528,62 @@ void CMorvaneSealerDlg::OnAddToList()
 void CMorvaneSealerDlg::InsertFiles(const std::vector<std::string>& paths)
 {
     for (const auto& path : paths) {
-        const long row = FileList->InsertItem(0, ToWx(path), 0);
+        const long row = FileList->InsertItem(0, PathToWx(path), 0);
         FileList->SetItemBackgroundColour(row, FileList->GetBackgroundColour());
-        // The row's key: a batch finds its rows by it, wherever they have moved.
-        FileList->SetItemPtrData(row, m_nNextRowKey++);
+        // The row's key: its path as bytes, and a batch finds its rows by it.
+        FileList->SetItemPtrData(row, m_nNextRowKey);
+        m_rowPaths[m_nNextRowKey++] = path;
     }
+    FitFileColumn();
     UpdateData(false);
+}
+
+void CMorvaneSealerDlg::TrackRows()
+{
+    // A click or a key without Shift moves the anchor to the row it makes
+    // current; with Shift it extends the selection from the anchor, which stays.
+    wxWindow* rows = FileList->GetMainWindowOfCompositeControl();
+    auto input = [this](wxEvent& event, bool shift) {
+        event.Skip();
+        if (!shift) CallAfter([this] { m_nAnchorRow = FileList->GetFocusedItem(); });
+    };
+    rows->Bind(wxEVT_LEFT_DOWN, [input](wxMouseEvent& e) { input(e, e.ShiftDown()); });
+    rows->Bind(wxEVT_RIGHT_DOWN, [input](wxMouseEvent& e) { input(e, e.ShiftDown()); });
+    rows->Bind(wxEVT_KEY_DOWN, [input](wxKeyEvent& e) { input(e, e.ShiftDown()); });
+    FileList->Bind(wxEVT_LIST_INSERT_ITEM, [this](wxListEvent& e) {
+        e.Skip();
+        if (m_nAnchorRow >= e.GetIndex()) ++m_nAnchorRow;
+    });
+    FileList->Bind(wxEVT_LIST_DELETE_ITEM, [this](wxListEvent& e) {
+        e.Skip();
+        m_rowPaths.erase(FileList->GetItemData(e.GetIndex()));
+        if (m_nAnchorRow == e.GetIndex()) {
+            m_nAnchorRow = -1;
+        } else if (m_nAnchorRow > e.GetIndex()) {
+            --m_nAnchorRow;
+        }
+    });
+    FileList->Bind(wxEVT_LIST_DELETE_ALL_ITEMS, [this](wxListEvent& e) {
+        e.Skip();
+        m_rowPaths.clear();
+        m_nAnchorRow = -1;
+    });
+}
+
+std::string CMorvaneSealerDlg::RowPathBytes(int row)
+{
+    const auto path = m_rowPaths.find(FileList->GetItemData(row));
+    return path != m_rowPaths.end() ? path->second : FromWx(FileList->GetItemText(row));
 }
 
 void CMorvaneSealerDlg::OnRemoveFromList()
 {
     if (IsBatchRunning()) return;
-    // The row that anchors the latest selection: the focused row when it is
-    // selected, else the first selected row.
-    long mark = FileList->GetFocusedItem();
+    // The row that anchors the user's latest selection; without one (rows
+    // selected by the program), the focused row when it is selected, else
+    // the first selected row.
+    long mark = m_nAnchorRow;
+    if (mark == -1) mark = FileList->GetFocusedItem();
     if (mark == -1 || !FileList->IsSelected(mark)) mark = FileList->GetFirstSelected();
     if (mark != -1) {
         FileList->DeleteItem(mark);
@@ -568,7 +710,7 @@ void CMorvaneSealerDlg::OnLanguageSelection()
     try {
         current = m_power.ReadConfigValue("Language");
     } catch (const FileError& error) {
-        ReportFileError(error);
+        ReportLanguageNotSaved(error);
         return;
     }
     CLanguageSelection dialog(this);
@@ -580,13 +722,22 @@ void CMorvaneSealerDlg::OnLanguageSelection()
     try {
         m_power.WriteConfigValue("Language", chosen);
     } catch (const FileError& error) {
-        ReportFileError(error);
+        ReportLanguageNotSaved(error);
         return;
     } catch (const std::exception& error) {
         ReportError(error.what());
         return;
     }
     OnInitDialog();
+}
+
+void CMorvaneSealerDlg::ReportLanguageNotSaved(const FileError& error)
+{
+    const std::string message = m_translation.GetText(TextId::LanguageNotSaved) + "\n" +
+                                error.Path() + "\n" + error.Reason();
+    wxMessageDialog box(this, ToWx(message), ToWx(m_translation.GetText(TextId::MessageCaption)),
+                        wxOK | wxICON_WARNING);
+    box.ShowModal();
 }
 
 void CMorvaneSealerDlg::CleanUpRegistry()

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,10 +58,13 @@ public:
               const wxSize& size);
     void SetLabel(const wxString& label) override;
     wxString GetLabel() const override { return m_strText; }
+    // The size of `text` wrapped to `width` as the control shows it.
+    wxSize WrappedSize(const wxString& text, int width) const;
 
 private:
     wxString m_strText;
     bool m_bWrapping = false;
+    int m_nWrapWidth = 0;
 };
 
 class CMorvaneSealerDlg : public wxFrame {
@@ -75,6 +79,8 @@ public:
     // it and runs its event loop until OnOK or OnCancel ends it. Returns
     // wxID_OK or wxID_CANCEL.
     int DoModal();
+    // Files to be in the list when DoModal shows the window, top row first.
+    void SetStartFiles(std::vector<std::string> paths);
     // Ends the modal run with `result` (the loop returns once the current
     // handler has returned).
     void EndModal(int result);
@@ -98,6 +104,9 @@ public:
     // Puts the paths at the top of the list, each above the one before, and
     // refreshes the screen (the Add button and dropped files).
     void InsertFiles(const std::vector<std::string>& paths);
+    // The path of a row exactly as the file system names the file (the row
+    // shows bytes that are not UTF-8 escaped).
+    std::string RowPathBytes(int row);
 
     // --- Batches ---
     void OnEncryptNow();
@@ -167,9 +176,16 @@ protected:
 
 private:
     void CreateControls();
+    // Sizes the window, its buttons and the description box for the texts
+    // of the current language; the window never gets smaller than it is.
+    void FitToTexts();
+    // The file column fills the list (or is as wide as the widest path).
+    void FitFileColumn();
     void CreateMenu();
     void ApplyMenuTexts();
     void CleanUpRegistry();
+    // The language command cannot keep the choice: config.ini is unusable.
+    void ReportLanguageNotSaved(const FileError& error);
     // Brings the window back to idle after a batch that stopped early.
     void RestoreIdle();
     void RunBatch(bool encrypt);
@@ -180,12 +196,21 @@ private:
     void StopBatch();
     void OnCharHook(wxKeyEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
+    // Follows the rows: the one that anchors the user's selection through
+    // clicks, keys and rows inserted or deleted above it; the paths of rows
+    // that go.
+    void TrackRows();
 
     wxEventLoopBase* m_pLoop = nullptr;
     std::atomic<bool> m_bEnded{false};
     int m_nResult = wxID_CANCEL;
     std::unique_ptr<CDialogFrontEnd> m_batch;
+    long m_nAnchorRow = -1;
+    // Each row's path as bytes, by the key the row carries as its item data;
+    // a batch finds its rows by the key, wherever they have moved.
+    std::map<wxUIntPtr, std::string> m_rowPaths;
     wxUIntPtr m_nNextRowKey = 1;
+    std::vector<std::string> m_startFiles;
 
     friend class CDialogFrontEnd;
 };

@@ -2,8 +2,8 @@
 #include "app/WxText.h"
 
 #include "engine/PasswordRules.h"
+#include "engine/SecureWipe.h"
 #include "i18n/TextIds.h"
-#include "sys/FileError.h"
 
 #include <wx/button.h>
 #include <wx/msgdlg.h>
@@ -17,6 +17,34 @@
 namespace {
 
 constexpr const char* kCaption = "Qelvonbox Morvane Sealer";
+
+// Zeros the characters of a wx string that held the password.
+void WipeWx(wxString& text)
+{
+    WipeBytes(const_cast<wchar_t*>(text.wc_str()), text.length() * sizeof(wchar_t));
+    text.clear();
+}
+
+// The field's text as UTF-8, with no other copy left behind than the result.
+void TakeField(wxTextCtrl* edit, std::string& target)
+{
+    WipeString(target);
+    wxString value = edit->GetValue();
+    const size_t size = wxConvUTF8.FromWChar(nullptr, 0, value.wc_str(), value.length());
+    if (size != wxCONV_FAILED) {
+        target.resize(size);
+        wxConvUTF8.FromWChar(target.data(), size, value.wc_str(), value.length());
+    }
+    WipeWx(value);
+}
+
+// Puts the password into a field without leaving a wx copy behind.
+void PutField(wxTextCtrl* edit, const std::string& text)
+{
+    wxString value = ToWx(text);
+    edit->ChangeValue(value);
+    WipeWx(value);
+}
 
 }  // namespace
 
@@ -93,15 +121,19 @@ bool CPassword::TransferDataToWindow()
     m_fileLine->SetLabelText(ToWx(m_strFileLine));
     m_firstLabel->SetLabelText(ToWx(m_strFirstLabel));
     m_secondLabel->SetLabelText(ToWx(m_strSecondLabel));
-    m_passwordEdit->ChangeValue(ToWx(m_strEntry));
-    m_repeatEdit->ChangeValue(ToWx(m_strRepeat));
+    PutField(m_passwordEdit, m_strEntry);
+    PutField(m_repeatEdit, m_strRepeat);
+    WidenForTexts(this, {m_firstLabel, m_secondLabel},
+                  {m_firstLabel, m_secondLabel, m_fileLine, m_passwordEdit, m_repeatEdit},
+                  m_okButton);
+    if (IsShown()) CentreOnParent();
     return true;
 }
 
 bool CPassword::TransferDataFromWindow()
 {
-    m_strEntry = m_passwordEdit->GetValue().utf8_string();
-    m_strRepeat = m_repeatEdit->GetValue().utf8_string();
+    TakeField(m_passwordEdit, m_strEntry);
+    TakeField(m_repeatEdit, m_strRepeat);
     return true;
 }
 
@@ -118,22 +150,18 @@ bool CPassword::TryAccept()
 {
     try {
         m_translation.Load();
-    } catch (const FileError& error) {
-        ShowMessage(wxString::Format("The texts cannot be loaded from the file\n%s\n\n%s",
-                                     ToWx(error.Path()), ToWx(error.Reason())),
-                    kCaption, wxOK | wxICON_ERROR);
-        return false;
-    } catch (const std::exception& error) {
-        ShowMessage(wxString::Format("The texts cannot be loaded:\n%s", ToWx(error.what())),
-                    kCaption, wxOK | wxICON_ERROR);
-        return false;
+    } catch (const std::exception&) {
+        // The main window has reported the file; the rules speak English.
+        m_translation.LoadBuiltInEnglish();
     }
 
     TransferDataFromWindow();
     const wxString caption = ToWx(m_translation.GetText(TextId::MessageCaption));
     std::vector<int> broken = PasswordRuleViolations(m_strEntry, m_strRepeat, m_nMode != 1);
     // The length counts characters, not the bytes of their UTF-8 form.
-    const bool shortInCharacters = ToWx(m_strEntry).length() < kMinPasswordLength;
+    wxString entry = ToWx(m_strEntry);
+    const bool shortInCharacters = entry.length() < kMinPasswordLength;
+    WipeWx(entry);
     if (shortInCharacters && (broken.empty() || broken.front() != TextId::PasswordTooShort)) {
         broken.insert(broken.begin(), TextId::PasswordTooShort);
     }
@@ -143,23 +171,43 @@ bool CPassword::TryAccept()
     return broken.empty();
 }
 
+CPassword::~CPassword()
+{
+    WipePassword();
+}
+
+void CPassword::WipePassword()
+{
+    WipeString(m_strEntry);
+    WipeString(m_strRepeat);
+    WipeFields();
+}
+
+void CPassword::WipeFields()
+{
+    // The toolkit zeros the text it removes from a password field.
+    m_passwordEdit->Clear();
+    m_repeatEdit->Clear();
+}
+
 void CPassword::OnOK(wxCommandEvent&)
 {
     if (!TryAccept()) return;
-    if (IsModal()) {
-        EndModal(wxID_OK);
-    } else {
-        SetReturnCode(wxID_OK);
-        Hide();
-    }
+    Finish(wxID_OK);
 }
 
 void CPassword::OnCancel()
 {
+    Finish(wxID_CANCEL);
+}
+
+void CPassword::Finish(int result)
+{
+    WipeFields();
     if (IsModal()) {
-        EndModal(wxID_CANCEL);
+        EndModal(result);
     } else {
-        SetReturnCode(wxID_CANCEL);
+        SetReturnCode(result);
         Hide();
     }
 }

@@ -27,6 +27,7 @@ public:
     };
 
     explicit CPassword(wxWindow* parent = nullptr);
+    ~CPassword() override;
 
     // 1: one field (the repetition is hidden and not compared); anything
     // else: the password is typed twice. Set before the dialog opens.
@@ -52,6 +53,11 @@ public:
     // the password is accepted, i.e. when OK would close the dialog.
     bool TryAccept();
 
+    // Overwrites every copy of the password the dialog holds: both members
+    // and both fields. The fields are wiped when the dialog ends, the members
+    // when it is destroyed (the caller reads m_strEntry in between).
+    void WipePassword();
+
     wxTextCtrl* PasswordEdit() const { return m_passwordEdit; }
     wxTextCtrl* RepeatEdit() const { return m_repeatEdit; }
     wxStaticText* FirstLabel() const { return m_firstLabel; }
@@ -71,6 +77,8 @@ private:
     // Shows every typed character of `edit` as `character`.
     static void SetPasswordChar(wxTextCtrl* edit, wchar_t character);
     void ShowMessage(const wxString& text, const wxString& caption, long style);
+    void WipeFields();
+    void Finish(int result);
 
     wxTextCtrl* m_passwordEdit = nullptr;
     wxTextCtrl* m_repeatEdit = nullptr;

@@ -33,10 +33,13 @@ if(NOT _old STREQUAL _inc)
 endif()
 
 # --- Install --------------------------------------------------------------
-# The program reads config.ini and the translation file from its own
-# directory (and writes the chosen language into config.ini), so the program
-# and the data files share one directory: <prefix>/lib/morvane-sealer.
-# <prefix>/bin/morvane-sealer is a symbolic link to it.
+# The program reads the translation file and the help page from its own
+# directory, so the program and the data files share one directory:
+# <prefix>/lib/morvane-sealer. <prefix>/bin/morvane-sealer is a symbolic link
+# to it. The marker file per-user-config beside the installed program makes it
+# keep config.ini per user ($XDG_CONFIG_HOME/morvane-sealer, seeded from the
+# shipped one), since the program directory is not the user's to write; the
+# build tree has no marker and keeps config.ini beside the program.
 include(GNUInstallDirs)
 set(SEALER_INSTALL_PROGRAM_DIR ${CMAKE_INSTALL_LIBDIR}/morvane-sealer)
 if(TARGET morvane-sealer OR EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
@@ -44,6 +47,10 @@ if(TARGET morvane-sealer OR EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
 endif()
 file(GLOB SEALER_INSTALL_DATA ${CMAKE_SOURCE_DIR}/data/*)
 install(FILES ${SEALER_INSTALL_DATA} DESTINATION ${SEALER_INSTALL_PROGRAM_DIR})
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/per-user-config
+  "This program is installed: it keeps config.ini in $XDG_CONFIG_HOME/morvane-sealer.\n")
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/per-user-config
+  DESTINATION ${SEALER_INSTALL_PROGRAM_DIR})
 install(CODE "
   set(_dest \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
   file(MAKE_DIRECTORY \"\${_dest}\")
@@ -57,3 +64,19 @@ foreach(size 16 32 48 128)
 endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/res/morvane-sealer.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The container type (.enc files, recognised by their first bytes too), so
+# that file managers offer the program for them; the desktop's caches are
+# refreshed when the tools are there and the install is not staged.
+install(FILES ${CMAKE_SOURCE_DIR}/res/morvane-sealer-mime.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME morvane-sealer.xml)
+install(CODE "
+  set(_share \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}\")
+  find_program(_update_mime update-mime-database)
+  find_program(_update_desktop update-desktop-database)
+  if(\"\$ENV{DESTDIR}\" STREQUAL \"\" AND _update_mime)
+    execute_process(COMMAND \${_update_mime} \"\${_share}/mime\")
+  endif()
+  if(\"\$ENV{DESTDIR}\" STREQUAL \"\" AND _update_desktop)
+    execute_process(COMMAND \${_update_desktop} \"\${_share}/applications\")
+  endif()
+")

@@ -1,5 +1,13 @@
-// The desktop program.
+// The desktop program: `morvane-sealer [FILE...]` starts with the files in
+// the list.
 
 #include "app/CMorvaneSealerApp.h"
 
-wxIMPLEMENT_APP(CMorvaneSealerApp);
+wxIMPLEMENT_APP_NO_MAIN(CMorvaneSealerApp);
+
+int main(int argc, char** argv)
+{
+    // The names are taken as the bytes they are, before the toolkit sees them.
+    wxApp::SetInstance(new CMorvaneSealerApp(FilesFromArguments(argc, argv)));
+    return wxEntry(argc, argv);
+}

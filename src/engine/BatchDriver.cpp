@@ -90,10 +90,10 @@ private:
         for (size_t i = 0; i < m_list.size(); ++i) {
             std::string path = m_list[i];
             while (path.size() > 1 && path.back() == '/') path.pop_back();
-            Directory dir;
+            const Directory* dir = nullptr;
             FileInfo info;
-            if (m_context.files.OpenDirectory(DirectoryOf(path), dir) &&
-                m_context.files.StatAt(dir, NameOf(path), info))
+            if (m_context.OpenDirectory(DirectoryOf(path), dir) &&
+                m_context.files.StatAt(*dir, NameOf(path), info))
                 m_ids[i] = info.id;
         }
     }

@@ -125,11 +125,12 @@ bool AcceptablePassword(const std::string& password)
 
 // The file's directory, held open, and its name there.
 struct Place {
-    Directory dir;
+    const Directory* directory = nullptr;  // held by the batch
     std::string name;
     std::string listed;  // as the list names it
 
-    std::string PathOf(const std::string& entry) const { return dir.PathOf(entry); }
+    const Directory& Dir() const { return *directory; }
+    std::string PathOf(const std::string& entry) const { return directory->PathOf(entry); }
 };
 
 // One file's work; the two directions share every step but the body.
@@ -179,16 +180,18 @@ private:
         std::string path = Listed();
         while (path.size() > 1 && path.back() == '/') path.pop_back();
         m_place.name = NameOf(path);
-        Check(Listed(), m_files.OpenDirectory(DirectoryOf(path), m_place.dir));
+        const Directory* dir = nullptr;
+        Check(Listed(), m_ctx.OpenDirectory(DirectoryOf(path), dir));
+        m_place.directory = dir;
 
         FileInfo entry;
-        Check(Listed(), m_files.StatAt(m_place.dir, m_place.name, entry));
+        Check(Listed(), m_files.StatAt(m_place.Dir(), m_place.name, entry));
         if (entry.kind != FileKind::Regular) {
             BatchReport report;
             report.kind = entry.kind;
             Keep(ReportCode::NotRegularFile, Listed(), report);
         }
-        Check(Listed(), m_files.OpenForReading(m_place.dir, m_place.name, m_source));
+        Check(Listed(), m_files.OpenForReading(m_place.Dir(), m_place.name, m_source));
         Check(Listed(), m_files.Stat(m_source, Listed(), m_sourceInfo));
         if (m_sourceInfo.kind != FileKind::Regular) {
             BatchReport report;
@@ -216,10 +219,10 @@ private:
         m_targetName = target;
         BatchReport report;
         report.target = m_place.PathOf(target);
-        if (target.size() > m_files.MaxNameLength(m_place.dir))
+        if (target.size() > m_files.MaxNameLength(m_place.Dir()))
             Keep(ReportCode::NameTooLong, Listed(), report);
         FileInfo existing;
-        const Status status = m_files.StatAt(m_place.dir, target, existing);
+        const Status status = m_files.StatAt(m_place.Dir(), target, existing);
         if (!status) {
             if (status.Errno() == ENOENT) return true;
             if (status.Errno() == ENAMETOOLONG) Keep(ReportCode::NameTooLong, Listed(), report);
@@ -249,8 +252,8 @@ private:
 
     void CreateOutput()
     {
-        if (m_ctx.enteringDirectory) m_ctx.enteringDirectory(m_place.dir);
-        Check(Listed(), m_files.CreateNew(m_place.dir, m_output));
+        if (m_ctx.enteringDirectory) m_ctx.enteringDirectory(m_place.Dir());
+        Check(Listed(), m_files.CreateNew(m_place.Dir(), m_output));
         m_bCreated = true;
     }
 
@@ -364,7 +367,7 @@ private:
         BatchReport report;
         report.file = Listed();
         report.target = m_place.PathOf(m_targetName);
-        if (Status status = m_files.Publish(m_place.dir, m_output, m_targetName, m_bReplace);
+        if (Status status = m_files.Publish(m_place.Dir(), m_output, m_targetName, m_bReplace);
             !status) {
             if (status.Errno() == EEXIST) Keep(ReportCode::TargetExists, Listed(), report);
             Stop(Listed(), status);
@@ -376,25 +379,25 @@ private:
             m_ui.Report(report);
             return FileResult{FileOutcome::Reported, false};
         };
-        if (Status status = m_files.SyncDirectory(m_place.dir); !status)
+        if (Status status = m_files.SyncDirectory(m_place.Dir()); !status)
             return kept(ReportCode::NotDurable, status);
 
         Status removed;
         bool trashed = false;
         if (kind == BatchKind::Decrypt) {
-            removed = m_files.TrashIfUnchanged(m_place.dir, m_place.name, m_sourceInfo);
+            removed = m_files.TrashIfUnchanged(m_place.Dir(), m_place.name, m_sourceInfo);
             trashed = removed.ok();
             if (!removed && removed.Why() == Status::Reason::NoTrash)
-                removed = m_files.RemoveIfUnchanged(m_place.dir, m_place.name, m_sourceInfo);
+                removed = m_files.RemoveIfUnchanged(m_place.Dir(), m_place.name, m_sourceInfo);
         } else {
-            removed = m_files.RemoveIfUnchanged(m_place.dir, m_place.name, m_sourceInfo);
+            removed = m_files.RemoveIfUnchanged(m_place.Dir(), m_place.name, m_sourceInfo);
         }
         if (!removed) {
             if (removed.Why() == Status::Reason::Changed)
                 return kept(ReportCode::SourceChanged, removed);
             return kept(ReportCode::RemoveFailed, removed);
         }
-        m_files.SyncDirectory(m_place.dir);
+        m_files.SyncDirectory(m_place.Dir());
         if (kind == BatchKind::Decrypt && !trashed) {
             report.code = ReportCode::TrashUnavailable;
             m_ui.Report(report);
@@ -404,7 +407,7 @@ private:
 
     void Discard()
     {
-        if (m_bCreated) m_files.Discard(m_place.dir, m_output);
+        if (m_bCreated) m_files.Discard(m_place.Dir(), m_output);
         m_bCreated = false;
     }
 

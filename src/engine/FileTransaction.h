@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,22 @@ struct BatchContext {
     size_t chunkSize;
     // Sealed keys: one derivation per distinct password in the batch.
     SealedKeyCache sealedKeys;
+
+    // The directory `path` names, opened the first time the batch asks for it
+    // (for every entry when the batch starts) and held for the whole batch:
+    // what a path names is settled then, whatever happens to it later.
+    Status OpenDirectory(const std::string& path, const Directory*& dir)
+    {
+        auto found = directories.find(path);
+        if (found == directories.end()) {
+            Directory opened;
+            if (Status status = files.OpenDirectory(path, opened); !status) return status;
+            found = directories.emplace(path, std::move(opened)).first;
+        }
+        dir = &found->second;
+        return Status::Ok();
+    }
+    std::map<std::string, Directory> directories;
 
     // True when `id` is a list entry after `index` that is still to come: a
     // file of that name is never replaced.

@@ -1,5 +1,6 @@
 #include "i18n/CTranslation.h"
 
+#include "i18n/BuiltInTexts.h"
 #include "i18n/LanguageList.h"
 #include "sys/FileError.h"
 #include "sys/TextFile.h"
@@ -82,6 +83,12 @@ void CTranslation::Load()
     if (!entries) throw FileError(path, std::string("the file has no language section ") + tag);
     m_entries = std::move(*entries);
     m_strSection = tag;
+}
+
+void CTranslation::LoadBuiltInEnglish()
+{
+    m_entries = BuiltInEnglishTexts();
+    m_strSection = kFallbackSection;
 }
 
 std::string CTranslation::GetText(int number) const

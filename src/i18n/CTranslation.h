@@ -20,6 +20,9 @@ public:
     // records. Throws FileError when config.ini or the translation file cannot
     // be read; the catalogue then keeps what it held.
     void Load();
+    // Replaces the catalogue with the English texts built into the program
+    // (section "[1033]"): what the program shows when Load fails.
+    void LoadBuiltInEnglish();
 
     // Text of the first entry with this number; a visible placeholder ("#188")
     // when the catalogue lacks it or was never loaded.

@@ -123,6 +123,9 @@ inline constexpr int ReasonInUse = 1053;
 inline constexpr int ReasonChanged = 1054;
 inline constexpr int ReasonNoTrash = 1055;
 
+// The language command when config.ini cannot be read or written.
+inline constexpr int LanguageNotSaved = 1100;
+
 // The progress line under the file name: what the work on the file is busy
 // with and how far the whole of it has come.
 inline constexpr int PhaseEncrypting = 1200;
@@ -223,6 +226,7 @@ inline constexpr int All[] = {1,
                               ReasonNoTrash,
                               MethodNameSealed,
                               MethodInfoSealed,
+                              LanguageNotSaved,
                               PhaseEncrypting,
                               PhaseDecrypting,
                               PhaseChecking,

@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 
 #ifdef _WIN32
@@ -68,6 +70,31 @@ std::string ProgramDir()
     size_t pos = buffer.find_last_of(PathSeparator());
     if (pos == std::string::npos) return {};
     return buffer.substr(0, pos);
+}
+
+std::string ConfigFilePath(const std::string& programDir)
+{
+    namespace fs = std::filesystem;
+    const fs::path beside = fs::path(programDir) / "config.ini";
+    std::error_code ec;
+    if (!fs::exists(fs::path(programDir) / kPerUserConfigMarker, ec)) return beside.string();
+    fs::path base;
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    if (xdg && xdg[0] == '/') {
+        base = xdg;
+    } else if (home && home[0] == '/') {
+        base = fs::path(home) / ".config";
+    } else {
+        return beside.string();
+    }
+    const fs::path own = base / "morvane-sealer" / "config.ini";
+    if (!fs::exists(own, ec)) {
+        // A failed copy leaves no file, which reading then reports by name.
+        fs::create_directories(own.parent_path(), ec);
+        fs::copy_file(beside, own, ec);
+    }
+    return own.string();
 }
 
 bool OpenWithDesktop(const std::string& target)

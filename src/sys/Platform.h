@@ -17,6 +17,16 @@ const char* PathSeparator();
 std::string ProgramDir();
 void SetProgramDirOverride(const std::string& dir);
 
+// The file that marks an installed program: the install step leaves it in the
+// program directory, the build tree has none.
+inline constexpr const char* kPerUserConfigMarker = "per-user-config";
+
+// Where the program in `programDir` keeps config.ini: beside itself, or, when
+// it is installed (marked as above), in the user's configuration directory,
+// $XDG_CONFIG_HOME/morvane-sealer (~/.config without it), where the file is
+// copied from beside the program the first time it is asked for.
+std::string ConfigFilePath(const std::string& programDir);
+
 // Opens a document or web address with the desktop's default handler, passing
 // it as one argument (no shell). False when no handler could be started.
 bool OpenWithDesktop(const std::string& target);

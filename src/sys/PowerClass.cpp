@@ -158,7 +158,7 @@ std::string PowerClass::GetProgramDir()
 
 std::string PowerClass::ConfigPath()
 {
-    return GetProgramDir() + platform::PathSeparator() + "config.ini";
+    return platform::ConfigFilePath(GetProgramDir());
 }
 
 std::string PowerClass::ReadConfig()

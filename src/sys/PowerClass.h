@@ -24,7 +24,8 @@ public:
     // when it succeeded or found nothing to remove.
     const std::string& LastError() const { return m_strLastError; }
 
-    // --- config.ini in the program directory ---
+    // --- config.ini: beside the program, or per user once installed
+    //     (platform::ConfigFilePath) ---
     // Directory of the running executable, without a trailing separator.
     std::string GetProgramDir();
     // config.ini in the program directory.

@@ -282,3 +282,25 @@ TEST(LanguageDialogShipped, OffersTheShippedLanguagesByTheirOwnNames)
     EXPECT_EQ(dialog.m_languages.size() % 2, 0u);
     EXPECT_EQ(dialog.LanguageCombo()->GetCount(), dialog.m_languages.size() / 2);
 }
+
+TEST_F(LanguageDialogTest, RealInputReturnAfterChoosingFromTheDropDownPressesOk)
+{
+    dialog.m_strLanguage = "[1033]";
+    RunShown run([](wxDialog* shown) {
+        auto* d = static_cast<CLanguageSelection*>(shown);
+        wxComboBox* combo = d->LanguageCombo();
+        wxUIActionSimulator sim;
+        // The arrow at the right end of the field opens the list.
+        const wxRect field = combo->GetScreenRect();
+        sim.MouseMove(field.GetRight() - field.GetHeight() / 2,
+                      field.GetTop() + field.GetHeight() / 2);
+        sim.MouseClick();
+        PumpEvents();
+        sim.Char(WXK_DOWN);    // English -> Espanol
+        sim.Char(WXK_RETURN);  // takes the entry and closes the list
+        ASSERT_TRUE(WaitFor([&] { return combo->GetValue() == "Espanol"; }));
+        sim.Char(WXK_RETURN);
+    });
+    EXPECT_EQ(dialog.ShowModal(), wxID_OK);
+    EXPECT_EQ(dialog.m_strLanguage, "[1034]");
+}

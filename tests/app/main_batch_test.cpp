@@ -119,6 +119,51 @@ TEST_F(MainBatchTest, EncryptsAndDecryptsTwoFilesThroughTheButtons)
     EXPECT_EQ(Info(), Text(TextId::MethodInfoHex));
 }
 
+// Without its translation file or its config.ini the program reports the
+// file, then runs in the English texts it carries: a complete window that
+// adds a file and encrypts it.
+TEST_F(MainBatchTest, WithoutADataFileTheWindowRunsInEnglishAndEncrypts)
+{
+    CTranslation english;
+    english.LoadBuiltInEnglish();
+    auto text = [&](int number) { return english.GetText(number); };
+    for (const char* missing : {"MorvaneSealertrl.ini", "config.ini"}) {
+        SCOPED_TRACE(missing);
+        m_dlg.reset();
+        m_dir.reset();
+        m_dir = std::make_unique<TempProgramDir>("[1031]");
+        fs::remove(fs::path(m_dir->Path()) / missing);
+        const std::string file = m_dir->MakeFile("plain.txt", "plain text");
+
+        m_dlg = std::make_unique<TestMainDlg>();
+        TestMainDlg& dlg = *m_dlg;
+        wxTEST_DIALOG(dlg.OnInitDialog(),
+                      ExpectMessageContaining(wxID_OK, {missing}, wxICON_ERROR));
+        EXPECT_EQ(dlg.AddButton->GetLabel().utf8_string(), text(TextId::AddButton));
+        EXPECT_EQ(dlg.GetMenuBar()->GetMenuLabel(0).utf8_string(), text(TextId::MenuFile));
+        EXPECT_EQ(dlg.MethodCombo->GetCount(), 7u);
+        EXPECT_EQ(dlg.FileList->GetColumnCount(), 1);
+        dlg.OnTimer();
+        EXPECT_EQ(Info(), text(TextId::MethodInfoAes128Cfb));
+
+        dlg.MethodCombo->SetSelection(0);
+        dlg.OnMethodSelChange();
+        dlg.OnTimer();
+        dlg.m_filesToAdd = {file};
+        ClickButton(dlg.AddButton);
+        EXPECT_EQ(Rows(), (std::vector<std::string>{file}));
+        wxTEST_DIALOG(
+            RunBatchFrom(dlg.EncryptButton),
+            ExpectMessage(wxID_YES,
+                          text(TextId::EncryptQuestion1) + "\n\n" + text(TextId::EncryptQuestion2),
+                          text(TextId::MessageCaption)),
+            ExpectMessage(wxID_OK, text(TextId::EncryptDone), text(TextId::MessageCaption)));
+        EXPECT_FALSE(fs::exists(file));
+        EXPECT_EQ(ReadAll(file + ".enc").substr(0, 24), "Qelvonbox Morvane SealeR");
+        EXPECT_TRUE(Rows().empty());
+    }
+}
+
 TEST_F(MainBatchTest, EmptyListIsReportedAndNothingStops)
 {
     TestMainDlg& dlg = Start();

@@ -5,6 +5,7 @@
 #include "main_window_support.h"
 
 #include "app/CAboutDlg.h"
+#include "app/CMorvaneSealerApp.h"
 #include "i18n/TextIds.h"
 
 #include <wx/dnd.h>
@@ -53,7 +54,6 @@ TEST_F(MainWindowTest, CaptionsListAndProgressBarAreSetUp)
     column.SetMask(wxLIST_MASK_TEXT);
     dlg.FileList->GetColumn(0, column);
     EXPECT_EQ(column.GetText().utf8_string(), Text(TextId::FileListHeading));
-    EXPECT_EQ(dlg.FileList->GetColumnWidth(0), 550);
     EXPECT_EQ(dlg.FileList->GetBackgroundColour(), wxColour(240, 255, 240));
     EXPECT_EQ(dlg.FileList->GetTextColour(), wxColour(20, 20, 255));
     EXPECT_FALSE(dlg.ProgressBar->IsShown());
@@ -358,28 +358,37 @@ TEST_F(MainWindowTest, ChoosingTheSameLanguageWritesNothing)
     EXPECT_EQ(Info(), Text(TextId::MethodInfoAes128Cfb));
 }
 
-TEST_F(MainWindowTest, MissingTranslationFileIsReportedByName)
+TEST_F(MainWindowTest, MissingTranslationFileIsReportedByNameAndTheWindowSpeaksEnglish)
 {
+    CTranslation english;
+    english.LoadBuiltInEnglish();
     fs::remove(fs::path(m_dir->Path()) / "MorvaneSealertrl.ini");
     m_dlg = std::make_unique<TestMainDlg>();
     wxTEST_DIALOG(m_dlg->OnInitDialog(),
                   ExpectMessageContaining(wxID_OK, {"MorvaneSealertrl.ini"}, wxICON_ERROR));
-    // The rest of the set-up is skipped.
-    EXPECT_EQ(m_dlg->MethodCombo->GetCount(), 0u);
-    EXPECT_FALSE(m_dlg->m_timer.IsRunning());
+    EXPECT_EQ(m_dlg->MethodCombo->GetCount(), 7u);
+    EXPECT_EQ(m_dlg->MethodCombo->GetString(5).utf8_string(),
+              english.GetText(TextId::MethodNameAes128Cfb));
+    EXPECT_EQ(m_dlg->MethodGroup->GetLabel().utf8_string(), english.GetText(TextId::MethodGroup));
+    EXPECT_TRUE(m_dlg->m_timer.IsRunning());
     EXPECT_EQ(m_dlg->GetTitle(), CMorvaneSealerDlg::kTitle);
 }
 
-TEST_F(MainWindowTest, MissingConfigFileStopsMenuCommandsWithAReport)
+// Without config.ini the website command reports the file and the language
+// command says that the choice cannot be saved.
+TEST_F(MainWindowTest, LanguageCommandTellsWhenTheChoiceCannotBeSaved)
 {
     TestMainDlg& dlg = Start();
-    fs::remove(fs::path(m_dir->Path()) / "config.ini");
+    const fs::path config = fs::path(m_dir->Path()) / "config.ini";
+    const std::string notSaved = Text(TextId::LanguageNotSaved);
+
+    fs::remove(config);
     wxTEST_DIALOG(dlg.OnGoToWebsite(),
                   ExpectMessageContaining(wxID_OK, {"config.ini"}, wxICON_ERROR));
     EXPECT_TRUE(dlg.m_opened.empty());
     wxTEST_DIALOG(dlg.OnLanguageSelection(),
-                  ExpectMessageContaining(wxID_OK, {"config.ini"}, wxICON_ERROR));
-    EXPECT_FALSE(fs::exists(fs::path(m_dir->Path()) / "config.ini"));
+                  ExpectMessageContaining(wxID_OK, {notSaved, config.string()}, wxICON_WARNING));
+    EXPECT_FALSE(fs::exists(config));
 }
 
 // ---------------------------------------------------------------------------
@@ -529,4 +538,75 @@ TEST_F(MainWindowTest, ClosingWithMissingMarkerKeysPassesSilently)
     TestMainDlg& dlg = Start();
     dlg.OnClose();
     EXPECT_EQ(dlg.GetReturnCode(), wxID_CANCEL);
+}
+
+// ---------------------------------------------------------------------------
+// Paths are bytes
+
+TEST_F(MainWindowTest, NamesThatAreNotUtf8AreShownEscapedAndKeptExactly)
+{
+    struct Case {
+        std::string name, shown;
+    };
+    const Case cases[] = {
+        {"plain.txt", "plain.txt"},         {"caf\xC3\xA9.txt", "caf\xC3\xA9.txt"},
+        {"name\xFF.bin", "name\\xFF.bin"},  {"cut\xC3", "cut\\xC3"},  // a character broken off
+        {"long\xC0\xAF", "long\\xC0\\xAF"},                           // an overlong form of '/'
+    };
+    TestMainDlg& dlg = Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const std::string path = m_dir->MakeFile(c.name, "content");
+        ASSERT_TRUE(fs::exists(path));
+        dlg.m_filesToAdd = {path};
+        ClickButton(dlg.AddButton);
+        EXPECT_EQ(Rows().front(), m_dir->Path() + "/" + c.shown);
+        EXPECT_EQ(dlg.RowPathBytes(0), path);
+    }
+    // Rows that go take their paths with them; the others keep theirs.
+    dlg.FileList->DeleteItem(1);
+    EXPECT_EQ(dlg.RowPathBytes(1), m_dir->Path() + "/name\xFF.bin");
+}
+
+// ---------------------------------------------------------------------------
+// Files from the desktop: morvane-sealer FILE...
+
+TEST(StartArguments, EveryArgumentAfterTheProgramIsAFileKeptAsBytes)
+{
+    const std::string cwd = fs::current_path().string();
+    struct Case {
+        std::vector<const char*> argv;
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {{"morvane-sealer"}, {}},
+        {{"morvane-sealer", "/data/a.enc", "/data/b\xFF.txt"}, {"/data/a.enc", "/data/b\xFF.txt"}},
+        {{"morvane-sealer", "notes.txt"}, {cwd + "/notes.txt"}},
+        {{"morvane-sealer", "--help"}, {cwd + "/--help"}},  // a file's name like any other
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argv.size());
+        std::vector<char*> argv;
+        for (const char* arg : c.argv) argv.push_back(const_cast<char*>(arg));
+        EXPECT_EQ(FilesFromArguments(static_cast<int>(argv.size()), argv.data()), c.files);
+    }
+}
+
+TEST_F(MainWindowTest, StartFilesAreInTheListWhenTheWindowShows)
+{
+    m_dlg = std::make_unique<TestMainDlg>();
+    TestMainDlg& dlg = *m_dlg;
+    const std::string raw = m_dir->MakeFile("b\xFF.enc");
+    dlg.SetStartFiles({"/data/a.enc", raw});
+    std::vector<std::string> shown;
+    wxTimer end;
+    end.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!dlg.IsShownOnScreen()) return;
+        shown = Rows();
+        dlg.EndModal(wxID_OK);
+    });
+    end.Start(20);
+    dlg.DoModal();
+    EXPECT_EQ(shown, (std::vector<std::string>{"/data/a.enc", m_dir->Path() + "/b\\xFF.enc"}));
+    EXPECT_EQ(dlg.RowPathBytes(1), raw);
 }

@@ -4,6 +4,7 @@
 #include "GuiTestSupport.h"
 
 #include "app/CPassword.h"
+#include "i18n/TextIds.h"
 
 #include <wx/button.h>
 #include <wx/modalhook.h>
@@ -212,18 +213,18 @@ TEST_F(PasswordDialogTest, ReloadsItsTextsAtEveryPress)
     EXPECT_EQ(recorder.messages, expected);
 }
 
-TEST_F(PasswordDialogTest, MissingTranslationFileIsReportedAndTheDialogStaysUsable)
+// The main window reports a missing translation file; the prompt then
+// judges the password with the English texts the program carries.
+TEST_F(PasswordDialogTest, MissingTranslationFileLeavesTheRulesInEnglish)
 {
     std::filesystem::remove(CataloguePath());
-    dialog.m_strEntry = "before";
-    EXPECT_FALSE(Press(dialog, "abc123", "abc123"));
-    ASSERT_EQ(recorder.messages.size(), 1u);
-    EXPECT_NE(recorder.messages[0].text.find(CataloguePath()), std::string::npos)
-        << recorder.messages[0].text;
-    EXPECT_EQ(recorder.messages[0].caption, "Qelvonbox Morvane Sealer");
-    EXPECT_EQ(dialog.m_strEntry, "before");  // the press was abandoned before the fields
+    CTranslation english;
+    english.LoadBuiltInEnglish();
+    EXPECT_FALSE(Press(dialog, "abc", "abc"));
+    const std::vector<Message> expected = {
+        {english.GetText(TextId::PasswordTooShort), english.GetText(TextId::MessageCaption)}};
+    EXPECT_EQ(recorder.messages, expected);
 
-    WriteCatalogue(Catalogue());
     recorder.messages.clear();
     EXPECT_TRUE(Press(dialog, "abc123", "abc123"));
     EXPECT_TRUE(recorder.messages.empty());
@@ -250,10 +251,7 @@ TEST_F(PasswordDialogTest, OkClosesOnlyAnAcceptedPassword)
 TEST_F(PasswordDialogTest, EscapeAndTheCloseBoxCancelWithoutTakingTheFields)
 {
     const std::pair<const char*, std::function<void(CPassword&)>> ways[] = {
-        {"Escape",
-         [](CPassword& d) {
-             PressKey(d.PasswordEdit(), WXK_ESCAPE);
-         }},
+        {"Escape", [](CPassword& d) { PressKey(d.PasswordEdit(), WXK_ESCAPE); }},
         {"close box", [](CPassword& d) { d.Close(); }},
     };
     for (const auto& [name, close] : ways) {
@@ -305,6 +303,32 @@ TEST_F(PasswordDialogTest, RealInputTypesBothFieldsAndPressesEnter)
     EXPECT_EQ(dialog.m_strEntry, "secret7");
     EXPECT_EQ(dialog.m_strRepeat, "secret7");
     EXPECT_TRUE(recorder.messages.empty());
+    // The caller has the password; the fields no longer hold it.
+    EXPECT_TRUE(dialog.PasswordEdit()->IsEmpty());
+    EXPECT_TRUE(dialog.RepeatEdit()->IsEmpty());
+}
+
+TEST_F(PasswordDialogTest, WipingZerosEveryByteTheMembersHeldAndEmptiesTheFields)
+{
+    dialog.m_strEntry = "a much longer password 0123456789";
+    dialog.m_strRepeat = "a much longer password 0123456789";
+    dialog.TransferDataToWindow();
+    const std::string* members[] = {&dialog.m_strEntry, &dialog.m_strRepeat};
+    std::vector<std::pair<const char*, size_t>> buffers;
+    for (const std::string* member : members)
+        buffers.emplace_back(member->data(), member->capacity());
+
+    dialog.WipePassword();
+
+    for (size_t i = 0; i < buffers.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(members[i]->empty());
+        EXPECT_EQ(members[i]->data(), buffers[i].first) << "the buffer was given back unwiped";
+        EXPECT_EQ(std::string(buffers[i].first, buffers[i].second),
+                  std::string(buffers[i].second, '\0'));
+    }
+    EXPECT_TRUE(dialog.PasswordEdit()->IsEmpty());
+    EXPECT_TRUE(dialog.RepeatEdit()->IsEmpty());
 }
 
 TEST_F(PasswordDialogTest, RealInputF1IsIgnoredAndEscapeCancels)

@@ -1,3 +1,4 @@
+#include "i18n/BuiltInTexts.h"
 #include "i18n/CTranslation.h"
 #include "i18n/LanguageList.h"
 #include "i18n/TextIds.h"
@@ -7,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -63,6 +66,31 @@ TEST_F(ShippedDataTest, EverySectionServesEveryTextNumber)
             EXPECT_NE(text, "") << info.tag << " has an empty text " << number;
         }
     }
+}
+
+TEST_F(ShippedDataTest, TheBuiltInEnglishTextsAreTheEnglishSection)
+{
+    using Record = std::pair<int, std::string>;
+    std::vector<Record> shipped;
+    std::ifstream in(m_translationFile, std::ios::binary);
+    std::string line;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!inside) {
+            inside = line == "[1033]";
+        } else if (line == "[EOL]") {
+            break;
+        } else if (line.size() >= 5) {
+            shipped.emplace_back(PowerClass::DecimalToInt(line.substr(0, 5)),
+                                 line.size() > 6 ? line.substr(6) : std::string());
+        }
+    }
+    std::vector<Record> builtIn;
+    for (const TranslationEntry& entry : BuiltInEnglishTexts())
+        builtIn.emplace_back(entry.number, entry.text);
+    EXPECT_FALSE(shipped.empty());
+    EXPECT_EQ(builtIn, shipped);
 }
 
 // Every locale of a shipped language, whatever its country, finds that

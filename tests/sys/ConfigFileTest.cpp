@@ -315,3 +315,48 @@ TEST_F(ConfigFileTest, FileHasSectionComparesWholeLines)
 }
 
 }  // namespace
+
+// Where config.ini lives: the build tree keeps it beside the program; an
+// installed program (marked by the install step) keeps a copy per user.
+TEST_F(ConfigFileTest, InstalledProgramKeepsItsSettingsPerUser)
+{
+    WriteConfig("Language\n[1033]\n");
+    testsupport::TempDir home;
+    const std::string xdg = home.File("xdg");
+    struct Case {
+        const char* name;
+        bool installed;
+        const char* xdgConfigHome;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"build tree", false, xdg.c_str(), ConfigPath()},
+        {"installed", true, xdg.c_str(), xdg + "/morvane-sealer/config.ini"},
+        {"installed, no XDG_CONFIG_HOME", true, nullptr,
+         home.File(".config/morvane-sealer/config.ini")},
+        {"installed, relative XDG_CONFIG_HOME", true, "relative",
+         home.File(".config/morvane-sealer/config.ini")},
+    };
+    testsupport::EnvScope homeScope("HOME", home.Path().c_str());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::EnvScope xdgScope("XDG_CONFIG_HOME", c.xdgConfigHome);
+        if (c.installed) {
+            WriteFile(m_dir.File("per-user-config"), "");
+        } else {
+            fs::remove(m_dir.File("per-user-config"));
+        }
+        PowerClass power;
+        EXPECT_EQ(power.ReadConfigValue("Language"), "[1033]");  // seeded from the shipped file
+        power.WriteConfigValue("Language", "[1031]");
+        EXPECT_EQ(ReadFile(c.expected), "Language\n[1031]\n");
+        if (c.installed) {
+            EXPECT_EQ(ReadFile(ConfigPath()), "Language\n[1033]\n");  // the shipped file stays
+            // A later start keeps the user's choice.
+            EXPECT_EQ(PowerClass().ReadConfigValue("Language"), "[1031]");
+            fs::remove(c.expected);
+        } else {
+            WriteConfig("Language\n[1033]\n");
+        }
+    }
+}
