@@ -1,6 +1,7 @@
 #include "sys/TextFile.h"
 
 #include "sys/FileError.h"
+#include "sys/FileSystem.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -172,41 +173,29 @@ void ReplaceContent(const std::string& path, const std::string& content)
         target = resolved;
         std::free(resolved);
     }
-    struct stat original {};
-    if (stat(target.c_str(), &original) != 0) throw FileError(path, Reason(errno));
-
-    std::string tmp = target + ".XXXXXX";
-    int fd = mkstemp(tmp.data());
-    if (fd < 0) throw FileError(tmp, Reason(errno));
-
-    auto fail = [&](int err) {
-        close(fd);
-        unlink(tmp.c_str());
-        throw FileError(path, Reason(err));
+    // The new content is written the way the batches write their files: in
+    // the file's directory, flushed, with the old file's owner and
+    // permissions, and given the name in one step.
+    FileSystem& files = SystemFileSystem();
+    Directory dir;
+    FileHandle original;
+    FileInfo info;
+    NewFile replacement;
+    auto check = [&](const Status& status) {
+        if (status) return;
+        if (replacement.handle.IsOpen()) files.Discard(dir, replacement);
+        throw FileError(path, status.Why() == Status::Reason::System ? Reason(status.Errno())
+                                                                     : status.ToString());
     };
-    if (fchmod(fd, original.st_mode & 07777) != 0) fail(errno);
-    const char* data = content.data();
-    size_t left = content.size();
-    while (left > 0) {
-        ssize_t n = write(fd, data, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            fail(errno);
-        }
-        data += n;
-        left -= static_cast<size_t>(n);
-    }
-    if (fsync(fd) != 0) fail(errno);
-    if (close(fd) != 0) {
-        int err = errno;
-        unlink(tmp.c_str());
-        throw FileError(path, Reason(err));
-    }
-    if (rename(tmp.c_str(), target.c_str()) != 0) {
-        int err = errno;
-        unlink(tmp.c_str());
-        throw FileError(path, Reason(err));
-    }
+    check(files.OpenDirectory(DirectoryOf(target), dir));
+    check(files.OpenForReading(dir, NameOf(target), original));
+    check(files.Stat(original, path, info));
+    check(files.CreateNew(dir, replacement));
+    check(files.Write(replacement, path, reinterpret_cast<const uint8_t*>(content.data()), content.size()));
+    check(files.CopyMetadata(original, info, replacement, path));
+    check(files.SyncAndDropCache(replacement, path));
+    check(files.Publish(dir, replacement, NameOf(target), true));
+    check(files.SyncDirectory(dir));
 #endif
 }
 

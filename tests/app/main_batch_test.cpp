@@ -306,3 +306,35 @@ TEST_F(MainBatchTest, FrontEndDrivesTheWindowsControls)
     PumpEvents();
     EXPECT_EQ(Rows(), (std::vector<std::string>{"/f/0"}));
 }
+
+// A file of the new file's name is replaced only when the user says Yes; No
+// keeps both files and the row.
+TEST_F(MainBatchTest, AnExistingFileOfTheNewNameIsReplacedOnlyOnYes)
+{
+    const std::string a = m_dir->MakeFile("report.txt", "the report");
+    const std::string older = m_dir->MakeFile("report.txt.enc", "an older container");
+    TestMainDlg& dlg = Start();
+    dlg.MethodCombo->SetSelection(0);  // Hex
+    dlg.OnMethodSelChange();
+    dlg.OnTimer();
+    dlg.InsertFiles({a});
+    const std::string question = older + "\n\n" + Text(TextId::ConfirmReplace);
+    wxTEST_DIALOG(ClickButton(dlg.EncryptButton),
+                  ExpectMessage(wxID_YES, Text(TextId::EncryptQuestion1) + "\n\n" +
+                                              Text(TextId::EncryptQuestion2)),
+                  ExpectMessage(wxID_NO, question, Text(TextId::MessageCaption), wxICON_QUESTION));
+    EXPECT_EQ(ReadAll(a), "the report");
+    EXPECT_EQ(ReadAll(older), "an older container");
+    EXPECT_EQ(Rows(), std::vector<std::string>{a});
+    ExpectIdle();
+
+    wxTEST_DIALOG(ClickButton(dlg.EncryptButton),
+                  ExpectMessage(wxID_YES, Text(TextId::EncryptQuestion1) + "\n\n" +
+                                              Text(TextId::EncryptQuestion2)),
+                  ExpectMessage(wxID_YES, question, Text(TextId::MessageCaption), wxICON_QUESTION),
+                  ExpectMessage(wxID_OK, Text(TextId::EncryptDone)));
+    EXPECT_FALSE(fs::exists(a));
+    EXPECT_EQ(ReadAll(older).substr(0, 30),
+              std::string("Qelvonbox Morvane SealeR y") + std::string(3, '\0') + '\0');
+    EXPECT_TRUE(Rows().empty());
+}

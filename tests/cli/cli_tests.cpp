@@ -1,6 +1,7 @@
 // The command-line tool on pipes: commands, passwords, messages and exit status.
 
 #include "CliFixture.h"
+#include "i18n/ReportText.h"
 #include "i18n/TextIds.h"
 
 #include <gmock/gmock.h>
@@ -330,7 +331,8 @@ TEST_F(Cli, HelpAndVersion)
 {
     Result r = Run({"--help"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_THAT(r.out, HasSubstr("morvane-sealer-cli encrypt [--method NAME|NUMBER] [--password-fd N] [--force] [--quiet] FILE..."));
+    EXPECT_THAT(r.out, HasSubstr("morvane-sealer-cli encrypt [--method NAME|NUMBER] [--password-fd "
+                                 "N] [--force] [--quiet] FILE..."));
     EXPECT_THAT(r.out, HasSubstr("Aes128Cfb"));
     EXPECT_THAT(r.out, HasSubstr("Exit status"));
     r = Run({"--version"});
@@ -347,6 +349,29 @@ TEST_F(Cli, MissingCatalogueExitsTwoAndTouchesNothing)
     EXPECT_EQ(r.status, 2);
     EXPECT_THAT(r.err, HasSubstr("MorvaneSealertrl.ini"));
     EXPECT_EQ(Files(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// Without --force an existing file of a new file's name is reported and kept
+// (exit 1), and so is the file; with it, the file is replaced.
+TEST_F(Cli, AnExistingFileOfTheNewNameIsReplacedOnlyWithForce)
+{
+    Add("a", "plain");
+    Add("a.enc", "older");
+    Result r = Run({"encrypt", "--method", "Hex", "a"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(
+        r.err,
+        "a\n\n" + FillPlaceholders(Text(TextId::ReportTargetExists), {{"target", "a.enc"}}) + "\n");
+    EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"a", "plain"}, {"a.enc", "older"}}));
+
+    r = Run({"encrypt", "--method", "Hex", "--force", "a"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(fs::exists(work / "a"));
+    EXPECT_EQ(ReadFile(work / "a.enc").substr(30), "706C61696E");
 }
 
 }  // namespace
