@@ -319,7 +319,7 @@ TEST_F(MainBatchTest, AnExistingFileOfTheNewNameIsReplacedOnlyOnYes)
     dlg.OnTimer();
     dlg.InsertFiles({a});
     const std::string question = older + "\n\n" + Text(TextId::ConfirmReplace);
-    wxTEST_DIALOG(ClickButton(dlg.EncryptButton),
+    wxTEST_DIALOG(RunBatchFrom(dlg.EncryptButton),
                   ExpectMessage(wxID_YES, Text(TextId::EncryptQuestion1) + "\n\n" +
                                               Text(TextId::EncryptQuestion2)),
                   ExpectMessage(wxID_NO, question, Text(TextId::MessageCaption), wxICON_QUESTION));
@@ -328,7 +328,7 @@ TEST_F(MainBatchTest, AnExistingFileOfTheNewNameIsReplacedOnlyOnYes)
     EXPECT_EQ(Rows(), std::vector<std::string>{a});
     ExpectIdle();
 
-    wxTEST_DIALOG(ClickButton(dlg.EncryptButton),
+    wxTEST_DIALOG(RunBatchFrom(dlg.EncryptButton),
                   ExpectMessage(wxID_YES, Text(TextId::EncryptQuestion1) + "\n\n" +
                                               Text(TextId::EncryptQuestion2)),
                   ExpectMessage(wxID_YES, question, Text(TextId::MessageCaption), wxICON_QUESTION),
