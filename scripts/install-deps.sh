@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libcrypto++-dev libsodium-dev libwxgtk3.2-dev wx3.2-i18n
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libxxhash-dev
-  xvfb xauth xdotool
+  libx11-dev xvfb xauth xdotool
   shared-mime-info libglib2.0-bin
 )
 

@@ -2,11 +2,14 @@
 
 #include "app/CMorvaneSealerDlg.h"
 #include "app/CPassword.h"
+#include "engine/SecureWipe.h"
 #include "i18n/ReportText.h"
 #include "i18n/TextIds.h"
 #include "sys/PowerClass.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -24,12 +27,96 @@ std::string ShortPath(const std::string& path)
 
 }  // namespace
 
-CDialogFrontEnd::CDialogFrontEnd(CMorvaneSealerDlg& dlg) : m_dlg(dlg)
+struct CDialogFrontEnd::Shared {
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool bStop = false;  // set by RequestStop; the window's work then no longer runs
+
+    bool Stopped()
+    {
+        std::lock_guard lock(mutex);
+        return bStop;
+    }
+};
+
+CDialogFrontEnd::CDialogFrontEnd(CMorvaneSealerDlg& dlg)
+    : m_dlg(dlg), m_progressProbe(dlg.m_progressProbe), m_shared(std::make_shared<Shared>())
 {
     const int count = m_dlg.FileList->GetItemCount();
-    for (int row = 0; row < count; ++row)
+    for (int row = 0; row < count; ++row) {
         m_files.push_back(m_dlg.RowPathBytes(row));
-    m_removed.assign(m_files.size(), false);
+        m_rowKeys.push_back(m_dlg.FileList->GetItemData(row));
+    }
+}
+
+CDialogFrontEnd::~CDialogFrontEnd()
+{
+    RequestStop();
+    Join();
+}
+
+void CDialogFrontEnd::Start(std::function<void(CDialogFrontEnd&)> work)
+{
+    m_thread = std::thread([this, work = std::move(work)] {
+        work(*this);
+        CMorvaneSealerDlg* dlg = &m_dlg;
+        dlg->CallAfter([dlg] { dlg->OnBatchFinished(); });
+    });
+}
+
+void CDialogFrontEnd::RequestStop()
+{
+    {
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->bStop = true;
+    }
+    m_shared->answered.notify_all();
+}
+
+void CDialogFrontEnd::Join()
+{
+    if (m_thread.joinable()) m_thread.join();
+}
+
+void CDialogFrontEnd::Post(std::function<void()> update)
+{
+    m_dlg.CallAfter([shared = m_shared, update = std::move(update)] {
+        if (!shared->Stopped()) update();
+    });
+}
+
+bool CDialogFrontEnd::AskOnWindow(std::function<bool()> ask)
+{
+    struct Answer {
+        bool bReady = false;
+        bool bYes = false;
+    };
+    auto answer = std::make_shared<Answer>();
+    m_dlg.CallAfter([shared = m_shared, answer, ask = std::move(ask)] {
+        const bool yes = !shared->Stopped() && ask();
+        {
+            std::lock_guard lock(shared->mutex);
+            answer->bReady = true;
+            answer->bYes = yes;
+        }
+        shared->answered.notify_all();
+    });
+    std::unique_lock lock(m_shared->mutex);
+    m_shared->answered.wait(lock, [&] { return answer->bReady || m_shared->bStop; });
+    return answer->bReady && answer->bYes;
+}
+
+void CDialogFrontEnd::ShowOnWindow(std::function<void()> show)
+{
+    AskOnWindow([show = std::move(show)] {
+        show();
+        return true;
+    });
+}
+
+bool CDialogFrontEnd::StopRequested()
+{
+    return m_shared->Stopped();
 }
 
 std::string CDialogFrontEnd::Text(int number) const
@@ -59,98 +146,115 @@ void CDialogFrontEnd::SetInfo(const std::string& text)
 
 bool CDialogFrontEnd::ConfirmEncrypt()
 {
-    m_dlg.m_timer.Stop();
-    return Ask(Text(TextId::EncryptQuestion1) + "\n\n" + Text(TextId::EncryptQuestion2));
+    return AskOnWindow([this] {
+        m_dlg.m_timer.Stop();
+        return Ask(Text(TextId::EncryptQuestion1) + "\n\n" + Text(TextId::EncryptQuestion2));
+    });
 }
 
 bool CDialogFrontEnd::ConfirmReplace(const std::string&, const std::string& target)
 {
-    return Ask(ReplaceQuestion(
-        target, [this](int number) { return Text(number); }, FullPath));
+    return AskOnWindow([this, target] {
+        return Ask(ReplaceQuestion(
+            target, [this](int number) { return Text(number); }, FullPath));
+    });
 }
 
 bool CDialogFrontEnd::AskPassword(const PasswordRequest& request, std::string& password)
 {
-    const bool encrypting = request.kind == BatchKind::Encrypt;
-    CPassword dialog(&m_dlg);
-    dialog.m_nMode = encrypting ? 0 : 1;
-    dialog.m_strFileLine = ShortPath(request.file);
-    dialog.m_strFirstLabel =
-        Text(encrypting ? TextId::EncryptPasswordLabel : TextId::DecryptPasswordLabel);
-    dialog.m_strSecondLabel =
-        Text(encrypting ? TextId::EncryptPasswordRepeat : TextId::DecryptPasswordHint);
-    const bool accepted = dialog.ShowModal() == wxID_OK;
-    password = accepted ? dialog.m_strEntry : std::string();
+    // The prompt may outlive a batch that stopped waiting for it: it writes
+    // into a string of its own.
+    auto entry = std::make_shared<std::string>();
+    const bool accepted = AskOnWindow([this, request, entry] {
+        const bool encrypting = request.kind == BatchKind::Encrypt;
+        CPassword dialog(&m_dlg);
+        dialog.m_nMode = encrypting ? 0 : 1;
+        dialog.m_strFileLine = ShortPath(request.file);
+        dialog.m_strFirstLabel =
+            Text(encrypting ? TextId::EncryptPasswordLabel : TextId::DecryptPasswordLabel);
+        dialog.m_strSecondLabel =
+            Text(encrypting ? TextId::EncryptPasswordRepeat : TextId::DecryptPasswordHint);
+        if (dialog.ShowModal() != wxID_OK) return false;
+        *entry = dialog.m_strEntry;
+        return true;
+    });
+    password = accepted ? *entry : std::string();
+    WipeString(*entry);
     return accepted;
 }
 
 void CDialogFrontEnd::Report(const BatchReport& report)
 {
-    Tell(ReportMessage(
+    const std::string message = ReportMessage(
         report, [this](int number) { return Text(number); },
-        LocaleForSection(m_dlg.m_translation.Section()), FullPath));
+        LocaleForSection(m_dlg.m_translation.Section()), FullPath);
+    ShowOnWindow([this, message] { Tell(message); });
 }
 
 void CDialogFrontEnd::BatchStarted(BatchKind)
 {
-    m_dlg.m_timer.Stop();
-    m_dlg.ProgressBar->SetValue(0);
-    m_dlg.ProgressBar->Show();
-    for (wxButton* button :
-         {m_dlg.AddButton, m_dlg.RemoveButton, m_dlg.DecryptButton, m_dlg.EncryptButton})
-        button->Disable();
+    Post([this] {
+        m_dlg.m_timer.Stop();
+        m_dlg.ProgressBar->SetValue(0);
+        m_dlg.ProgressBar->Show();
+        m_dlg.EnableListCommands(false);
+    });
 }
 
 void CDialogFrontEnd::BatchEnded(BatchKind kind)
 {
-    m_dlg.ProgressBar->Hide();
-    SetInfo(Text(kind == BatchKind::Encrypt ? TextId::EncryptDone : TextId::DecryptDone));
-    for (wxButton* button :
-         {m_dlg.AddButton, m_dlg.RemoveButton, m_dlg.DecryptButton, m_dlg.EncryptButton})
-        button->Enable();
-    // The description of the selected method is shown afresh at the next tick.
-    m_dlg.m_nPrevSel = 99;
-    m_dlg.m_nShownMethod = 99;
-    if (!m_dlg.IsEnded()) m_dlg.m_timer.Start(100);
+    Post([this, kind] {
+        m_dlg.ProgressBar->Hide();
+        SetInfo(Text(kind == BatchKind::Encrypt ? TextId::EncryptDone : TextId::DecryptDone));
+        m_dlg.EnableListCommands(true);
+        // The description of the selected method is shown afresh at the next tick.
+        m_dlg.m_nPrevSel = 99;
+        m_dlg.m_nShownMethod = 99;
+        if (!m_dlg.IsEnded()) m_dlg.m_timer.Start(100);
+    });
 }
 
 void CDialogFrontEnd::FileStarted(size_t index, BatchKind kind)
 {
-    SetInfo(Text(kind == BatchKind::Encrypt ? TextId::EncryptingFile : TextId::DecryptingFile) +
-            "\n" + ShortPath(m_files.at(index)) + "\n\n" + Text(TextId::PleaseWait));
+    m_kind = kind;
+    m_nCurrent = index;
+    Post([this, index, kind] {
+        m_strFileInfo =
+            Text(kind == BatchKind::Encrypt ? TextId::EncryptingFile : TextId::DecryptingFile) +
+            "\n" + ShortPath(m_files.at(index)) + "\n\n";
+        m_strShownProgress.clear();
+        SetInfo(m_strFileInfo + Text(TextId::PleaseWait));
+    });
 }
 
 void CDialogFrontEnd::SetCurrentMethod(int method)
 {
-    m_dlg.m_nMethod = method;
+    Post([this, method] { m_dlg.m_nMethod = method; });
 }
 
-void CDialogFrontEnd::SetProgress(BatchPhase, int percent)
+void CDialogFrontEnd::SetProgress(BatchPhase phase, int percent)
 {
     percent = std::clamp(percent, 0, 100);
-    if (m_dlg.ProgressBar->GetValue() != percent) m_dlg.ProgressBar->SetValue(percent);
+    if (m_progressProbe) m_progressProbe(phase, percent);
+    const int phaseText = phase == BatchPhase::Checking  ? TextId::PhaseChecking
+                          : m_kind == BatchKind::Encrypt ? TextId::PhaseEncrypting
+                                                         : TextId::PhaseDecrypting;
+    Post([this, phaseText, percent] {
+        if (m_dlg.ProgressBar->GetValue() != percent) m_dlg.ProgressBar->SetValue(percent);
+        const std::string line =
+            FillPlaceholders(Text(TextId::PhaseProgress),
+                             {{"phase", Text(phaseText)}, {"percent", std::to_string(percent)}});
+        if (line == m_strShownProgress) return;
+        m_strShownProgress = line;
+        SetInfo(m_strFileInfo + line);
+    });
 }
 
 void CDialogFrontEnd::FileFinished(size_t index, FileOutcome outcome)
 {
     if (outcome == FileOutcome::Skipped || outcome == FileOutcome::Failed) return;
-    // The entry's row: its place in the list less the rows already gone before it.
-    const long row =
-        static_cast<long>(index - std::count(m_removed.begin(), m_removed.begin() + index, true));
-    m_removed.at(index) = true;
-    if (row < m_dlg.FileList->GetItemCount()) m_dlg.FileList->DeleteItem(row);
-}
-
-void CDialogFrontEnd::Pump()
-{
-    const auto now = std::chrono::steady_clock::now();
-    if (now - m_lastPump < kPumpInterval) return;
-    m_lastPump = now;
-    wxTheApp->Yield(true);
-}
-
-bool CDialogFrontEnd::StopRequested()
-{
-    // A window that has been closed asks no further passwords.
-    return m_dlg.IsEnded();
+    Post([this, key = m_rowKeys.at(index)] {
+        const long row = m_dlg.FileList->FindItem(-1, key);
+        if (row != wxNOT_FOUND) m_dlg.FileList->DeleteItem(row);
+    });
 }

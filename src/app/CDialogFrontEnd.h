@@ -2,21 +2,48 @@
 // The batches' view of the main window: message boxes, the password prompt,
 // the information text, the progress bar, the buttons, the method timer and
 // the file list.
+//
+// A batch runs on a thread of its own; the window stays with the window
+// thread. Every call of the batch that touches the window is handed to the
+// window thread, and where it needs an answer (a question, a password, an
+// acknowledged message) the batch waits for it. Once the window has asked
+// the batch to stop, nothing more is shown and every question waits no
+// longer: it is answered No.
 
 #include "engine/BatchFrontEnd.h"
 
-#include <chrono>
+#include <wx/defs.h>
+
+#include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 class CMorvaneSealerDlg;
 
 class CDialogFrontEnd : public BatchFrontEnd {
 public:
-    // Takes the list's entries as they stand now; the batch works on them.
+    // Takes the list's rows as they stand now; the batch works on them and
+    // hears of each by its index here, the window finds its row by the row's key.
     explicit CDialogFrontEnd(CMorvaneSealerDlg& dlg);
+    ~CDialogFrontEnd() override;
 
     const std::vector<std::string>& Files() const { return m_files; }
+
+    // Window thread: runs `work` on the batch's thread. When it has
+    // returned, the window's OnBatchFinished runs on the window thread.
+    void Start(std::function<void(CDialogFrontEnd&)> work);
+    // Window thread: the batch is to end before the next file and the next
+    // prompt; nothing more is shown.
+    void RequestStop();
+    // Window thread: waits until the batch's thread has ended (the file at
+    // work is finished or rolled back by then).
+    void Join();
+
+    // Batch thread: runs `show` on the window thread and waits until it has
+    // returned, unless a stop was asked for (then it does not run).
+    void ShowOnWindow(std::function<void()> show);
 
     bool ConfirmEncrypt() override;
     bool ConfirmReplace(const std::string& file, const std::string& target) override;
@@ -28,20 +55,33 @@ public:
     void SetCurrentMethod(int method) override;
     void SetProgress(BatchPhase phase, int percent) override;
     void FileFinished(size_t index, FileOutcome outcome) override;
-    void Pump() override;
     bool StopRequested() override;
-
-    // Pending events are let through at most this often.
-    static constexpr std::chrono::milliseconds kPumpInterval{15};
 
 private:
     std::string Text(int number) const;
+    // Runs `update` on the window thread without waiting.
+    void Post(std::function<void()> update);
+    // Runs `ask` on the window thread and waits for its answer; No once a
+    // stop was asked for.
+    bool AskOnWindow(std::function<bool()> ask);
     bool Ask(const std::string& message);
     void Tell(const std::string& message);
     void SetInfo(const std::string& text);
+    std::string FileLine(BatchKind kind) const;
 
     CMorvaneSealerDlg& m_dlg;
+    std::function<void(BatchPhase, int)> m_progressProbe;
     std::vector<std::string> m_files;
-    std::vector<bool> m_removed;  // entries whose row has left the list
-    std::chrono::steady_clock::time_point m_lastPump{};
+    std::vector<wxUIntPtr> m_rowKeys;  // the key of each entry's row
+    // Shared with the window thread's work that the batch hands over; it
+    // outlives a batch that stopped waiting for it.
+    struct Shared;
+    std::shared_ptr<Shared> m_shared;
+    std::thread m_thread;
+    // Written on the batch's thread only.
+    BatchKind m_kind = BatchKind::Encrypt;
+    size_t m_nCurrent = 0;
+    // For the progress line; read and written on the window thread only.
+    std::string m_strFileInfo;
+    std::string m_strShownProgress;
 };

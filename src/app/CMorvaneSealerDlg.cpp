@@ -18,6 +18,7 @@
 #include <wx/textwrapper.h>
 
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #ifdef __WXGTK__
@@ -116,6 +117,8 @@ public:
     explicit CFileListDropTarget(CMorvaneSealerDlg& dlg) : m_dlg(dlg) {}
     bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& names) override
     {
+        // A running batch works on the list as it was: nothing joins it.
+        if (m_dlg.IsBatchRunning()) return false;
         std::vector<std::string> paths;
         for (const auto& name : names) paths.push_back(std::string(name.fn_str()));
         m_dlg.InsertFiles(paths);
@@ -174,6 +177,7 @@ CMorvaneSealerDlg::CMorvaneSealerDlg(wxWindow* parent)
 
 CMorvaneSealerDlg::~CMorvaneSealerDlg()
 {
+    StopBatch();
     m_timer.Stop();
     // The list tells its handlers here when it empties itself, while the
     // members they use still live.
@@ -333,6 +337,8 @@ int CMorvaneSealerDlg::DoModal()
         if (!m_bEnded) loop.Run();
         m_pLoop = nullptr;
     }
+    // The program ends once the file at work is complete.
+    StopBatch();
     m_timer.Stop();
     Hide();
     return m_nResult;
@@ -347,6 +353,8 @@ void CMorvaneSealerDlg::SetStartFiles(std::vector<std::string> paths)
 void CMorvaneSealerDlg::EndModal(int result)
 {
     m_nResult = result;
+    // Nothing is shown once the window is gone: the batch is told first.
+    if (m_batch) m_batch->RequestStop();
     m_bEnded = true;
     m_timer.Stop();
     Hide();
@@ -511,6 +519,7 @@ std::vector<std::string> CMorvaneSealerDlg::AskFilesToAdd()
 
 void CMorvaneSealerDlg::OnAddToList()
 {
+    if (IsBatchRunning()) return;
     const std::vector<std::string> paths = AskFilesToAdd();
     if (paths.empty()) return;
     InsertFiles(paths);
@@ -521,6 +530,7 @@ void CMorvaneSealerDlg::InsertFiles(const std::vector<std::string>& paths)
     for (const auto& path : paths) {
         const long row = FileList->InsertItem(0, PathToWx(path), 0);
         FileList->SetItemBackgroundColour(row, FileList->GetBackgroundColour());
+        // The row's key: its path as bytes, and a batch finds its rows by it.
         FileList->SetItemPtrData(row, m_nNextRowKey);
         m_rowPaths[m_nNextRowKey++] = path;
     }
@@ -568,6 +578,7 @@ std::string CMorvaneSealerDlg::RowPathBytes(int row)
 
 void CMorvaneSealerDlg::OnRemoveFromList()
 {
+    if (IsBatchRunning()) return;
     // The row that anchors the user's latest selection; without one (rows
     // selected by the program), the focused row when it is selected, else
     // the first selected row.
@@ -627,31 +638,63 @@ void CMorvaneSealerDlg::OnDecryptNow()
 
 void CMorvaneSealerDlg::RunBatch(bool encrypt)
 {
-    if (m_bBatchRunning) return;
-    m_bBatchRunning = true;
-    CDialogFrontEnd frontEnd(*this);
-    try {
-        if (encrypt) {
-            const auto method = MethodFromNumber(m_nMethod);
-            if (method) RunEncryptBatch(frontEnd, frontEnd.Files(), *method);
-        } else {
-            RunDecryptBatch(frontEnd, frontEnd.Files());
-        }
-    } catch (const FileError& error) {
-        ReportFileError(error);
-        RestoreIdle();
-    } catch (const std::exception& error) {
-        ReportError(error.what());
-        RestoreIdle();
+    if (m_batch) return;
+    std::optional<CipherMethod> method;
+    if (encrypt) {
+        method = MethodFromNumber(m_nMethod);
+        if (!method) return;
     }
-    m_bBatchRunning = false;
+    // The batch works on the rows as they are now, on a thread of its own.
+    m_batch = std::make_unique<CDialogFrontEnd>(*this);
+    m_batch->Start([this, method](CDialogFrontEnd& ui) {
+        try {
+            if (method) {
+                RunEncryptBatch(ui, ui.Files(), *method);
+            } else {
+                RunDecryptBatch(ui, ui.Files());
+            }
+        } catch (const FileError& error) {
+            ui.ShowOnWindow([this, error] {
+                ReportFileError(error);
+                RestoreIdle();
+            });
+        } catch (const std::exception& error) {
+            ui.ShowOnWindow([this, what = std::string(error.what())] {
+                ReportError(what);
+                RestoreIdle();
+            });
+        }
+    });
+}
+
+void CMorvaneSealerDlg::OnBatchFinished()
+{
+    if (!m_batch) return;  // the window has ended and waited for it already
+    m_batch->Join();
+    m_batch.reset();
+}
+
+void CMorvaneSealerDlg::StopBatch()
+{
+    if (!m_batch) return;
+    m_batch->RequestStop();
+    m_batch->Join();
+    m_batch.reset();
+}
+
+void CMorvaneSealerDlg::EnableListCommands(bool enable)
+{
+    // Escape must reach the window: the focus leaves a button being disabled.
+    if (!enable && dynamic_cast<wxButton*>(FindFocus())) FileList->SetFocus();
+    for (wxButton* button : {AddButton, RemoveButton, DecryptButton, EncryptButton})
+        button->Enable(enable);
+    m_menuBar->Enable(MainId::CmdLanguageSelection, enable);
 }
 
 void CMorvaneSealerDlg::RestoreIdle()
 {
     ProgressBar->Hide();
-    for (wxButton* button : {AddButton, RemoveButton, DecryptButton, EncryptButton})
-        button->Enable();
+    EnableListCommands(true);
     m_nPrevSel = 99;
     m_nShownMethod = 99;
     if (!m_bEnded) m_timer.Start(100);
@@ -662,6 +705,7 @@ void CMorvaneSealerDlg::RestoreIdle()
 
 void CMorvaneSealerDlg::OnLanguageSelection()
 {
+    if (IsBatchRunning()) return;
     std::string current;
     try {
         current = m_power.ReadConfigValue("Language");
@@ -796,6 +840,8 @@ void CMorvaneSealerDlg::OnCharHook(wxKeyEvent& event)
             return;
         case WXK_RETURN:
         case WXK_NUMPAD_ENTER:
+            // Enter leaves a running batch and its list alone.
+            if (IsBatchRunning()) return;
             // Enter on a focused button presses that button.
             if (dynamic_cast<wxButton*>(FindFocus())) break;
             OnOK();

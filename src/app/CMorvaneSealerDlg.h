@@ -4,6 +4,7 @@
 // dialog: DoModal() runs it until OnOK or OnCancel ends it.
 
 #include "app/WxText.h"
+#include "engine/BatchFrontEnd.h"
 #include "engine/CipherEngine.h"
 #include "i18n/CTranslation.h"
 #include "sys/PowerClass.h"
@@ -13,7 +14,10 @@
 #include <wx/timer.h>
 #include <wx/wx.h>
 
+#include <atomic>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -107,6 +111,14 @@ public:
     // --- Batches ---
     void OnEncryptNow();
     void OnDecryptNow();
+    // A batch runs on its own thread from the button's press until
+    // OnBatchFinished has run on the window thread.
+    bool IsBatchRunning() const { return m_batch != nullptr; }
+    // The batch's thread has ended: the window is idle again.
+    void OnBatchFinished();
+    // Called on the batch's thread with every progress step of a file (a
+    // probe for tests and measurements); copied when a batch starts.
+    std::function<void(BatchPhase, int)> m_progressProbe;
 
     // --- Menu commands and lifetime ---
     void OnLanguageSelection();
@@ -177,6 +189,11 @@ private:
     // Brings the window back to idle after a batch that stopped early.
     void RestoreIdle();
     void RunBatch(bool encrypt);
+    // The commands that change the list (and the language, which rebuilds
+    // the window) are off while a batch runs.
+    void EnableListCommands(bool enable);
+    // Asks a running batch to stop and waits until its thread has ended.
+    void StopBatch();
     void OnCharHook(wxKeyEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
     // Follows the rows: the one that anchors the user's selection through
@@ -185,11 +202,12 @@ private:
     void TrackRows();
 
     wxEventLoopBase* m_pLoop = nullptr;
-    bool m_bEnded = false;
+    std::atomic<bool> m_bEnded{false};
     int m_nResult = wxID_CANCEL;
-    bool m_bBatchRunning = false;
+    std::unique_ptr<CDialogFrontEnd> m_batch;
     long m_nAnchorRow = -1;
-    // Each row's path as bytes, by the key the row carries as its item data.
+    // Each row's path as bytes, by the key the row carries as its item data;
+    // a batch finds its rows by the key, wherever they have moved.
     std::map<wxUIntPtr, std::string> m_rowPaths;
     wxUIntPtr m_nNextRowKey = 1;
     std::vector<std::string> m_startFiles;

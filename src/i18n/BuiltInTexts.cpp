@@ -101,6 +101,10 @@ const std::vector<TranslationEntry>& BuiltInEnglishTexts()
         {1060, "Sealed with password (recommended)"},
         {1061, "Recommended. Strong authenticated encryption with a key derived from your password by Argon2id, which makes guessing passwords slow. A wrong password is always recognised, and any damage to the encrypted file is detected. Files sealed with this method open only in this version of the program or a later one."},
         {1100, "The language choice cannot be saved, because the settings file cannot be used:"},
+        {1200, "Encrypting"},
+        {1201, "Decrypting"},
+        {1202, "Checking"},
+        {1203, "{phase}: {percent}%"},
     };
     return texts;
 }

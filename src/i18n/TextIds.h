@@ -126,6 +126,13 @@ inline constexpr int ReasonNoTrash = 1055;
 // The language command when config.ini cannot be read or written.
 inline constexpr int LanguageNotSaved = 1100;
 
+// The progress line under the file name: what the work on the file is busy
+// with and how far the whole of it has come.
+inline constexpr int PhaseEncrypting = 1200;
+inline constexpr int PhaseDecrypting = 1201;
+inline constexpr int PhaseChecking = 1202;
+inline constexpr int PhaseProgress = 1203;  // {phase} {percent}
+
 // Every number above, for completeness checks of a translation file.
 inline constexpr int All[] = {1,
                               5,
@@ -219,5 +226,9 @@ inline constexpr int All[] = {1,
                               ReasonNoTrash,
                               MethodNameSealed,
                               MethodInfoSealed,
-                              LanguageNotSaved};
+                              LanguageNotSaved,
+                              PhaseEncrypting,
+                              PhaseDecrypting,
+                              PhaseChecking,
+                              PhaseProgress};
 }  // namespace TextId

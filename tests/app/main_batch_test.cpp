@@ -26,6 +26,15 @@ std::string ReadAll(const std::string& path)
 
 class MainBatchTest : public MainWindowTest {
 protected:
+    // Presses `button` and lets events through until the batch it started
+    // has ended (its questions and messages are answered meanwhile).
+    void RunBatchFrom(wxButton* button)
+    {
+        ClickButton(button);
+        EXPECT_TRUE(WaitFor([&] { return !m_dlg->IsBatchRunning(); }, std::chrono::seconds(60)))
+            << "the batch did not end";
+    }
+
     void ExpectIdle()
     {
         EXPECT_FALSE(m_dlg->ProgressBar->IsShown());
@@ -53,7 +62,7 @@ TEST_F(MainBatchTest, EncryptsAndDecryptsTwoFilesThroughTheButtons)
 
     auto prompts = std::make_shared<std::vector<PasswordPrompt>>();
     wxTEST_DIALOG(
-        ClickButton(dlg.EncryptButton),
+        RunBatchFrom(dlg.EncryptButton),
         ExpectMessage(wxID_YES,
                       Text(TextId::EncryptQuestion1) + "\n\n" + Text(TextId::EncryptQuestion2),
                       Text(TextId::MessageCaption), wxICON_QUESTION),
@@ -89,7 +98,7 @@ TEST_F(MainBatchTest, EncryptsAndDecryptsTwoFilesThroughTheButtons)
     dlg.InsertFiles({a + ".enc", b + ".enc"});
     prompts->clear();
     // beta (top row) was sealed with the first password, alpha with the second.
-    wxTEST_DIALOG(ClickButton(dlg.DecryptButton), ExpectPassword("Secret123", prompts),
+    wxTEST_DIALOG(RunBatchFrom(dlg.DecryptButton), ExpectPassword("Secret123", prompts),
                   ExpectPassword("Other456", prompts),
                   ExpectMessage(wxID_OK, Text(TextId::DecryptDone), Text(TextId::MessageCaption)));
     EXPECT_EQ(ReadAll(a), "alpha: the first file's text\n");
@@ -144,7 +153,7 @@ TEST_F(MainBatchTest, WithoutADataFileTheWindowRunsInEnglishAndEncrypts)
         ClickButton(dlg.AddButton);
         EXPECT_EQ(Rows(), (std::vector<std::string>{file}));
         wxTEST_DIALOG(
-            ClickButton(dlg.EncryptButton),
+            RunBatchFrom(dlg.EncryptButton),
             ExpectMessage(wxID_YES,
                           text(TextId::EncryptQuestion1) + "\n\n" + text(TextId::EncryptQuestion2),
                           text(TextId::MessageCaption)),
@@ -159,10 +168,10 @@ TEST_F(MainBatchTest, EmptyListIsReportedAndNothingStops)
 {
     TestMainDlg& dlg = Start();
     wxTEST_DIALOG(
-        ClickButton(dlg.EncryptButton),
+        RunBatchFrom(dlg.EncryptButton),
         ExpectMessage(wxID_OK, Text(TextId::EncryptEmptyList), Text(TextId::MessageCaption)));
     wxTEST_DIALOG(
-        ClickButton(dlg.DecryptButton),
+        RunBatchFrom(dlg.DecryptButton),
         ExpectMessage(wxID_OK, Text(TextId::DecryptEmptyList), Text(TextId::MessageCaption)));
     EXPECT_TRUE(dlg.m_timer.IsRunning());
     EXPECT_EQ(dlg.m_nPrevSel, 2);
@@ -173,7 +182,7 @@ TEST_F(MainBatchTest, NoToTheQuestionTouchesNothing)
     const std::string a = m_dir->MakeFile("keep.txt", "keep me");
     TestMainDlg& dlg = Start();
     dlg.InsertFiles({a});
-    wxTEST_DIALOG(ClickButton(dlg.EncryptButton),
+    wxTEST_DIALOG(RunBatchFrom(dlg.EncryptButton),
                   ExpectMessage(wxID_NO, Text(TextId::EncryptQuestion1) + "\n\n" +
                                              Text(TextId::EncryptQuestion2)));
     EXPECT_EQ(ReadAll(a), "keep me");
@@ -193,7 +202,7 @@ TEST_F(MainBatchTest, WrongPasswordAndPlainFileAreReportedAndKept)
     dlg.OnTimer();
     dlg.InsertFiles({a});
     auto prompts = std::make_shared<std::vector<PasswordPrompt>>();
-    wxTEST_DIALOG(ClickButton(dlg.EncryptButton),
+    wxTEST_DIALOG(RunBatchFrom(dlg.EncryptButton),
                   ExpectMessage(wxID_YES, Text(TextId::EncryptQuestion1) + "\n\n" +
                                               Text(TextId::EncryptQuestion2)),
                   ExpectPassword("RightOne1", prompts),
@@ -202,7 +211,7 @@ TEST_F(MainBatchTest, WrongPasswordAndPlainFileAreReportedAndKept)
     const std::string container = ReadAll(a + ".enc");
 
     dlg.InsertFiles({plain, a + ".enc"});  // rows: container, plain
-    wxTEST_DIALOG(ClickButton(dlg.DecryptButton), ExpectPassword("WrongOne2", prompts),
+    wxTEST_DIALOG(RunBatchFrom(dlg.DecryptButton), ExpectPassword("WrongOne2", prompts),
                   ExpectMessage(wxID_OK, a + ".enc\n\n" + Text(TextId::PasswordRejected)),
                   ExpectMessage(wxID_OK, plain + "\n\n" + Text(TextId::NotAContainer)));
     EXPECT_EQ(ReadAll(a + ".enc"), container);
@@ -220,40 +229,82 @@ TEST_F(MainBatchTest, FrontEndDrivesTheWindowsControls)
     CDialogFrontEnd ui(dlg);
     EXPECT_EQ(ui.Files(), (std::vector<std::string>{"/f/0", "/f/1", "/f/2"}));
 
+    // The window's part of each call runs once the window thread lets events through.
     ui.BatchStarted(BatchKind::Encrypt);
+    PumpEvents();
     EXPECT_FALSE(dlg.m_timer.IsRunning());
     EXPECT_TRUE(dlg.ProgressBar->IsShown());
     for (wxButton* b : {dlg.AddButton, dlg.RemoveButton, dlg.DecryptButton, dlg.EncryptButton}) {
         EXPECT_FALSE(b->IsEnabled());
     }
+    EXPECT_FALSE(dlg.GetMenuBar()->IsEnabled(MainId::CmdLanguageSelection));
     EXPECT_TRUE(dlg.MethodCombo->IsEnabled());
     for (auto [given, shown] : {std::pair{0, 0}, {50, 50}, {100, 100}, {130, 100}, {-4, 0}}) {
         ui.SetProgress(BatchPhase::Transforming, given);
+        PumpEvents();
         EXPECT_EQ(dlg.ProgressBar->GetValue(), shown) << given;
     }
 
-    ui.FileStarted(1, BatchKind::Encrypt);
-    EXPECT_EQ(Info(), Text(TextId::EncryptingFile) + "\n/f/1\n\n" + Text(TextId::PleaseWait));
+    // Under the file's name: what the work is busy with, and how far it has come.
+    const std::string waiting = Text(TextId::PleaseWait);
+    const struct {
+        BatchKind kind;
+        BatchPhase phase;
+        int percent;
+        int fileText, phaseText;
+    } steps[] = {
+        {BatchKind::Encrypt, BatchPhase::Transforming, 40, TextId::EncryptingFile,
+         TextId::PhaseEncrypting},
+        {BatchKind::Encrypt, BatchPhase::Checking, 90, TextId::EncryptingFile,
+         TextId::PhaseChecking},
+        {BatchKind::Decrypt, BatchPhase::Transforming, 7, TextId::DecryptingFile,
+         TextId::PhaseDecrypting},
+    };
+    for (const auto& step : steps) {
+        ui.FileStarted(1, step.kind);
+        PumpEvents();
+        EXPECT_EQ(Info(), Text(step.fileText) + "\n/f/1\n\n" + waiting);
+        ui.SetProgress(step.phase, step.percent);
+        PumpEvents();
+        EXPECT_EQ(Info(), Text(step.fileText) + "\n/f/1\n\n" + Text(step.phaseText) + ": " +
+                              std::to_string(step.percent) + "%");
+    }
     ui.SetCurrentMethod(2);
+    PumpEvents();
     EXPECT_EQ(dlg.m_nMethod, 2);
 
-    // Entries leave the list by their place in the batch, whatever left before.
+    // Entries leave the list as the rows they were, whatever came or went meanwhile.
+    dlg.InsertFiles({"/g/new"});
     ui.FileFinished(0, FileOutcome::Skipped);
     ui.FileFinished(1, FileOutcome::Done);
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"/f/0", "/f/2"}));
+    PumpEvents();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"/g/new", "/f/0", "/f/2"}));
+    dlg.FileList->DeleteItem(0);
     ui.FileFinished(2, FileOutcome::Reported);
+    PumpEvents();
     EXPECT_EQ(Rows(), (std::vector<std::string>{"/f/0"}));
 
     ui.BatchEnded(BatchKind::Encrypt);
+    PumpEvents();
     EXPECT_EQ(Info(), Text(TextId::EncryptDone));
+    EXPECT_TRUE(dlg.GetMenuBar()->IsEnabled(MainId::CmdLanguageSelection));
     ExpectIdle();
 
-    // A window closed during a batch asks for no further passwords.
+    // Once the window asks the batch to stop, nothing more reaches it: no
+    // question, no prompt, no message (an unexpected dialog fails the test).
     EXPECT_FALSE(ui.StopRequested());
-    dlg.OnClose();
+    ui.RequestStop();
     EXPECT_TRUE(ui.StopRequested());
-    ui.BatchEnded(BatchKind::Encrypt);
-    EXPECT_FALSE(dlg.m_timer.IsRunning());
+    EXPECT_FALSE(ui.ConfirmEncrypt());
+    std::string password = "left over";
+    EXPECT_FALSE(ui.AskPassword({BatchKind::Decrypt, "/f/0"}, password));
+    EXPECT_EQ(password, "");
+    BatchReport done;
+    done.code = ReportCode::EncryptDone;
+    ui.Report(done);
+    ui.FileFinished(0, FileOutcome::Done);
+    PumpEvents();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"/f/0"}));
 }
 
 // A file of the new file's name is replaced only when the user says Yes; No
@@ -268,7 +319,7 @@ TEST_F(MainBatchTest, AnExistingFileOfTheNewNameIsReplacedOnlyOnYes)
     dlg.OnTimer();
     dlg.InsertFiles({a});
     const std::string question = older + "\n\n" + Text(TextId::ConfirmReplace);
-    wxTEST_DIALOG(ClickButton(dlg.EncryptButton),
+    wxTEST_DIALOG(RunBatchFrom(dlg.EncryptButton),
                   ExpectMessage(wxID_YES, Text(TextId::EncryptQuestion1) + "\n\n" +
                                               Text(TextId::EncryptQuestion2)),
                   ExpectMessage(wxID_NO, question, Text(TextId::MessageCaption), wxICON_QUESTION));
@@ -277,7 +328,7 @@ TEST_F(MainBatchTest, AnExistingFileOfTheNewNameIsReplacedOnlyOnYes)
     EXPECT_EQ(Rows(), std::vector<std::string>{a});
     ExpectIdle();
 
-    wxTEST_DIALOG(ClickButton(dlg.EncryptButton),
+    wxTEST_DIALOG(RunBatchFrom(dlg.EncryptButton),
                   ExpectMessage(wxID_YES, Text(TextId::EncryptQuestion1) + "\n\n" +
                                               Text(TextId::EncryptQuestion2)),
                   ExpectMessage(wxID_YES, question, Text(TextId::MessageCaption), wxICON_QUESTION),
