@@ -120,7 +120,7 @@ bool CPassword::TryAccept()
         m_translation.Load();
     } catch (const FileError& error) {
         ShowMessage(wxString::Format("The texts cannot be loaded from the file\n%s\n\n%s",
-                                     ToWx(error.Path()), ToWx(error.Reason())),
+                                     ToWx(error.Path()), ToWx(m_translation.ReasonText(error))),
                     kCaption, wxOK | wxICON_ERROR);
         return false;
     } catch (const std::exception& error) {

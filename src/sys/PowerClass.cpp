@@ -166,7 +166,7 @@ std::string PowerClass::ReadConfig()
     const std::string path = ConfigPath();
     std::string text = textfile::ReadText(path);
     // Every key would read as missing; say why instead.
-    if (text.empty()) throw FileError(path, "the file is empty");
+    if (text.empty()) throw FileError(path, FileError::Cause::Empty);
     return text;
 }
 
