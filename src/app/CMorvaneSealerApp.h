@@ -3,6 +3,8 @@
 
 #include <wx/app.h>
 
+#include <string>
+
 class CMorvaneSealerApp : public wxApp {
 public:
     // No command-line argument is read.
@@ -16,3 +18,9 @@ public:
 };
 
 wxDECLARE_APP(CMorvaneSealerApp);
+
+// Makes the toolkit's own texts (stock buttons, message boxes, file chooser)
+// speak the language of a section tag of the translation file, from the
+// toolkit's installed catalogues; English where the tag is English or no
+// catalogue of that language is installed. Dialogs made afterwards follow it.
+void UseToolkitLanguage(const std::string& sectionTag);
