@@ -1,6 +1,6 @@
 #include "sys/FileError.h"
 
-#include <system_error>
+#include "sys/Status.h"
 
 namespace {
 
@@ -9,7 +9,7 @@ std::string EnglishReason(FileError::Cause cause, int error, const std::string& 
     using Cause = FileError::Cause;
     switch (cause) {
         case Cause::System:
-            return std::generic_category().message(error);
+            return SystemErrorText(error);
         case Cause::NotRegular:
             return "the file is not a regular file";
         case Cause::NamedPipe:

@@ -3,6 +3,7 @@
 #include "sys/FileError.h"
 #include "sys/Platform.h"
 #include "sys/Registry.h"
+#include "sys/Status.h"
 #include "sys/TextFile.h"
 #include "sys/Trash.h"
 
@@ -11,7 +12,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
-#include <system_error>
 #include <vector>
 
 #include <sys/stat.h>
@@ -122,28 +122,28 @@ int PowerClass::RemoveFile(std::string path, bool bRecycle)
     struct _stat64 st {};
     if (_stat64(path.c_str(), &st) != 0) return 0;
     if (st.st_mode & _S_IFDIR) {
-        m_strLastError = path + ": " + std::generic_category().message(EISDIR);
+        m_strLastError = path + ": " + SystemErrorText(EISDIR);
         return 0;
     }
     if (bRecycle) {
         std::string error;
         if (!platform::MoveToTrash(path, error)) m_strLastError = error;
     } else if (std::remove(path.c_str()) != 0) {
-        m_strLastError = path + ": " + std::generic_category().message(errno);
+        m_strLastError = path + ": " + SystemErrorText(errno);
     }
 #else
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0) return 0;
     // One file or link, never a directory and never what it holds.
     if (S_ISDIR(st.st_mode)) {
-        m_strLastError = path + ": " + std::generic_category().message(EISDIR);
+        m_strLastError = path + ": " + SystemErrorText(EISDIR);
         return 0;
     }
     if (bRecycle) {
         std::string error;
         if (!platform::MoveToTrash(path, error)) m_strLastError = error;
     } else if (unlink(path.c_str()) != 0) {
-        m_strLastError = path + ": " + std::generic_category().message(errno);
+        m_strLastError = path + ": " + SystemErrorText(errno);
     }
 #endif
     return 0;

@@ -1,10 +1,11 @@
 #include "sys/Trash.h"
 
+#include "sys/Status.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <string_view>
-#include <system_error>
 
 #ifdef _WIN32
 #include <shellapi.h>
@@ -40,7 +41,7 @@ namespace {
 
 std::string Reason(int err)
 {
-    return std::generic_category().message(err);
+    return SystemErrorText(err);
 }
 
 bool MakeDir(const std::string& dir)
