@@ -73,17 +73,18 @@ bool CLanguageSelection::LoadLanguages()
     m_languages.clear();
     m_combo->Clear();
     std::string path;
+    // The request and the reason of an error in the user's language, as far as
+    // the catalogue can be loaded.
+    CTranslation catalogue;
     try {
-        if (m_strPrompt.empty()) {
-            // The caller left the request out: take it from the catalogue.
-            try {
-                CTranslation catalogue;
-                catalogue.Load();
-                m_strPrompt = catalogue.GetText(TextId::LanguageGroup);
-            } catch (const std::exception&) {
-                // The list below reports the file; the template text stays.
-            }
-        }
+        catalogue.Load();
+    } catch (const std::exception&) {
+        // The list below reports the file; the template text stays.
+    }
+    try {
+        // The caller may leave the request out: the catalogue has it.
+        if (m_strPrompt.empty() && !catalogue.Section().empty())
+            m_strPrompt = catalogue.GetText(TextId::LanguageGroup);
         if (!m_strPrompt.empty()) m_group->SetLabel(ToWx(m_strPrompt));
         if (m_strLanguage.empty()) m_strLanguage = m_power.ReadConfigValue("Language");
 
@@ -97,7 +98,7 @@ bool CLanguageSelection::LoadLanguages()
         wxMessageDialog box(this,
                             wxString::Format("The list of languages cannot be read from the "
                                              "file\n%s\n\n%s",
-                                             ToWx(error.Path()), ToWx(error.Reason())),
+                                             ToWx(error.Path()), ToWx(catalogue.ReasonText(error))),
                             kCaption, wxOK | wxICON_ERROR);
         box.ShowModal();
         m_languages.clear();

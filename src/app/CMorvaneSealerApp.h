@@ -29,3 +29,9 @@ private:
 };
 
 wxDECLARE_APP(CMorvaneSealerApp);
+
+// Makes the toolkit's own texts (stock buttons, message boxes, file chooser)
+// speak the language of a section tag of the translation file, from the
+// toolkit's installed catalogues; English where the tag is English or no
+// catalogue of that language is installed. Dialogs made afterwards follow it.
+void UseToolkitLanguage(const std::string& sectionTag);

@@ -3,6 +3,7 @@
 #include "app/CAboutDlg.h"
 #include "app/CDialogFrontEnd.h"
 #include "app/CLanguageSelection.h"
+#include "app/CMorvaneSealerApp.h"
 #include "app/CSealerArt.h"
 #include "engine/BatchDriver.h"
 #include "engine/CipherMethod.h"
@@ -376,6 +377,7 @@ bool CMorvaneSealerDlg::OnInitDialog()
         ReportFileError(error);
         m_translation.LoadBuiltInEnglish();
     }
+    UseToolkitLanguage(m_translation.Section());
 
     m_power.m_strKeyPath =
         "HKEY_LOCAL_"
@@ -823,7 +825,8 @@ void CMorvaneSealerDlg::OpenDocument(const std::string& target)
 
 void CMorvaneSealerDlg::ReportFileError(const FileError& error)
 {
-    ReportError("The file\n" + error.Path() + "\ncannot be used: " + error.Reason());
+    ReportError("The file\n" + error.Path() +
+                "\ncannot be used: " + m_translation.ReasonText(error));
 }
 
 void CMorvaneSealerDlg::ReportError(const std::string& message)

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include <unistd.h>
 
@@ -21,35 +20,42 @@ void Err(const std::string& text)
     std::fflush(stderr);
 }
 
-std::string LongerThanAllowed()
+}  // namespace
+
+std::string CliFrontEnd::LongerThanAllowed() const
 {
-    return "The password is longer than " + std::to_string(kMaxPasswordLength) + " characters.\n";
+    return FillPlaceholders(Text(TextId::CliPasswordTooLong),
+                            {{"max", std::to_string(kMaxPasswordLength)}}) +
+           "\n";
 }
 
-// Tells why no password was read from `source`; true when one was.
-bool PasswordWasRead(const PasswordRead& read, const std::string& source)
+// Tells why no password was read from descriptor `fd` (none: the terminal);
+// true when one was.
+bool CliFrontEnd::PasswordWasRead(const PasswordRead& read, std::optional<int> fd) const
 {
+    std::string reason;
     switch (read.status) {
         case PasswordReadStatus::Ok:
             return true;
         case PasswordReadStatus::TooLong:
             Err(LongerThanAllowed());
-            break;
+            return false;
+        case PasswordReadStatus::NoTerminal:
+            Err(Text(TextId::CliNoTerminal) + "\n");
+            return false;
         case PasswordReadStatus::NotOpen:
-            Err("Cannot read the password from " + source + ": it is not open for reading.\n");
+            reason = Text(TextId::CliReasonNotOpen);
             break;
         case PasswordReadStatus::ReadError:
-            Err("Cannot read the password from " + source + ": " + std::strerror(read.error) +
-                "\n");
-            break;
-        case PasswordReadStatus::NoTerminal:
-            Err("There is no terminal to ask for the password; pass it with --password-fd N.\n");
+            reason = LocalizedSystemError(read.error, m_strLocale);
             break;
     }
+    Err((fd ? FillPlaceholders(Text(TextId::CliPasswordFromFd),
+                               {{"fd", std::to_string(*fd)}, {"reason", reason}})
+            : FillPlaceholders(Text(TextId::CliPasswordFromTerminal), {{"reason", reason}})) +
+        "\n");
     return false;
 }
-
-}  // namespace
 
 CliFrontEnd::CliFrontEnd(Settings settings, std::vector<std::string> files,
                          std::function<std::string(int)> texts, std::string locale)
@@ -147,12 +153,12 @@ bool CliFrontEnd::ReadPassword(const PasswordRequest& request, std::string& pass
 bool CliFrontEnd::ReadPasswordFromFd(std::string& password)
 {
     return PasswordWasRead(ReadPasswordLine(m_settings.passwordFd, password),
-                           "file descriptor " + std::to_string(m_settings.passwordFd));
+                           m_settings.passwordFd);
 }
 
 bool CliFrontEnd::ReadPasswordFromTerminal(const std::string& prompt, std::string& password)
 {
-    return PasswordWasRead(::ReadPasswordFromTerminal(prompt, password), "the terminal");
+    return PasswordWasRead(::ReadPasswordFromTerminal(prompt, password), std::nullopt);
 }
 
 void CliFrontEnd::FileStarted(size_t index, BatchKind)

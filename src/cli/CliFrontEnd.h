@@ -3,6 +3,7 @@
 // progress bar on standard error, no confirmation question, one password
 // read once for the whole run.
 
+#include "cli/PasswordInput.h"
 #include "engine/BatchFrontEnd.h"
 
 #include <functional>
@@ -47,6 +48,8 @@ private:
     bool ReadPassword(const PasswordRequest& request, std::string& password);
     bool ReadPasswordFromFd(std::string& password);
     bool ReadPasswordFromTerminal(const std::string& prompt, std::string& password);
+    std::string LongerThanAllowed() const;
+    bool PasswordWasRead(const PasswordRead& read, std::optional<int> fd) const;
     void ClearProgressLine();
     std::string ShownPath(const std::string& path) const;
 

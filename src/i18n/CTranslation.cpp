@@ -2,13 +2,14 @@
 
 #include "i18n/BuiltInTexts.h"
 #include "i18n/LanguageList.h"
+#include "i18n/ReportText.h"
 #include "sys/FileError.h"
 #include "sys/TextFile.h"
 
 namespace {
 
 constexpr const char* kSystemLanguage = "[----]";
-constexpr const char* kFallbackSection = "[1033]";
+constexpr const char* kFallbackSection = FileError::kFallbackSection;
 constexpr const char* kEndOfSection = "[EOL]";
 constexpr const char* kLanguageKey = "SYSTEM\\CurrentControlSet\\Control\\Nls\\Language";
 
@@ -75,12 +76,10 @@ void CTranslation::Load()
     std::optional<std::vector<TranslationEntry>> entries = ReadSection(text, tag);
     if (!entries && tag != kFallbackSection) {
         entries = ReadSection(text, kFallbackSection);
-        if (!entries)
-            throw FileError(path, "the file has neither the language section " + tag + " nor " +
-                                      kFallbackSection);
+        if (!entries) throw FileError(path, FileError::Cause::NoSectionNorFallback, tag);
         tag = kFallbackSection;
     }
-    if (!entries) throw FileError(path, std::string("the file has no language section ") + tag);
+    if (!entries) throw FileError(path, FileError::Cause::NoSection, tag);
     m_entries = std::move(*entries);
     m_strSection = tag;
 }
@@ -96,4 +95,11 @@ std::string CTranslation::GetText(int number) const
     for (const auto& entry : m_entries)
         if (entry.number == number) return entry.text;
     return "#" + std::to_string(number);
+}
+
+std::string CTranslation::ReasonText(const FileError& error) const
+{
+    if (m_strSection.empty()) return error.Reason();
+    return FileErrorReason(
+        error, [this](int number) { return GetText(number); }, LocaleForSection(m_strSection));
 }

@@ -2,6 +2,7 @@
 // The catalogue of translated texts of one language, read from the translation
 // file in the program directory.
 
+#include "sys/FileError.h"
 #include "sys/PowerClass.h"
 
 #include <optional>
@@ -27,6 +28,11 @@ public:
     // Text of the first entry with this number; a visible placeholder ("#188")
     // when the catalogue lacks it or was never loaded.
     std::string GetText(int number) const;
+
+    // Why `error`'s file cannot be used, in this catalogue's language (system
+    // errors in that of its C library locale where installed); in English
+    // before the first successful Load.
+    std::string ReasonText(const FileError& error) const;
 
     // Tag of the section the catalogue was read from; empty before the first
     // successful Load.

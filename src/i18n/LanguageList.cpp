@@ -8,9 +8,7 @@
 std::string TranslationFilePath(PowerClass& power)
 {
     const std::string productId = power.ReadConfigValue("Product ID");
-    if (productId.empty())
-        throw FileError(power.ConfigPath(),
-                        "the file has no \"Product ID\" entry naming the translation file");
+    if (productId.empty()) throw FileError(power.ConfigPath(), FileError::Cause::NoProductId);
     return power.GetProgramDir() + platform::PathSeparator() + productId + "trl.ini";
 }
 

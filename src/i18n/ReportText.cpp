@@ -48,16 +48,33 @@ std::string LocalizedSystemError(int error, const std::string& locale)
     return SystemErrorText(error);
 }
 
+namespace {
+
+// Each shipped section with the C library locale of its language. The
+// language part of the locale ("de_DE") also names the toolkit's catalogue.
+struct SectionLocale {
+    const char* tag;
+    const char* locale;
+};
+constexpr SectionLocale kSectionLocales[] = {
+    {"[1031]", "de_DE.UTF-8"}, {"[1036]", "fr_FR.UTF-8"}, {"[3082]", "es_ES.UTF-8"},
+    {"[1040]", "it_IT.UTF-8"}, {"[1046]", "pt_BR.UTF-8"}, {"[1043]", "nl_NL.UTF-8"},
+    {"[1045]", "pl_PL.UTF-8"},
+};
+
+}  // namespace
+
 std::string LocaleForSection(const std::string& sectionTag)
 {
-    static const std::pair<const char*, const char*> locales[] = {
-        {"[1031]", "de_DE.UTF-8"}, {"[1036]", "fr_FR.UTF-8"}, {"[3082]", "es_ES.UTF-8"},
-        {"[1040]", "it_IT.UTF-8"}, {"[1046]", "pt_BR.UTF-8"}, {"[1043]", "nl_NL.UTF-8"},
-        {"[1045]", "pl_PL.UTF-8"},
-    };
-    for (const auto& [tag, locale] : locales)
+    for (const auto& [tag, locale] : kSectionLocales)
         if (sectionTag == tag) return locale;
     return {};
+}
+
+std::string LanguageForSection(const std::string& sectionTag)
+{
+    const std::string locale = LocaleForSection(sectionTag);
+    return locale.substr(0, locale.find('.'));
 }
 
 namespace {
@@ -136,6 +153,46 @@ std::string Reason(const Status& status, const TextLookup& text, const std::stri
 }
 
 }  // namespace
+
+std::string FileErrorReason(const FileError& error, const TextLookup& text,
+                            const std::string& locale)
+{
+    using Cause = FileError::Cause;
+    auto notRegular = [&](int kind) {
+        return FillPlaceholders(text(TextId::ReasonNotRegularKind), {{"kind", text(kind)}});
+    };
+    switch (error.Why()) {
+        case Cause::System:
+            return LocalizedSystemError(error.Errno(), locale);
+        case Cause::NotRegular:
+            return text(TextId::ReasonNotRegular);
+        case Cause::NamedPipe:
+            return notRegular(TextId::KindFifo);
+        case Cause::Socket:
+            return notRegular(TextId::KindSocket);
+        case Cause::Device:
+            return notRegular(TextId::KindDevice);
+        case Cause::TooLarge:
+            return FillPlaceholders(text(TextId::ReasonLargerThan), {{"size", error.Detail()}});
+        case Cause::Utf16:
+            return text(TextId::ReasonUtf16);
+        case Cause::NotText:
+            return text(TextId::ReasonNotText);
+        case Cause::Empty:
+            return text(TextId::ReasonEmpty);
+        case Cause::NoProductId:
+            return text(TextId::ReasonNoProductId);
+        case Cause::NoSection:
+            return FillPlaceholders(text(TextId::ReasonNoSection), {{"section", error.Detail()}});
+        case Cause::NoSectionNorFallback:
+            return FillPlaceholders(
+                text(TextId::ReasonNoSectionNorFallback),
+                {{"section", error.Detail()}, {"fallback", FileError::kFallbackSection}});
+        case Cause::NotReplaced:
+            return text(TextId::ReasonNotReplaced);
+    }
+    return error.Reason();
+}
 
 std::string ReportMessage(const BatchReport& report, const TextLookup& text,
                           const std::string& locale,

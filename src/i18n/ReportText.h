@@ -3,6 +3,7 @@
 // named placeholders safely.
 
 #include "engine/BatchReport.h"
+#include "sys/FileError.h"
 
 #include <functional>
 #include <initializer_list>
@@ -34,6 +35,16 @@ std::string ReplaceQuestion(const std::string& target, const TextLookup& text,
 // English where that locale is not installed.
 std::string LocalizedSystemError(int error, const std::string& locale);
 
+// Why a data file cannot be used, in the language of the catalogue; system
+// errors in the language of `locale` as above.
+std::string FileErrorReason(const FileError& error, const TextLookup& text,
+                            const std::string& locale);
+
 // The C library locale for a section tag of the translation file
 // ("[1031]" gives "de_DE.UTF-8"); empty for English and unknown tags.
 std::string LocaleForSection(const std::string& sectionTag);
+
+// The language of a section tag as a locale name without encoding ("[1031]"
+// gives "de_DE"), for the toolkit's own catalogues; empty for English and
+// unknown tags.
+std::string LanguageForSection(const std::string& sectionTag);

@@ -123,6 +123,23 @@ inline constexpr int ReasonInUse = 1053;
 inline constexpr int ReasonChanged = 1054;
 inline constexpr int ReasonNoTrash = 1055;
 
+// The command-line tool's password messages.
+inline constexpr int CliPasswordTooLong = 1070;       // {max}
+inline constexpr int CliPasswordFromFd = 1071;        // {fd} {reason}
+inline constexpr int CliPasswordFromTerminal = 1072;  // {reason}
+inline constexpr int CliReasonNotOpen = 1073;
+inline constexpr int CliNoTerminal = 1074;
+
+// Why config.ini or the translation file cannot be used, beside 1050 and 1052.
+inline constexpr int ReasonNotRegularKind = 1090;  // {kind}
+inline constexpr int ReasonLargerThan = 1091;      // {size}
+inline constexpr int ReasonNotText = 1092;
+inline constexpr int ReasonEmpty = 1093;
+inline constexpr int ReasonNoProductId = 1094;
+inline constexpr int ReasonNoSection = 1095;             // {section}
+inline constexpr int ReasonNoSectionNorFallback = 1096;  // {section} {fallback}
+inline constexpr int ReasonNotReplaced = 1097;
+
 // The language command when config.ini cannot be read or written.
 inline constexpr int LanguageNotSaved = 1100;
 
@@ -224,6 +241,19 @@ inline constexpr int All[] = {1,
                               ReasonInUse,
                               ReasonChanged,
                               ReasonNoTrash,
+                              CliPasswordTooLong,
+                              CliPasswordFromFd,
+                              CliPasswordFromTerminal,
+                              CliReasonNotOpen,
+                              CliNoTerminal,
+                              ReasonNotRegularKind,
+                              ReasonLargerThan,
+                              ReasonNotText,
+                              ReasonEmpty,
+                              ReasonNoProductId,
+                              ReasonNoSection,
+                              ReasonNoSectionNorFallback,
+                              ReasonNotReplaced,
                               MethodNameSealed,
                               MethodInfoSealed,
                               LanguageNotSaved,

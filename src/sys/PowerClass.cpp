@@ -3,6 +3,7 @@
 #include "sys/FileError.h"
 #include "sys/Platform.h"
 #include "sys/Registry.h"
+#include "sys/Status.h"
 #include "sys/TextFile.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
-#include <system_error>
 #include <vector>
 
 #include <sys/stat.h>
@@ -117,7 +117,7 @@ std::string PowerClass::ReadConfig()
     const std::string path = ConfigPath();
     std::string text = textfile::ReadText(path);
     // Every key would read as missing; say why instead.
-    if (text.empty()) throw FileError(path, "the file is empty");
+    if (text.empty()) throw FileError(path, FileError::Cause::Empty);
     return text;
 }
 

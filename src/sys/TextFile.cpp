@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,28 +29,20 @@
 namespace textfile {
 namespace {
 
-std::string Reason(int err)
+FileError NotRegular(const std::string& path, unsigned mode)
 {
-    return std::generic_category().message(err);
-}
-
-constexpr const char* kUtf16 = "the file is UTF-16; save it as UTF-8";
-
-std::string TooLarge()
-{
-    return "the file is larger than " + std::to_string(kMaxSize / (1024 * 1024)) +
-           " MiB; it cannot be this program's file";
-}
-
-std::string NotRegularReason(unsigned mode)
-{
-    if (S_ISDIR(mode)) return Reason(EISDIR);
+    if (S_ISDIR(mode)) return FileError(path, EISDIR);
 #ifndef _WIN32
-    if (S_ISFIFO(mode)) return "the file is a named pipe, not a regular file";
-    if (S_ISSOCK(mode)) return "the file is a socket, not a regular file";
+    if (S_ISFIFO(mode)) return FileError(path, FileError::Cause::NamedPipe);
+    if (S_ISSOCK(mode)) return FileError(path, FileError::Cause::Socket);
 #endif
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "the file is a device, not a regular file";
-    return "not a regular file";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return FileError(path, FileError::Cause::Device);
+    return FileError(path, FileError::Cause::NotRegular);
+}
+
+FileError TooLarge(const std::string& path)
+{
+    return FileError(path, FileError::Cause::TooLarge, std::to_string(kMaxSize / (1024 * 1024)));
 }
 
 struct FdCloser {
@@ -75,13 +66,13 @@ std::string ReadText(const std::string& path)
     // refuse it.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 #endif
-    if (fd < 0) throw FileError(path, Reason(errno));
+    if (fd < 0) throw FileError(path, errno);
     FdCloser closer{fd};
 
     struct stat st {};
-    if (fstat(fd, &st) != 0) throw FileError(path, Reason(errno));
-    if (!S_ISREG(st.st_mode)) throw FileError(path, NotRegularReason(st.st_mode));
-    if (static_cast<unsigned long long>(st.st_size) > kMaxSize) throw FileError(path, TooLarge());
+    if (fstat(fd, &st) != 0) throw FileError(path, errno);
+    if (!S_ISREG(st.st_mode)) throw NotRegular(path, st.st_mode);
+    if (static_cast<unsigned long long>(st.st_size) > kMaxSize) throw TooLarge(path);
 
     // The size is only a hint: a file that grows while it is read still stops
     // at the bound.
@@ -92,19 +83,19 @@ std::string ReadText(const std::string& path)
         const auto got = read(fd, buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) continue;
-            throw FileError(path, Reason(errno));
+            throw FileError(path, errno);
         }
         if (got == 0) break;
-        if (content.size() + static_cast<size_t>(got) > kMaxSize) throw FileError(path, TooLarge());
+        if (content.size() + static_cast<size_t>(got) > kMaxSize) throw TooLarge(path);
         content.append(buffer, static_cast<size_t>(got));
     }
 
     const std::string_view text(content);
-    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) throw FileError(path, kUtf16);
+    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF"))
+        throw FileError(path, FileError::Cause::Utf16);
     if (const size_t nul = text.find('\0'); nul != std::string_view::npos) {
         // UTF-16 writes every ASCII character with a zero byte before or after it.
-        throw FileError(path,
-                        nul < 2 ? kUtf16 : "the file holds zero bytes and is not a text file");
+        throw FileError(path, nul < 2 ? FileError::Cause::Utf16 : FileError::Cause::NotText);
     }
     if (text.starts_with("\xEF\xBB\xBF")) content.erase(0, 3);
     return content;
@@ -148,24 +139,24 @@ void ReplaceContent(const std::string& path, const std::string& content)
     std::string tmp = path + ".new";
     {
         FilePtr out(std::fopen(tmp.c_str(), "wb"));
-        if (!out) throw FileError(tmp, Reason(errno));
+        if (!out) throw FileError(tmp, errno);
         if (std::fwrite(content.data(), 1, content.size(), out.get()) != content.size() ||
             std::fflush(out.get()) != 0) {
             int err = errno;
             out.reset();
             std::remove(tmp.c_str());
-            throw FileError(path, Reason(err));
+            throw FileError(path, err);
         }
     }
     if (!MoveFileExA(tmp.c_str(), path.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         std::remove(tmp.c_str());
-        throw FileError(path, "the new content could not replace the file");
+        throw FileError(path, FileError::Cause::NotReplaced);
     }
 #else
     // A file the user may not write stays as it is, as it would with an
     // in-place rewrite; the directory being writable is not enough.
-    if (access(path.c_str(), W_OK) != 0) throw FileError(path, Reason(errno));
+    if (access(path.c_str(), W_OK) != 0) throw FileError(path, errno);
 
     // Replace the file a symbolic link points to, not the link.
     std::string target = path;
@@ -184,8 +175,8 @@ void ReplaceContent(const std::string& path, const std::string& content)
     auto check = [&](const Status& status) {
         if (status) return;
         if (replacement.handle.IsOpen()) files.Discard(dir, replacement);
-        throw FileError(path, status.Why() == Status::Reason::System ? Reason(status.Errno())
-                                                                     : status.ToString());
+        if (status.Why() == Status::Reason::System) throw FileError(path, status.Errno());
+        throw FileError(path, FileError::Cause::NotReplaced);
     };
     check(files.OpenDirectory(DirectoryOf(target), dir));
     check(files.OpenForReading(dir, NameOf(target), original));

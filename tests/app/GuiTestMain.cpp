@@ -16,10 +16,14 @@
 
 namespace {
 
+// Above zero while a RealModalDialogs lives.
+int g_nRealDialogs = 0;
+
 class UnexpectedDialogHook : public wxModalDialogHook {
 protected:
     int Enter(wxDialog* dialog) override
     {
+        if (g_nRealDialogs > 0) return wxID_NONE;
         std::string what = dialog->GetTitle().utf8_string();
         if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
             what += " / " + box->GetMessage().utf8_string();
@@ -53,6 +57,16 @@ void WriteFile(const std::filesystem::path& path, const std::string& text)
 }
 
 }  // namespace
+
+RealModalDialogs::RealModalDialogs()
+{
+    ++g_nRealDialogs;
+}
+
+RealModalDialogs::~RealModalDialogs()
+{
+    --g_nRealDialogs;
+}
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
 {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <wx/wx.h>
 #include <wx/modalhook.h>
+#include <wx/wx.h>
 
 #include <chrono>
 #include <functional>
@@ -32,6 +32,16 @@ protected:
     {
         ADD_FAILURE() << "Modal dialog: " << msg.utf8_string();
     }
+};
+
+// While it lives, a modal dialog that no hook answers is really shown (for a
+// test that reads and closes it itself) instead of failing the test.
+class RealModalDialogs {
+public:
+    RealModalDialogs();
+    ~RealModalDialogs();
+    RealModalDialogs(const RealModalDialogs&) = delete;
+    RealModalDialogs& operator=(const RealModalDialogs&) = delete;
 };
 
 // Lets pending events through until `condition` holds or `timeout` passes.

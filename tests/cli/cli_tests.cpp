@@ -226,7 +226,7 @@ TEST_F(Cli, PasswordDescriptorThatIsNotOpenIsNamedAndNoFileIsReadInstead)
     // Descriptor 3 is not open; the container the tool opens must not take its place.
     const Result r = Run({"decrypt", "--password-fd", "3", "a.enc"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_THAT(r.err, HasSubstr("file descriptor 3: it is not open for reading."));
+    EXPECT_THAT(r.err, HasSubstr("file descriptor 3: it is not open for reading"));
     EXPECT_EQ(Files(), before);
 }
 

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -91,6 +93,37 @@ TEST_F(ShippedDataTest, TheBuiltInEnglishTextsAreTheEnglishSection)
         builtIn.emplace_back(entry.number, entry.text);
     EXPECT_FALSE(shipped.empty());
     EXPECT_EQ(builtIn, shipped);
+}
+
+// The placeholders a text is filled with, in order: "{file}" and the like.
+std::vector<std::string> Placeholders(const std::string& text)
+{
+    std::vector<std::string> names;
+    for (size_t open = text.find('{'); open != std::string::npos; open = text.find('{', open + 1)) {
+        const size_t close = text.find('}', open);
+        if (close == std::string::npos) break;
+        names.push_back(text.substr(open, close - open + 1));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A translation that drops, renames or adds a placeholder would show a value
+// in no language or a raw "{name}".
+TEST_F(ShippedDataTest, EveryTranslationHasTheEnglishPlaceholders)
+{
+    m_power.WriteConfigValue("Language", "[1033]");
+    CTranslation english;
+    english.Load();
+    for (const auto& info : ReadLanguageList(m_translationFile)) {
+        m_power.WriteConfigValue("Language", info.tag);
+        CTranslation catalogue;
+        catalogue.Load();
+        for (int number : TextId::All)
+            EXPECT_EQ(Placeholders(catalogue.GetText(number)),
+                      Placeholders(english.GetText(number)))
+                << info.tag << " " << number << ": " << catalogue.GetText(number);
+    }
 }
 
 // Every locale of a shipped language, whatever its country, finds that

@@ -17,7 +17,10 @@
 
 namespace fs = std::filesystem;
 
-bool RunningAsRoot() { return geteuid() == 0; }
+bool RunningAsRoot()
+{
+    return geteuid() == 0;
+}
 
 pid_t StartCli(const CliOptions& options)
 {
@@ -62,6 +65,7 @@ pid_t StartCli(const CliOptions& options)
         if (options.password) {
             dup2(pipeFds[0], 3);
         }
+        if (options.noTerminal) setsid();
         if (nobodyUid != 0) {
             if (setgid(nobodyGid) != 0 || setuid(nobodyUid) != 0) _exit(126);
         }
@@ -83,7 +87,10 @@ int WaitCli(pid_t pid)
     return -1000;
 }
 
-int RunCli(const CliOptions& options) { return WaitCli(StartCli(options)); }
+int RunCli(const CliOptions& options)
+{
+    return WaitCli(StartCli(options));
+}
 
 std::string CopyToolInto(const fs::path& dir)
 {
@@ -108,7 +115,8 @@ std::vector<uint8_t> ReadAll(const fs::path& path)
 void WriteAll(const fs::path& path, const std::vector<uint8_t>& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 

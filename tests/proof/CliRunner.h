@@ -12,10 +12,11 @@
 
 struct CliOptions {
     std::string program = SEALER_CLI_PATH;  // the tool (its directory holds config.ini)
-    std::vector<std::string> args;         // after the program name
-    std::optional<std::string> password;   // fed through --password-fd 3 when set
-    bool dropPrivileges = false;           // run as "nobody" (only when running as root)
-    std::string stderrPath = "/dev/null";  // where the tool's messages go
+    std::vector<std::string> args;          // after the program name
+    std::optional<std::string> password;    // fed through --password-fd 3 when set
+    bool dropPrivileges = false;            // run as "nobody" (only when running as root)
+    std::string stderrPath = "/dev/null";   // where the tool's messages go
+    bool noTerminal = false;                // in a session of its own, without a terminal
 };
 
 // Starts the tool; returns its process id.
