@@ -71,10 +71,12 @@ echo "Load at the start: $LOAD_BEFORE"
 echo
 
 # pair NAME GOAL RUNS PREPARE_OURS OURS PREPARE_THEIRS THEIRS: both commands
-# in one hyperfine run; prints both medians and ours / theirs.
+# in one hyperfine run (one warm-up each, unless RUNS is given as "3 cold");
+# prints both medians and ours / theirs.
 pair() {
-  local name=$1 goal=$2 runs=$3
-  hyperfine --style none --warmup 1 --runs "$runs" --export-json "$W/h.json" \
+  local name=$1 goal=$2 runs=${3% cold} warmup=1
+  [ "$3" = "$runs" ] || warmup=0
+  hyperfine --style none --warmup "$warmup" --runs "$runs" --export-json "$W/h.json" \
     --prepare "$4" "$5" --prepare "$6" "$7" >/dev/null 2>"$W/h.err" ||
     { cat "$W/h.err" >&2; exit 1; }
   local ours theirs
@@ -111,11 +113,12 @@ for method in Shift3 XorKey; do
     "rm -f $G; cp $W/master $F$SYNC" "dd if=$F of=$G bs=1M status=none$DDSYNC"
 done
 S="$W/small"
-pair "$SMALL x 4 KiB encrypt / openssl enc loop" 0.04 3 \
+# The loops run many seconds: no warm-up (every run starts from fresh copies).
+pair "$SMALL x 4 KiB encrypt / openssl enc loop" 0.04 "3 cold" \
   "rm -rf $S; cp -r $W/small-master $S$SYNC" "$CLI encrypt --method Aes128Cfb $PWFD $S/* 3<$W/pw" \
   "rm -rf $S; cp -r $W/small-master $S$SYNC" \
   "for x in $S/*; do $OSSL -in \$x -out \$x.enc; done$(sync_of "$S/*")"
-pair "$SMALL x 4 KiB decrypt / openssl enc -d loop" 0.04 3 \
+pair "$SMALL x 4 KiB decrypt / openssl enc -d loop" 0.04 "3 cold" \
   "$EMPTY_TRASH; rm -rf $S; cp -r $W/small-enc $S$SYNC" "$CLI decrypt $PWFD $S/* 3<$W/pw" \
   "rm -rf $S; cp -r $W/small-enc $S$SYNC" \
   "for x in $S/*; do $OSSL -d -in \$x -out \$x.dec; done$(sync_of "$S/*")"
