@@ -49,7 +49,11 @@ IV=0f0e0d0c0b0a09080706050403020100
 OSSL="openssl enc -aes-128-cfb -K $KEY -iv $IV"
 age-keygen -o "$W/age.key" 2>/dev/null
 RECIPIENT=$(age-keygen -y "$W/age.key")
-if [ "$FS" = tmpfs ]; then SYNC=""; DDSYNC=""; else SYNC=" && sync"; DDSYNC=" conv=fsync"; fi
+if [ "$FS" = tmpfs ]; then
+  SYNC="" DDSYNC="" SYNCED=""
+else
+  SYNC=" && sync" DDSYNC=" conv=fsync" SYNCED=" + sync"
+fi
 sync_of() { [ -n "$SYNC" ] && printf ' && sync %s' "$1" || true; }
 
 head -c $((SIZE_MIB << 20)) /dev/urandom > "$W/master"
@@ -98,31 +102,31 @@ else
     "rm -f $F.enc; cp $W/master $F; sync" "$CLI encrypt --method Aes128Cfb $PWFD $F 3<$W/pw" \
     "rm -f $G; cp $W/master $F; sync" "$OSSL -in $F -out $G$(sync_of "$G")"
 fi
-pair "Aes128Cfb encrypt / age -r" 0.8 5 \
+pair "Aes128Cfb encrypt / age -r$SYNCED" 0.8 5 \
   "rm -f $F.enc; cp $W/master $F$SYNC" "$CLI encrypt --method Aes128Cfb $PWFD $F 3<$W/pw" \
   "rm -f $G; cp $W/master $F$SYNC" "age -r $RECIPIENT -o $G $F$(sync_of "$G")"
-pair "Sealed encrypt / age -r" 1.0 5 \
+pair "Sealed encrypt / age -r$SYNCED" 1.0 5 \
   "rm -f $F.enc; cp $W/master $F$SYNC" "$CLI encrypt --method Sealed $PWFD $F 3<$W/pw" \
   "rm -f $G; cp $W/master $F$SYNC" "age -r $RECIPIENT -o $G $F$(sync_of "$G")"
-pair "Sealed decrypt / age -d -i" 1.0 5 \
+pair "Sealed decrypt / age -d -i$SYNCED" 1.0 5 \
   "$EMPTY_TRASH; rm -f $F; cp $W/sealed.enc $F.enc$SYNC" "$CLI decrypt $PWFD $F.enc 3<$W/pw" \
   "rm -f $G; cp $W/master.age $F.age$SYNC" "age -d -i $W/age.key -o $G $F.age$(sync_of "$G")"
 for method in Shift3 XorKey; do
-  pair "$method encrypt / dd bs=1M" 1.5 5 \
+  pair "$method encrypt / dd bs=1M$DDSYNC" 1.5 5 \
     "rm -f $F.enc; cp $W/master $F$SYNC" "$CLI encrypt --method $method $PWFD $F 3<$W/pw" \
     "rm -f $G; cp $W/master $F$SYNC" "dd if=$F of=$G bs=1M status=none$DDSYNC"
 done
 S="$W/small"
 # The loops run many seconds: no warm-up (every run starts from fresh copies).
-pair "$SMALL x 4 KiB encrypt / openssl enc loop" 0.04 "3 cold" \
+pair "$SMALL x 4 KiB encrypt / openssl enc loop$SYNCED" 0.04 "3 cold" \
   "rm -rf $S; cp -r $W/small-master $S$SYNC" "$CLI encrypt --method Aes128Cfb $PWFD $S/* 3<$W/pw" \
   "rm -rf $S; cp -r $W/small-master $S$SYNC" \
   "for x in $S/*; do $OSSL -in \$x -out \$x.enc; done$(sync_of "$S/*")"
-pair "$SMALL x 4 KiB decrypt / openssl enc -d loop" 0.04 "3 cold" \
+pair "$SMALL x 4 KiB decrypt / openssl enc -d loop$SYNCED" 0.04 "3 cold" \
   "$EMPTY_TRASH; rm -rf $S; cp -r $W/small-enc $S$SYNC" "$CLI decrypt $PWFD $S/* 3<$W/pw" \
   "rm -rf $S; cp -r $W/small-enc $S$SYNC" \
   "for x in $S/*; do $OSSL -d -in \$x -out \$x.dec; done$(sync_of "$S/*")"
-pair "1-byte file, whole call / one openssl enc" 1.2 30 \
+pair "1-byte file, whole call / one openssl enc$SYNCED" 1.2 30 \
   "rm -f $F.enc; cp $W/one-master $F" "$CLI encrypt --method Aes128Cfb $PWFD $F 3<$W/pw" \
   "rm -f $G; cp $W/one-master $F" "$OSSL -in $F -out $G$(sync_of "$G")"
 
