@@ -1,102 +1,145 @@
 #!/usr/bin/env bash
-# End-to-end throughput of the command-line tool, side by side in one run with
-# `dd bs=1M` (the floor for read-transform-write) and `openssl enc -aes-128-cfb`
-# (the same primitive), plus peak memory on a 1 GiB file.
+# End-to-end figures of the command-line tool, each measured side by side with
+# the tool it is compared with in one hyperfine run (medians), printed as a
+# ratio beside its goal, with the machine's load.
 #
-#   bench/e2e.sh [SIZE_MIB] [HEX_SIZE_MIB]     (defaults 256 and 64)
+#   bench/e2e.sh [DIR] [SIZE_MIB] [SMALL_FILES]     (defaults /dev/shm, 256, 1000)
 #
-# Files live in /dev/shm so that the disk does not dominate. Needs a built tree
-# (scripts/build.sh); installs hyperfine, time and openssl when missing.
+# DIR is where the files live: /dev/shm (tmpfs) measures the program, a
+# directory on a disk file system (ext4, say /var/tmp) measures it with the
+# device in the loop. There every other tool is given the same durability
+# (`sync FILE`, `dd conv=fsync`), because ours flushes each new file, drops
+# its cached pages and reads it back from the device before giving it a name.
+#
+# Needs a built tree (scripts/build.sh). Installs hyperfine, age, jq, time and
+# openssl when they are missing (Debian packages).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-SIZE_MIB="${1:-256}"
-HEX_MIB="${2:-64}"
+DIR="${1:-/dev/shm}"
+SIZE_MIB="${2:-256}"
+SMALL="${3:-1000}"
 CLI="$PWD/build/bin/morvane-sealer-cli"
 [ -x "$CLI" ] || { echo "build first: scripts/build.sh" >&2; exit 2; }
 
 need=()
 command -v hyperfine >/dev/null || need+=(hyperfine)
+command -v age >/dev/null || need+=(age)
+command -v jq >/dev/null || need+=(jq)
 [ -x /usr/bin/time ] || need+=(time)
 command -v openssl >/dev/null || need+=(openssl)
 if [ ${#need[@]} -gt 0 ]; then
+  echo "bench/e2e.sh: installing ${need[*]} for the comparison" >&2
   apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null
 fi
 
-WORK=$(mktemp -d /dev/shm/sealer-bench-XXXXXX)
-trap 'rm -rf "$WORK"' EXIT
-PW="$WORK/password"
-printf 'Bench1234Password\n' > "$PW"
+W=$(mktemp -d "$DIR/sealer-bench-XXXXXX")
+trap 'rm -rf "$W"' EXIT
+FS=$(stat -f -c %T "$W")
+# Decryption moves containers to the trash: a trash of our own on the same
+# file system, emptied before every run, never the user's.
+export XDG_DATA_HOME="$W/xdg"
+mkdir -p "$XDG_DATA_HOME"
+EMPTY_TRASH="rm -rf $W/xdg/Trash"
+
+printf 'Bench1234Password\n' > "$W/pw"
+PWFD="--password-fd 3 --force --quiet"
 KEY=00112233445566778899aabbccddeeff
 IV=0f0e0d0c0b0a09080706050403020100
+OSSL="openssl enc -aes-128-cfb -K $KEY -iv $IV"
+age-keygen -o "$W/age.key" 2>/dev/null
+RECIPIENT=$(age-keygen -y "$W/age.key")
+if [ "$FS" = tmpfs ]; then
+  SYNC="" DDSYNC="" SYNCED=""
+else
+  SYNC=" && sync" DDSYNC=" conv=fsync" SYNCED=" + sync"
+fi
+sync_of() { [ -n "$SYNC" ] && printf ' && sync %s' "$1" || true; }
 
-head -c $((SIZE_MIB << 20)) /dev/urandom > "$WORK/master"
-head -c $((HEX_MIB << 20)) /dev/urandom > "$WORK/master-hex"
+head -c $((SIZE_MIB << 20)) /dev/urandom > "$W/master"
+mkdir "$W/small-master"
+for i in $(seq "$SMALL"); do head -c 4096 /dev/urandom > "$W/small-master/s$i"; done
+head -c 1 /dev/urandom > "$W/one-master"
 
-results="$WORK/results"
-: > "$results"
+# Containers to decrypt, made once.
+cp "$W/master" "$W/sealed"
+"$CLI" encrypt --method Sealed $PWFD "$W/sealed" 3<"$W/pw"
+cp "$W/master" "$W/master-age"
+age -r "$RECIPIENT" -o "$W/master.age" "$W/master-age"
+cp -r "$W/small-master" "$W/small-enc"
+"$CLI" encrypt --method Aes128Cfb $PWFD "$W"/small-enc/* 3<"$W/pw"
 
-# time_it NAME PREPARE COMMAND: mean seconds of COMMAND over several runs.
-time_it() {
-  local name=$1 prepare=$2 cmd=$3
-  hyperfine --style none --warmup 1 --runs 5 --prepare "$prepare" "$cmd" \
-    --export-json "$WORK/h.json" >/dev/null
-  local mean
-  mean=$(grep -o '"mean": *[0-9.e-]*' "$WORK/h.json" | head -1 | sed 's/.*: *//')
-  printf '%s %s\n' "$name" "$mean" >> "$results"
-  printf '  %-28s %8.3f s\n' "$name" "$mean"
+LOAD_BEFORE=$(uptime)
+echo "Directory $DIR ($FS); ${SIZE_MIB} MiB files; $SMALL small files of 4 KiB"
+echo "Load at the start: $LOAD_BEFORE"
+echo
+
+# pair NAME GOAL RUNS PREPARE_OURS OURS PREPARE_THEIRS THEIRS: both commands
+# in one hyperfine run (one warm-up each, unless RUNS is given as "3 cold");
+# prints both medians and ours / theirs.
+pair() {
+  local name=$1 goal=$2 runs=${3% cold} warmup=1
+  [ "$3" = "$runs" ] || warmup=0
+  hyperfine --style none --warmup "$warmup" --runs "$runs" --export-json "$W/h.json" \
+    --prepare "$4" "$5" --prepare "$6" "$7" >/dev/null 2>"$W/h.err" ||
+    { cat "$W/h.err" >&2; exit 1; }
+  local ours theirs
+  ours=$(jq '.results[0].median' "$W/h.json")
+  theirs=$(jq '.results[1].median' "$W/h.json")
+  printf '  %-44s %8.3f s %8.3f s   %5.2f  [<= %s]\n' "$name" "$ours" "$theirs" \
+    "$(awk -v a="$ours" -v b="$theirs" 'BEGIN { print a / b }')" "$goal"
 }
 
-echo "Files: ${SIZE_MIB} MiB (Hex: ${HEX_MIB} MiB) in /dev/shm; mean of 5 runs"
-time_it dd "cp $WORK/master $WORK/f" "dd if=$WORK/f of=$WORK/g bs=1M status=none"
-time_it dd-hex "cp $WORK/master-hex $WORK/f" "dd if=$WORK/f of=$WORK/g bs=1M status=none"
-time_it openssl-enc "cp $WORK/master $WORK/f" \
-  "openssl enc -aes-128-cfb -K $KEY -iv $IV -in $WORK/f -out $WORK/g"
-time_it openssl-dec "cp $WORK/master $WORK/f" \
-  "openssl enc -d -aes-128-cfb -K $KEY -iv $IV -in $WORK/f -out $WORK/g"
-
-for method in Aes128Cfb Shift3 Shift9 XorKey XorNotKey Hex; do
-  src="$WORK/master"
-  [ "$method" = Hex ] && src="$WORK/master-hex"
-  # A container to decrypt, made once.
-  cp "$src" "$WORK/c"
-  "$CLI" encrypt --method "$method" --password-fd 3 --quiet "$WORK/c" 3<"$PW"
-  mv "$WORK/c.enc" "$WORK/container-$method"
-  time_it "encrypt-$method" "rm -f $WORK/f.enc; cp $src $WORK/f" \
-    "$CLI encrypt --method $method --password-fd 3 --quiet $WORK/f 3<$PW"
-  time_it "decrypt-$method" "rm -f $WORK/f; cp $WORK/container-$method $WORK/f.enc" \
-    "$CLI decrypt --password-fd 3 --quiet $WORK/f.enc 3<$PW"
+printf '  %-44s %10s %10s   %5s\n' "ours / theirs (medians)" ours theirs ratio
+F="$W/f"
+G="$W/g"
+if [ "$FS" = tmpfs ]; then
+  pair "Aes128Cfb encrypt / openssl enc" 0.4 5 \
+    "rm -f $F.enc; cp $W/master $F" "$CLI encrypt --method Aes128Cfb $PWFD $F 3<$W/pw" \
+    "rm -f $G; cp $W/master $F" "$OSSL -in $F -out $G"
+else
+  pair "Aes128Cfb encrypt / openssl enc + sync" 0.75 5 \
+    "rm -f $F.enc; cp $W/master $F; sync" "$CLI encrypt --method Aes128Cfb $PWFD $F 3<$W/pw" \
+    "rm -f $G; cp $W/master $F; sync" "$OSSL -in $F -out $G$(sync_of "$G")"
+fi
+pair "Aes128Cfb encrypt / age -r$SYNCED" 0.8 5 \
+  "rm -f $F.enc; cp $W/master $F$SYNC" "$CLI encrypt --method Aes128Cfb $PWFD $F 3<$W/pw" \
+  "rm -f $G; cp $W/master $F$SYNC" "age -r $RECIPIENT -o $G $F$(sync_of "$G")"
+pair "Sealed encrypt / age -r$SYNCED" 1.0 5 \
+  "rm -f $F.enc; cp $W/master $F$SYNC" "$CLI encrypt --method Sealed $PWFD $F 3<$W/pw" \
+  "rm -f $G; cp $W/master $F$SYNC" "age -r $RECIPIENT -o $G $F$(sync_of "$G")"
+pair "Sealed decrypt / age -d -i$SYNCED" 1.0 5 \
+  "$EMPTY_TRASH; rm -f $F; cp $W/sealed.enc $F.enc$SYNC" "$CLI decrypt $PWFD $F.enc 3<$W/pw" \
+  "rm -f $G; cp $W/master.age $F.age$SYNC" "age -d -i $W/age.key -o $G $F.age$(sync_of "$G")"
+for method in Shift3 XorKey; do
+  pair "$method encrypt / dd bs=1M$DDSYNC" 1.5 5 \
+    "rm -f $F.enc; cp $W/master $F$SYNC" "$CLI encrypt --method $method $PWFD $F 3<$W/pw" \
+    "rm -f $G; cp $W/master $F$SYNC" "dd if=$F of=$G bs=1M status=none$DDSYNC"
 done
-
-mean() { awk -v n="$1" '$1 == n { print $2 }' "$results"; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+S="$W/small"
+# The loops run many seconds: no warm-up (every run starts from fresh copies).
+pair "$SMALL x 4 KiB encrypt / openssl enc loop$SYNCED" 0.04 "3 cold" \
+  "rm -rf $S; cp -r $W/small-master $S$SYNC" "$CLI encrypt --method Aes128Cfb $PWFD $S/* 3<$W/pw" \
+  "rm -rf $S; cp -r $W/small-master $S$SYNC" \
+  "for x in $S/*; do $OSSL -in \$x -out \$x.enc; done$(sync_of "$S/*")"
+pair "$SMALL x 4 KiB decrypt / openssl enc -d loop$SYNCED" 0.04 "3 cold" \
+  "$EMPTY_TRASH; rm -rf $S; cp -r $W/small-enc $S$SYNC" "$CLI decrypt $PWFD $S/* 3<$W/pw" \
+  "rm -rf $S; cp -r $W/small-enc $S$SYNC" \
+  "for x in $S/*; do $OSSL -d -in \$x -out \$x.dec; done$(sync_of "$S/*")"
+pair "1-byte file, whole call / one openssl enc$SYNCED" 1.2 30 \
+  "rm -f $F.enc; cp $W/one-master $F" "$CLI encrypt --method Aes128Cfb $PWFD $F 3<$W/pw" \
+  "rm -f $G; cp $W/one-master $F" "$OSSL -in $F -out $G$(sync_of "$G")"
 
 echo
-echo "Ratios (lower is better; target in brackets):"
-printf '  %-28s %6s  [<= 0.50]\n' "Aes128Cfb encrypt / openssl" \
-  "$(ratio "$(mean encrypt-Aes128Cfb)" "$(mean openssl-enc)")"
-printf '  %-28s %6s  [<= 0.50]\n' "Aes128Cfb decrypt / openssl" \
-  "$(ratio "$(mean decrypt-Aes128Cfb)" "$(mean openssl-dec)")"
-for method in Shift3 Shift9 XorKey XorNotKey; do
-  for dir in encrypt decrypt; do
-    printf '  %-28s %6s  [<= 2.50]\n' "$method $dir / dd" \
-      "$(ratio "$(mean "$dir-$method")" "$(mean dd)")"
-  done
-done
-for dir in encrypt decrypt; do
-  printf '  %-28s %6s  (Hex on %s MiB)\n' "Hex $dir / dd" \
-    "$(ratio "$(mean "$dir-Hex")" "$(mean dd-hex)")" "$HEX_MIB"
-done
-
+echo "Load at the end:   $(uptime)"
 echo
-echo "Peak memory on a 1 GiB file (maximum resident set size):"
-rm -f "$WORK"/master "$WORK"/master-hex "$WORK"/container-* "$WORK"/f* "$WORK"/g
-head -c $((1 << 30)) /dev/urandom > "$WORK/big"
-for method in Aes128Cfb Shift3; do
-  /usr/bin/time -f '%M' -o "$WORK/rss" \
-    "$CLI" encrypt --method "$method" --password-fd 3 --quiet "$WORK/big" 3<"$PW"
-  printf '  encrypt %-10s %8d KiB\n' "$method" "$(cat "$WORK/rss")"
-  /usr/bin/time -f '%M' -o "$WORK/rss" \
-    "$CLI" decrypt --password-fd 3 --quiet "$WORK/big.enc" 3<"$PW"
-  printf '  decrypt %-10s %8d KiB\n' "$method" "$(cat "$WORK/rss")"
+echo "Peak memory on a 1 GiB file (maximum resident set size; goals 32 MiB, Sealed 96 MiB):"
+rm -rf "$W"/master* "$W"/sealed* "$W"/small* "$W/f" "$W/f.enc" "$W/g"
+head -c $((1 << 30)) /dev/urandom > "$W/big"
+for method in Aes128Cfb Sealed; do
+  /usr/bin/time -f '%M' -o "$W/rss" "$CLI" encrypt --method "$method" $PWFD "$W/big" 3<"$W/pw"
+  printf '  encrypt %-10s %8d KiB\n' "$method" "$(cat "$W/rss")"
+  /usr/bin/time -f '%M' -o "$W/rss" "$CLI" decrypt $PWFD "$W/big.enc" 3<"$W/pw"
+  printf '  decrypt %-10s %8d KiB\n' "$method" "$(cat "$W/rss")"
+  rm -rf "$W/xdg/Trash"
 done

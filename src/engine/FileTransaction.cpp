@@ -257,11 +257,7 @@ private:
         m_bCreated = true;
     }
 
-    void Write(const uint8_t* data, size_t size)
-    {
-        if (size)
-            Check(Listed(), m_files.Write(m_output, m_place.PathOf(m_targetName), data, size));
-    }
+    void Write(const uint8_t* data, size_t size) { Check(Listed(), WriteStatus(data, size)); }
 
     // Reads exactly `size` bytes unless the file ends first.
     size_t ReadFull(uint8_t* buffer, size_t size)
@@ -277,34 +273,72 @@ private:
     }
 
     // Streams the rest of the source through `transform` into the new file.
-    // Returns the number of source bytes read.
+    // Returns the number of source bytes read. The worker transforms and
+    // hashes one chunk while this thread writes the chunk before and reads the
+    // chunk after; a file of one chunk is done in line.
     uint64_t TransformBody(BodyTransform& transform, Progress& progress, ContentHash* inputHash,
                            ContentHash* outputHash, const ReportCode damaged)
     {
         const size_t chunk = ChunkFor(m_sourceInfo.size);
-        uint8_t* in = m_ctx.in.Room(chunk);
-        uint64_t done = 0;
-        auto emit = [&](size_t count) {
+        const bool overlap = m_sourceInfo.size > chunk;
+        uint8_t* in[2] = {m_ctx.in[0].Room(chunk), overlap ? m_ctx.in[1].Room(chunk) : nullptr};
+        auto checkTransform = [&] {
             if (!transform.Ok()) {
                 BatchReport report;
                 report.detail = transform.Error();
                 Keep(damaged, Listed(), report);
             }
-            const uint8_t* out = m_ctx.out.data.get();
-            Write(out, count);
-            if (outputHash) outputHash->Update(out, count);
         };
-        for (;;) {
-            size_t got = 0;
-            Check(Listed(), m_files.Read(m_source, Listed(), in, chunk, got));
-            if (got == 0) break;
-            if (inputHash) inputHash->Update(in, got);
-            emit(transform.Update(in, got, m_ctx.out.Room(transform.MaxOutput(got))));
+        size_t got = 0;
+        Check(Listed(), m_files.Read(m_source, Listed(), in[0], chunk, got));
+        uint64_t done = 0;
+        const uint8_t* pending = nullptr;  // transformed, not yet written
+        size_t pendingSize = 0;
+        for (size_t slot = 0; got > 0; slot = overlap ? 1 - slot : 0) {
+            uint8_t* out = m_ctx.out[slot].Room(transform.MaxOutput(got));
+            size_t produced = 0;
+            auto work = [&, slot, got, out] {
+                if (inputHash) inputHash->Update(in[slot], got);
+                produced = transform.Update(in[slot], got, out);
+                if (outputHash) outputHash->Update(out, produced);
+            };
+            Status wrote = Status::Ok();
+            Status read = Status::Ok();
+            size_t next = 0;
+            if (overlap) {
+                m_ctx.worker.Start(work);
+                if (pending) wrote = WriteStatus(pending, pendingSize);
+                if (wrote) read = m_files.Read(m_source, Listed(), in[1 - slot], chunk, next);
+                m_ctx.worker.Wait();
+            } else {
+                work();
+                checkTransform();
+                wrote = WriteStatus(out, produced);
+                produced = 0;
+                if (wrote) read = m_files.Read(m_source, Listed(), in[0], chunk, next);
+            }
+            Check(Listed(), wrote);
+            Check(Listed(), read);
+            checkTransform();
+            pending = produced ? out : nullptr;
+            pendingSize = produced;
             done += got;
             progress.Transformed(done);
+            got = next;
         }
-        emit(transform.Finish(m_ctx.out.Room(transform.MaxOutput(0))));
+        if (pending) Check(Listed(), WriteStatus(pending, pendingSize));
+        uint8_t* out = m_ctx.out[0].Room(transform.MaxOutput(0));
+        const size_t last = transform.Finish(out);
+        checkTransform();
+        if (outputHash) outputHash->Update(out, last);
+        Write(out, last);
         return done;
+    }
+
+    Status WriteStatus(const uint8_t* data, size_t size)
+    {
+        if (size == 0) return Status::Ok();
+        return m_files.Write(m_output, m_place.PathOf(m_targetName), data, size);
     }
 
     size_t ChunkFor(uint64_t size) const
@@ -312,34 +346,49 @@ private:
         return static_cast<size_t>(std::clamp<uint64_t>(size, 4096, m_ctx.chunkSize));
     }
 
-    // Hash of the new file from `offset` on, decrypted first when `decrypt` is given.
+    // Hash of the new file from `offset` on, decrypted first when `decrypt` is
+    // given; the worker decrypts and hashes one chunk while the next is read.
     ContentHash::Digest ReadBack(uint64_t offset, BodyTransform* decrypt, Progress& progress,
                                  const BatchReport& mismatch)
     {
         const std::string path = m_place.PathOf(m_targetName);
         const size_t chunk = ChunkFor(m_sourceInfo.size);
-        uint8_t* in = m_ctx.check.Room(chunk);
+        const bool overlap = m_sourceInfo.size > chunk;
+        uint8_t* in[2] = {m_ctx.in[0].Room(chunk), overlap ? m_ctx.in[1].Room(chunk) : nullptr};
         ContentHash hash;
         uint64_t position = offset;
         uint64_t checked = 0;
-        for (;;) {
-            size_t got = 0;
-            Check(Listed(), m_files.ReadAt(m_output.handle, path, position, in, chunk, got));
-            if (got == 0) break;
+        size_t got = 0;
+        Check(Listed(), m_files.ReadAt(m_output.handle, path, position, in[0], chunk, got));
+        for (size_t slot = 0; got > 0; slot = overlap ? 1 - slot : 0) {
             position += got;
-            if (decrypt) {
-                uint8_t* plain = m_ctx.out.Room(decrypt->MaxOutput(got));
-                const size_t count = decrypt->Update(in, got, plain);
-                hash.Update(plain, count);
-                checked += count;
+            uint8_t* plain = decrypt ? m_ctx.out[slot].Room(decrypt->MaxOutput(got)) : nullptr;
+            auto work = [&, slot, got, plain] {
+                if (decrypt) {
+                    const size_t count = decrypt->Update(in[slot], got, plain);
+                    hash.Update(plain, count);
+                    checked += count;
+                } else {
+                    hash.Update(in[slot], got);
+                    checked += got;
+                }
+            };
+            size_t next = 0;
+            Status read = Status::Ok();
+            if (overlap) {
+                m_ctx.worker.Start(work);
+                read = m_files.ReadAt(m_output.handle, path, position, in[1 - slot], chunk, next);
+                m_ctx.worker.Wait();
             } else {
-                hash.Update(in, got);
-                checked += got;
+                work();
+                read = m_files.ReadAt(m_output.handle, path, position, in[0], chunk, next);
             }
+            Check(Listed(), read);
             progress.Checked(checked);
+            got = next;
         }
         if (decrypt) {
-            uint8_t* plain = m_ctx.out.Room(decrypt->MaxOutput(0));
+            uint8_t* plain = m_ctx.out[0].Room(decrypt->MaxOutput(0));
             hash.Update(plain, decrypt->Finish(plain));
             if (!decrypt->Ok()) Keep(mismatch.code, Listed(), mismatch);
         }

@@ -12,6 +12,7 @@
 // existing file as it was.
 
 #include "engine/BatchFrontEnd.h"
+#include "engine/ChunkWorker.h"
 #include "engine/CipherMethod.h"
 #include "engine/SealedFormat.h"
 #include "sys/FileSystem.h"
@@ -61,7 +62,11 @@ struct BatchContext {
     // new file is made there.
     std::function<void(const Directory& dir)> enteringDirectory;
 
-    // Grow-only buffers, not cleared between files.
+    // Transforms and hashes one chunk while this thread reads the next and
+    // writes the last.
+    ChunkWorker worker;
+    // Grow-only buffers, not cleared between files; two of each, one for the
+    // worker's chunk and one for the reads and writes beside it.
     struct Buffer {
         std::unique_ptr<uint8_t[]> data;
         size_t size = 0;
@@ -74,7 +79,7 @@ struct BatchContext {
             return data.get();
         }
     };
-    Buffer in, out, check;
+    Buffer in[2], out[2];
 };
 
 // How one file ended, when it did not end the batch.

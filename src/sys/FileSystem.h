@@ -88,6 +88,8 @@ struct NewFile {
     FileHandle handle;
     std::string hiddenName;  // empty while the file has no name at all
     bool published = false;
+    uint64_t written = 0;         // bytes written so far
+    uint64_t writebackStart = 0;  // the first byte whose writeback is not started
 };
 
 class FileSystem {
@@ -116,7 +118,8 @@ public:
     // Creates a new, empty file in `dir`, readable and writable by us only,
     // locked, and with no name where the file system allows.
     virtual Status CreateNew(const Directory& dir, NewFile& file) = 0;
-    // Writes all `size` bytes or fails.
+    // Writes all `size` bytes or fails. The device starts writing every few
+    // MiB already, so that the final flush has little left to do.
     virtual Status Write(NewFile& file, const std::string& path, const uint8_t* data,
                          size_t size) = 0;
     // Gives the new file `source`'s owner and group (where we may), its

@@ -26,6 +26,8 @@ namespace {
 constexpr std::string_view kHiddenPrefix = ".sealer-";
 constexpr std::string_view kHiddenSuffix = ".tmp";
 constexpr size_t kHiddenRandom = 10;
+// How much a new file grows before the device is asked to start writing it.
+constexpr uint64_t kWritebackStep = 8 << 20;
 
 FileKind KindOf(mode_t mode)
 {
@@ -408,6 +410,14 @@ public:
             if (n == 0) return Status::Error(Status::Op::Write, path, EIO);
             data += n;
             size -= static_cast<size_t>(n);
+            file.written += static_cast<uint64_t>(n);
+        }
+        if (file.written - file.writebackStart >= kWritebackStep) {
+            // Only a start: errors show in the flush before the check.
+            ::sync_file_range(file.handle.Fd(), static_cast<off_t>(file.writebackStart),
+                              static_cast<off_t>(file.written - file.writebackStart),
+                              SYNC_FILE_RANGE_WRITE);
+            file.writebackStart = file.written;
         }
         return Status::Ok();
     }

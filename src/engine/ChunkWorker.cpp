@@ -1,0 +1,54 @@
+#include "engine/ChunkWorker.h"
+
+#include <utility>
+
+ChunkWorker::~ChunkWorker()
+{
+    if (!m_thread.joinable()) return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_bQuit = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+}
+
+void ChunkWorker::Start(std::function<void()> job)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_job = std::move(job);
+        m_bBusy = true;
+    }
+    if (!m_thread.joinable()) m_thread = std::thread([this] { Loop(); });
+    m_changed.notify_all();
+}
+
+void ChunkWorker::Wait()
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return !m_bBusy; });
+    if (m_error) std::rethrow_exception(std::exchange(m_error, nullptr));
+}
+
+void ChunkWorker::Loop()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [this] { return m_bQuit || (m_bBusy && m_job); });
+        if (m_bQuit) return;
+        std::function<void()> job = std::move(m_job);
+        m_job = nullptr;
+        lock.unlock();
+        std::exception_ptr error;
+        try {
+            job();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        lock.lock();
+        m_error = error;
+        m_bBusy = false;
+        m_changed.notify_all();
+    }
+}
