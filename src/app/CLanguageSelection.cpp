@@ -3,6 +3,7 @@
 
 #include "i18n/CTranslation.h"
 #include "i18n/LanguageList.h"
+#include "i18n/ReportText.h"
 #include "i18n/TextIds.h"
 #include "sys/FileError.h"
 
@@ -79,7 +80,8 @@ bool CLanguageSelection::LoadLanguages()
     try {
         catalogue.Load();
     } catch (const std::exception&) {
-        // The list below reports the file; the template text stays.
+        // The list below reports the file, in English; the template text stays.
+        catalogue.LoadBuiltInEnglish();
     }
     try {
         // The caller may leave the request out: the catalogue has it.
@@ -96,9 +98,9 @@ bool CLanguageSelection::LoadLanguages()
         }
     } catch (const FileError& error) {
         wxMessageDialog box(this,
-                            wxString::Format("The list of languages cannot be read from the "
-                                             "file\n%s\n\n%s",
-                                             ToWx(error.Path()), ToWx(catalogue.ReasonText(error))),
+                            ToWx(FillPlaceholders(catalogue.GetText(TextId::LanguageListUnreadable),
+                                                  {{"file", error.Path()}}) +
+                                 "\n" + catalogue.ReasonText(error)),
                             kCaption, wxOK | wxICON_ERROR);
         box.ShowModal();
         m_languages.clear();

@@ -8,6 +8,7 @@
 #include "engine/BatchDriver.h"
 #include "engine/CipherMethod.h"
 #include "i18n/HelpPage.h"
+#include "i18n/ReportText.h"
 #include "i18n/TextIds.h"
 #include "sys/FileError.h"
 #include "sys/Platform.h"
@@ -373,9 +374,9 @@ bool CMorvaneSealerDlg::OnInitDialog()
     try {
         m_translation.Load();
     } catch (const FileError& error) {
-        // Reported, then the window is set up in the English it carries.
-        ReportFileError(error);
+        // The window is set up in the English it carries, and says why.
         m_translation.LoadBuiltInEnglish();
+        ReportFileError(error);
     }
     UseToolkitLanguage(m_translation.Section());
 
@@ -505,12 +506,13 @@ void CMorvaneSealerDlg::UpdateData(bool bSaveAndValidate)
 std::vector<std::string> CMorvaneSealerDlg::AskFilesToAdd()
 {
 #ifdef _WIN32
-    const char* filter = "All files (*.*)|*.*";
+    const wxString pattern = "|*.*";
 #else
-    const char* filter = "All files (*.*)|*";  // "*.*" would hide names without a dot here
+    const wxString pattern = "|*";  // "*.*" would hide names without a dot here
 #endif
-    wxFileDialog dialog(this, wxFileSelectorPromptStr, wxEmptyString, wxEmptyString, filter,
-                        wxFD_OPEN | wxFD_MULTIPLE);
+    wxFileDialog dialog(
+        this, ToWx(m_translation.GetText(TextId::ChooseFilesTitle)), wxEmptyString, wxEmptyString,
+        ToWx(m_translation.GetText(TextId::AllFilesFilter)) + pattern, wxFD_OPEN | wxFD_MULTIPLE);
     std::vector<std::string> paths;
     if (dialog.ShowModal() != wxID_OK) return paths;
     wxArrayString chosen;
@@ -825,8 +827,9 @@ void CMorvaneSealerDlg::OpenDocument(const std::string& target)
 
 void CMorvaneSealerDlg::ReportFileError(const FileError& error)
 {
-    ReportError("The file\n" + error.Path() +
-                "\ncannot be used: " + m_translation.ReasonText(error));
+    ReportError(FillPlaceholders(m_translation.GetText(TextId::FileCannotBeUsed),
+                                 {{"file", error.Path()}}) +
+                "\n" + m_translation.ReasonText(error));
 }
 
 void CMorvaneSealerDlg::ReportError(const std::string& message)

@@ -118,6 +118,10 @@ const std::vector<TranslationEntry>& BuiltInEnglishTexts()
         {1201, "Decrypting"},
         {1202, "Checking"},
         {1203, "{phase}: {percent}%"},
+        {1110, "The file {file} cannot be used:"},
+        {1111, "The list of languages cannot be read from the file {file}:"},
+        {1112, "Select the files to add"},
+        {1113, "All files"},
     };
     return texts;
 }

@@ -143,6 +143,12 @@ inline constexpr int ReasonNotReplaced = 1097;
 // The language command when config.ini cannot be read or written.
 inline constexpr int LanguageNotSaved = 1100;
 
+// The window's own messages and its file chooser.
+inline constexpr int FileCannotBeUsed = 1110;        // {file}; the reason follows on the next line
+inline constexpr int LanguageListUnreadable = 1111;  // {file}; the reason follows
+inline constexpr int ChooseFilesTitle = 1112;
+inline constexpr int AllFilesFilter = 1113;
+
 // The progress line under the file name: what the work on the file is busy
 // with and how far the whole of it has come.
 inline constexpr int PhaseEncrypting = 1200;
@@ -257,6 +263,10 @@ inline constexpr int All[] = {1,
                               MethodNameSealed,
                               MethodInfoSealed,
                               LanguageNotSaved,
+                              FileCannotBeUsed,
+                              LanguageListUnreadable,
+                              ChooseFilesTitle,
+                              AllFilesFilter,
                               PhaseEncrypting,
                               PhaseDecrypting,
                               PhaseChecking,
