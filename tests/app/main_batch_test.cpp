@@ -338,3 +338,35 @@ TEST_F(MainBatchTest, AnExistingFileOfTheNewNameIsReplacedOnlyOnYes)
               std::string("Qelvonbox Morvane SealeR y") + std::string(3, '\0') + '\0');
     EXPECT_TRUE(Rows().empty());
 }
+
+// A name that is no UTF-8 is shown escaped and processed exactly: through the
+// list, the batch and the file layer, and back.
+TEST_F(MainBatchTest, ANameThatIsNoUtf8TravelsByteForByte)
+{
+    const std::string name = std::string("caf\xE9-") + '\xFF' + ".txt";  // Latin-1, not UTF-8
+    const std::string file = m_dir->MakeFile(name, "bytes");
+    TestMainDlg& dlg = Start();
+    dlg.MethodCombo->SetSelection(1);  // Shift3
+    dlg.OnMethodSelChange();
+    dlg.OnTimer();
+    dlg.m_filesToAdd = {file};
+    ClickButton(dlg.AddButton);
+    ASSERT_EQ(dlg.FileList->GetItemCount(), 1);
+    EXPECT_NE(dlg.FileList->GetItemText(0).utf8_string().find("caf\\xE9-\\xFF.txt"),
+              std::string::npos);
+    EXPECT_EQ(dlg.RowPathBytes(0), file);
+
+    wxTEST_DIALOG(RunBatchFrom(dlg.EncryptButton),
+                  ExpectMessage(wxID_YES, Text(TextId::EncryptQuestion1) + "\n\n" +
+                                              Text(TextId::EncryptQuestion2)),
+                  ExpectMessage(wxID_OK, Text(TextId::EncryptDone)));
+    EXPECT_FALSE(fs::exists(file));
+    ASSERT_TRUE(fs::exists(file + ".enc"));
+
+    dlg.m_filesToAdd = {file + ".enc"};
+    ClickButton(dlg.AddButton);
+    wxTEST_DIALOG(RunBatchFrom(dlg.DecryptButton),
+                  ExpectMessage(wxID_OK, Text(TextId::DecryptDone)));
+    EXPECT_EQ(ReadAll(file), "bytes");
+    EXPECT_TRUE(Rows().empty());
+}
