@@ -54,8 +54,10 @@ Bytes Unit(CipherMethod method, bool encrypt, const std::string& password, const
                 engine.HexEncryptBlock(input.data() + at, n);
             else
                 engine.HexDecryptBlock(input.data() + at, n);
-            const size_t produced = encrypt ? 2 * static_cast<size_t>(n) : static_cast<size_t>(n) / 2;
-            out.insert(out.end(), engine.m_outBuf.begin(), engine.m_outBuf.begin() + static_cast<long>(produced));
+            const size_t produced =
+                encrypt ? 2 * static_cast<size_t>(n) : static_cast<size_t>(n) / 2;
+            out.insert(out.end(), engine.m_outBuf.begin(),
+                       engine.m_outBuf.begin() + static_cast<long>(produced));
         }
     } else if (method == CipherMethod::Aes128Cfb) {
         engine.UsePaddedPassword();
@@ -68,7 +70,8 @@ Bytes Unit(CipherMethod method, bool encrypt, const std::string& password, const
             out.insert(out.end(), engine.m_outBuf.begin(), engine.m_outBuf.begin() + n);
         }
     } else {
-        for (uint8_t b : input) out.push_back(encrypt ? engine.EncryptByte(method, b) : engine.DecryptByte(method, b));
+        for (uint8_t b : input)
+            out.push_back(encrypt ? engine.EncryptByte(method, b) : engine.DecryptByte(method, b));
     }
     return out;
 }
@@ -99,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto raw = MakeBodyTransform(method, Direction::Decrypt, password);
     const Bytes out = Stream(*raw, plain, seed + 2);
     if (method == CipherMethod::Hex) {
-        const bool allDigits = std::all_of(plain.begin(), plain.end(), [](uint8_t c) { return std::isxdigit(c); });
+        const bool allDigits =
+            std::all_of(plain.begin(), plain.end(), [](uint8_t c) { return std::isxdigit(c); });
         if (raw->Ok() != allDigits) std::abort();
         if (!raw->Ok()) return 0;
     }

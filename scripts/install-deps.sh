@@ -8,7 +8,7 @@ packages=(
   libcrypto++-dev libsodium-dev libwxgtk3.2-dev wx3.2-i18n
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libxxhash-dev
   libx11-dev xvfb xauth xdotool
-  shared-mime-info libglib2.0-bin
+  shared-mime-info libglib2.0-bin clang-format
 )
 
 missing=()

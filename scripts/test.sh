@@ -1,9 +1,19 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite (GUI tests under Xvfb).
+# Without arguments (as CI runs it) it first checks the formatting and builds with
+# warnings as errors, and afterwards runs the sanitized build of the non-GUI tests;
+# arguments go to ctest and run only that selection.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh
+full=0
+if [ $# -eq 0 ]; then full=1; fi
+if [ "$full" -eq 1 ]; then
+  scripts/check-format.sh
+  scripts/build.sh -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+else
+  scripts/build.sh
+fi
 
 # GUI tests run on a private Xvfb (never on the user's desktop, which they would
 # fill with windows and key presses). -noreset: new connections would otherwise
@@ -28,7 +38,10 @@ if [ -z "$xvfb_pid" ]; then
   exit 1
 fi
 
-cd build
-# Long runs (label "long") are left out unless asked for: scripts/test.sh -L long
-if [ $# -eq 0 ]; then set -- -LE long; fi
-ctest --output-on-failure --timeout 900 -j"$(nproc)" "$@"
+(
+  cd build
+  # Long runs (label "long") are left out unless asked for: scripts/test.sh -L long
+  if [ $# -eq 0 ]; then set -- -LE long; fi
+  ctest --output-on-failure --timeout 900 -j"$(nproc)" "$@"
+)
+if [ "$full" -eq 1 ]; then scripts/test-sanitized.sh; fi

@@ -1,5 +1,6 @@
 // morvane-sealer-cli: the Encrypt and Decrypt batches from the command line.
 
+#include "Version.h"
 #include "cli/CliFrontEnd.h"
 #include "cli/PasswordInput.h"
 #include "cli/TerminalText.h"
@@ -8,7 +9,6 @@
 #include "i18n/CTranslation.h"
 #include "i18n/ReportText.h"
 #include "sys/FileError.h"
-#include "Version.h"
 
 #include <cctype>
 #include <cstdio>

@@ -260,6 +260,7 @@ public:
         size_t written = 0;
         if (m_heldSize > 0) {
             const size_t take = std::min(size, kBlock - m_heldSize);
+            if (take == 0) return 0;  // nothing given (`in` may then be null)
             std::memcpy(m_held.BytePtr() + m_heldSize, in, take);
             m_heldSize += take;
             in += take;
@@ -273,7 +274,7 @@ public:
         Whole(in, out + written, blocks);
         written += blocks * kBlock;
         m_heldSize = size - blocks * kBlock;
-        std::memcpy(m_held.BytePtr(), in + blocks * kBlock, m_heldSize);
+        if (m_heldSize > 0) std::memcpy(m_held.BytePtr(), in + blocks * kBlock, m_heldSize);
         return written;
     }
 

@@ -182,7 +182,8 @@ void ReplaceContent(const std::string& path, const std::string& content)
     check(files.OpenForReading(dir, NameOf(target), original));
     check(files.Stat(original, path, info));
     check(files.CreateNew(dir, replacement));
-    check(files.Write(replacement, path, reinterpret_cast<const uint8_t*>(content.data()), content.size()));
+    check(files.Write(replacement, path, reinterpret_cast<const uint8_t*>(content.data()),
+                      content.size()));
     check(files.CopyMetadata(original, info, replacement, path));
     check(files.SyncAndDropCache(replacement, path));
     check(files.Publish(dir, replacement, NameOf(target), true));

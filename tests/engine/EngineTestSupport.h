@@ -89,36 +89,40 @@ inline Bytes UnitBody(CipherMethod method, Direction direction, std::string_view
     const bool encrypt = direction == Direction::Encrypt;
     Bytes out;
     switch (method) {
-    case CipherMethod::Hex: {
-        const size_t unit = encrypt ? kPlainBlockSize : kHexPieceSize;
-        for (size_t at = 0; at < input.size(); at += unit) {
-            const int n = static_cast<int>(std::min(unit, input.size() - at));
-            size_t produced = 0;
-            if (encrypt) {
-                engine.HexEncryptBlock(input.data() + at, n);
-                produced = 2 * static_cast<size_t>(n);
-            } else {
-                engine.HexDecryptBlock(input.data() + at, n);
-                produced = static_cast<size_t>(n) / 2;
+        case CipherMethod::Hex: {
+            const size_t unit = encrypt ? kPlainBlockSize : kHexPieceSize;
+            for (size_t at = 0; at < input.size(); at += unit) {
+                const int n = static_cast<int>(std::min(unit, input.size() - at));
+                size_t produced = 0;
+                if (encrypt) {
+                    engine.HexEncryptBlock(input.data() + at, n);
+                    produced = 2 * static_cast<size_t>(n);
+                } else {
+                    engine.HexDecryptBlock(input.data() + at, n);
+                    produced = static_cast<size_t>(n) / 2;
+                }
+                out.insert(out.end(), engine.m_outBuf.begin(),
+                           engine.m_outBuf.begin() + static_cast<long>(produced));
             }
-            out.insert(out.end(), engine.m_outBuf.begin(), engine.m_outBuf.begin() + static_cast<long>(produced));
+            break;
         }
-        break;
-    }
-    case CipherMethod::Aes128Cfb:
-        engine.UsePaddedPassword();
-        for (size_t at = 0; at < input.size(); at += kPlainBlockSize) {
-            const int n = static_cast<int>(std::min<size_t>(kPlainBlockSize, input.size() - at));
-            if (encrypt)
-                engine.AesEncryptBlock(input.data() + at, n);
-            else
-                engine.AesDecryptBlock(input.data() + at, n);
-            out.insert(out.end(), engine.m_outBuf.begin(), engine.m_outBuf.begin() + n);
-        }
-        break;
-    default:
-        for (uint8_t b : input) out.push_back(encrypt ? engine.EncryptByte(method, b) : engine.DecryptByte(method, b));
-        break;
+        case CipherMethod::Aes128Cfb:
+            engine.UsePaddedPassword();
+            for (size_t at = 0; at < input.size(); at += kPlainBlockSize) {
+                const int n =
+                    static_cast<int>(std::min<size_t>(kPlainBlockSize, input.size() - at));
+                if (encrypt)
+                    engine.AesEncryptBlock(input.data() + at, n);
+                else
+                    engine.AesDecryptBlock(input.data() + at, n);
+                out.insert(out.end(), engine.m_outBuf.begin(), engine.m_outBuf.begin() + n);
+            }
+            break;
+        default:
+            for (uint8_t b : input)
+                out.push_back(encrypt ? engine.EncryptByte(method, b)
+                                      : engine.DecryptByte(method, b));
+            break;
     }
     return out;
 }

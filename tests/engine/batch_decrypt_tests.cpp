@@ -290,14 +290,18 @@ TEST_F(DecryptBatch, PasswordIsWipedOnceTheFileIsDone)
     const std::string path = MakeContainer("w.enc", "wipe me", CipherMethod::XorNotKey);
     ui.rows = {path};
     ui.passwords = {kPassword};
+    // Checked while the password's buffer still lives: before the new file
+    // gets its name, after the last use of the password.
     bool checked = false;
-    ui.onFinished = [&](size_t, FileOutcome) {
+    FaultyFileSystem files;
+    files.beforeStep = [&](Step step) {
+        if (step != Step::Publish) return;
         ASSERT_NE(ui.lastPassword, nullptr);
         EXPECT_TRUE(ui.lastPassword->empty());
         for (size_t i = 0; i < kPassword.size(); ++i) EXPECT_EQ(ui.lastPassword->data()[i], '\0');
         checked = true;
     };
-    Run();
+    Run(&files);
     EXPECT_TRUE(checked);
 }
 

@@ -238,15 +238,19 @@ TEST_F(EncryptBatch, PasswordIsWipedOnceTheFileIsDone)
 {
     AddFile("a", "secret data");
     ui.passwords = {kPassword};
+    // Checked while the password's buffer still lives: before the new file
+    // gets its name, after the last use of the password.
     bool checked = false;
-    ui.onFinished = [&](size_t, FileOutcome) {
+    FaultyFileSystem files;
+    files.beforeStep = [&](Step step) {
+        if (step != Step::Publish) return;
         ASSERT_NE(ui.lastPassword, nullptr);
         EXPECT_TRUE(ui.lastPassword->empty());
         const char* buffer = ui.lastPassword->data();
         for (size_t i = 0; i < kPassword.size(); ++i) EXPECT_EQ(buffer[i], '\0');
         checked = true;
     };
-    Run(CipherMethod::XorKey);
+    Run(CipherMethod::XorKey, &files);
     EXPECT_TRUE(checked);
 }
 

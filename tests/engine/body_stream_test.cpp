@@ -11,8 +11,9 @@
 
 namespace {
 
-const CipherMethod kAllMethods[] = {CipherMethod::Hex,    CipherMethod::Shift3,    CipherMethod::Shift9,
-                                    CipherMethod::XorKey, CipherMethod::XorNotKey, CipherMethod::Aes128Cfb};
+const CipherMethod kAllMethods[] = {CipherMethod::Hex,       CipherMethod::Shift3,
+                                    CipherMethod::Shift9,    CipherMethod::XorKey,
+                                    CipherMethod::XorNotKey, CipherMethod::Aes128Cfb};
 
 const std::vector<std::vector<size_t>> kChunkings = {
     {},                    // one piece
@@ -26,15 +27,19 @@ TEST(BodyStream, SameBytesAsTheUnitFormWhateverTheChunking)
 {
     const size_t sizes[] = {0, 1, 99, 100, 101, 199, 200, 201, 4096, 12901, 70001};
     for (CipherMethod method : kAllMethods) {
-        for (const char* password : {"abcdef", "Sample1234x", "0123456789abcdefghijABCDEFGHIJ12zz"}) {
+        for (const char* password :
+             {"abcdef", "Sample1234x", "0123456789abcdefghijABCDEFGHIJ12zz"}) {
             for (size_t size : sizes) {
-                SCOPED_TRACE(::testing::Message() << MethodName(method) << " '" << password << "' " << size);
+                SCOPED_TRACE(::testing::Message()
+                             << MethodName(method) << " '" << password << "' " << size);
                 const Bytes plain = RandomBytes(size, size * 31 + static_cast<size_t>(method));
                 const Bytes body = UnitBody(method, Direction::Encrypt, password, plain);
                 ASSERT_EQ(UnitBody(method, Direction::Decrypt, password, body), plain);
                 for (const auto& chunks : kChunkings) {
-                    ASSERT_EQ(StreamBody(method, Direction::Encrypt, password, plain, chunks), body);
-                    ASSERT_EQ(StreamBody(method, Direction::Decrypt, password, body, chunks), plain);
+                    ASSERT_EQ(StreamBody(method, Direction::Encrypt, password, plain, chunks),
+                              body);
+                    ASSERT_EQ(StreamBody(method, Direction::Decrypt, password, body, chunks),
+                              plain);
                 }
             }
         }
@@ -48,7 +53,8 @@ TEST(BodyStream, LargeBodyRoundTripInBatchSizedChunks)
         SCOPED_TRACE(MethodName(method));
         const Bytes body = StreamBody(method, Direction::Encrypt, "Sample1234", plain, {1 << 20});
         EXPECT_EQ(body.size(), method == CipherMethod::Hex ? 2 * plain.size() : plain.size());
-        EXPECT_TRUE(StreamBody(method, Direction::Decrypt, "Sample1234", body, {(1 << 20) + 1}) == plain);
+        EXPECT_TRUE(StreamBody(method, Direction::Decrypt, "Sample1234", body, {(1 << 20) + 1}) ==
+                    plain);
     }
 }
 
@@ -98,14 +104,16 @@ TEST(BlockCfb, EqualsAFreshCfbObjectPerBlock)
                 fast.EncryptBlocks(inPlace.data(), inPlace.data(), whole / 100);
             else
                 fast.DecryptBlocks(inPlace.data(), inPlace.data(), whole / 100);
-            ASSERT_TRUE(std::equal(inPlace.begin(), inPlace.begin() + static_cast<long>(whole), expected.begin()));
+            ASSERT_TRUE(std::equal(inPlace.begin(), inPlace.begin() + static_cast<long>(whole),
+                                   expected.begin()));
         }
     }
 }
 
 TEST(BodyStream, PasswordMethodsWithoutPasswordAreNotOk)
 {
-    for (CipherMethod method : {CipherMethod::XorKey, CipherMethod::XorNotKey, CipherMethod::Aes128Cfb}) {
+    for (CipherMethod method :
+         {CipherMethod::XorKey, CipherMethod::XorNotKey, CipherMethod::Aes128Cfb}) {
         SCOPED_TRACE(MethodName(method));
         auto transform = MakeBodyTransform(method, Direction::Encrypt, "");
         ASSERT_TRUE(transform);
@@ -116,14 +124,16 @@ TEST(BodyStream, PasswordMethodsWithoutPasswordAreNotOk)
         EXPECT_FALSE(transform->Ok());
         EXPECT_FALSE(transform->Error().empty());
     }
-    EXPECT_EQ(MakeBodyTransform(static_cast<CipherMethod>(6), Direction::Decrypt, "abcdef"), nullptr);
+    EXPECT_EQ(MakeBodyTransform(static_cast<CipherMethod>(6), Direction::Decrypt, "abcdef"),
+              nullptr);
 }
 
 TEST(HexBody, SmallLettersAndAnOddLastCharacter)
 {
     const Bytes body = FromText("00ab10fF7");
     for (const auto& chunks : kChunkings)
-        EXPECT_EQ(Printable(StreamBody(CipherMethod::Hex, Direction::Decrypt, "", body, chunks)), "00ab10ff");
+        EXPECT_EQ(Printable(StreamBody(CipherMethod::Hex, Direction::Decrypt, "", body, chunks)),
+                  "00ab10ff");
 }
 
 TEST(HexBody, CharacterThatIsNotADigitIsReported)
@@ -134,10 +144,10 @@ TEST(HexBody, CharacterThatIsNotADigitIsReported)
         uint8_t bad;
     };
     const Case cases[] = {
-        {2, 0, 'G'},      // the very first character
-        {400, 250, ' '},  // inside the second piece
-        {401, 400, '\n'}, // the odd last character
-        {200, 199, 0},    // the last character of a full piece
+        {2, 0, 'G'},       // the very first character
+        {400, 250, ' '},   // inside the second piece
+        {401, 400, '\n'},  // the odd last character
+        {200, 199, 0},     // the last character of a full piece
         {9000, 4096, 'x'},
     };
     for (const Case& c : cases) {
@@ -148,7 +158,8 @@ TEST(HexBody, CharacterThatIsNotADigitIsReported)
             auto transform = MakeBodyTransform(CipherMethod::Hex, Direction::Decrypt, "");
             Stream(*transform, body, chunks);
             EXPECT_FALSE(transform->Ok());
-            EXPECT_NE(transform->Error().find("offset " + std::to_string(c.badAt)), std::string::npos)
+            EXPECT_NE(transform->Error().find("offset " + std::to_string(c.badAt)),
+                      std::string::npos)
                 << transform->Error();
         }
     }

@@ -37,7 +37,8 @@ TEST(HexMethod, DecodesPiecesOfEitherCaseAndDropsAnOddNibble)
         const size_t got = engine.HexDecryptBlock(reinterpret_cast<const uint8_t*>(piece.data()),
                                                   static_cast<int>(piece.size()));
         EXPECT_EQ(got, c.decoded);
-        EXPECT_EQ(Printable(Bytes(engine.m_outBuf.begin(), engine.m_outBuf.begin() + static_cast<long>(got))),
+        EXPECT_EQ(Printable(Bytes(engine.m_outBuf.begin(),
+                                  engine.m_outBuf.begin() + static_cast<long>(got))),
                   c.bytes);
         EXPECT_EQ(engine.m_outBuf[piece.size() / 2], 0);
     }
@@ -51,8 +52,9 @@ TEST(ShiftMethods, KnownValuesAndEveryByteComesBack)
         uint8_t body;
     };
     const Case cases[] = {
-        {CipherMethod::Shift3, 0, 253}, {CipherMethod::Shift3, 2, 255}, {CipherMethod::Shift3, 3, 0},
-        {CipherMethod::Shift3, 255, 252}, {CipherMethod::Shift9, 0, 247}, {CipherMethod::Shift9, 8, 255},
+        {CipherMethod::Shift3, 0, 253},   {CipherMethod::Shift3, 2, 255},
+        {CipherMethod::Shift3, 3, 0},     {CipherMethod::Shift3, 255, 252},
+        {CipherMethod::Shift9, 0, 247},   {CipherMethod::Shift9, 8, 255},
         {CipherMethod::Shift9, 249, 240}, {CipherMethod::Shift9, 9, 0},
     };
     CipherEngine engine;
@@ -73,7 +75,8 @@ TEST(ByteTransforms, OtherMethodNumbersLeaveTheByteAlone)
 {
     CipherEngine engine;
     engine.SetPassword("abcdef");
-    for (CipherMethod method : {CipherMethod::Hex, CipherMethod::Aes128Cfb, static_cast<CipherMethod>(9)}) {
+    for (CipherMethod method :
+         {CipherMethod::Hex, CipherMethod::Aes128Cfb, static_cast<CipherMethod>(9)}) {
         EXPECT_EQ(engine.EncryptByte(method, 0x5A), 0x5A);
         EXPECT_EQ(engine.DecryptByte(method, 0x5A), 0x5A);
     }
@@ -89,7 +92,8 @@ TEST(XorMethods, KeyCyclesOverTheBodyAndRestartsForEveryFile)
         engine.SetPassword(password);  // what the batch does for every file
         EXPECT_EQ(engine.m_nKeyPos, 0);
         for (int i = 0; i < 13; ++i) {
-            const uint8_t key = static_cast<uint8_t>(password[static_cast<size_t>(i) % password.size()]);
+            const uint8_t key =
+                static_cast<uint8_t>(password[static_cast<size_t>(i) % password.size()]);
             EXPECT_EQ(engine.EncryptByte(CipherMethod::XorKey, 0x00), key) << "body byte " << i;
         }
         EXPECT_EQ(engine.m_nKeyPos, 1);
@@ -111,7 +115,8 @@ TEST(XorMethods, StreamingKeyPositionCarriesAcrossChunks)
     // The same 6-character key over 4099 zero bytes, one chunk of 4096 and
     // then 3 more: byte 4096 must use character 4096 % 6 = 4.
     const Bytes zeros(4099, 0);
-    const Bytes body = StreamBody(CipherMethod::XorKey, Direction::Encrypt, "abcdef", zeros, {4096, 3});
+    const Bytes body =
+        StreamBody(CipherMethod::XorKey, Direction::Encrypt, "abcdef", zeros, {4096, 3});
     ASSERT_EQ(body.size(), zeros.size());
     for (size_t i = 0; i < body.size(); ++i) ASSERT_EQ(body[i], "abcdef"[i % 6]) << i;
 }
@@ -122,7 +127,8 @@ TEST(AesMethod, PaddedPasswordLengths)
         size_t length;
         size_t padded;
     };
-    const Case cases[] = {{6, 36}, {8, 40}, {10, 40}, {11, 33}, {16, 48}, {31, 62}, {32, 32}, {33, 33}, {127, 127}};
+    const Case cases[] = {{6, 36},  {8, 40},  {10, 40}, {11, 33},  {16, 48},
+                          {31, 62}, {32, 32}, {33, 33}, {127, 127}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
         std::string password;
@@ -146,7 +152,8 @@ TEST(AesMethod, EveryHundredByteBlockStartsAfresh)
     EXPECT_TRUE(std::equal(body.begin(), body.begin() + 50, body.begin() + 200));
     EXPECT_NE(Printable(Bytes(body.begin(), body.begin() + 100)),
               Printable(Bytes(plain.begin(), plain.begin() + 100)));
-    EXPECT_EQ(StreamBody(CipherMethod::Aes128Cfb, Direction::Encrypt, "Sample1234", plain, {7}), body);
+    EXPECT_EQ(StreamBody(CipherMethod::Aes128Cfb, Direction::Encrypt, "Sample1234", plain, {7}),
+              body);
 }
 
 TEST(CipherEngine, WipeClearsThePasswordAndTheBuffer)

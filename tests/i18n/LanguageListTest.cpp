@@ -30,7 +30,10 @@ struct ListCase {
 };
 
 // Test listings show the case, not its bytes.
-void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ListCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class LanguageListTest : public testing::TestWithParam<ListCase> {};
 

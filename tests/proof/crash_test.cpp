@@ -63,7 +63,10 @@ CliOptions Batch(const Scenario& s, const std::vector<fs::path>& files)
     return options;
 }
 
-fs::path EncName(const fs::path& p) { return fs::path(p.string() + ".enc"); }
+fs::path EncName(const fs::path& p)
+{
+    return fs::path(p.string() + ".enc");
+}
 
 class CrashFixture {
 public:

@@ -45,7 +45,8 @@ CliOptions Encrypt(const std::string& method, const std::vector<fs::path>& files
     CliOptions o;
     o.args = {"encrypt", "--method", method, "--quiet"};
     for (const auto& f : files) o.args.push_back(f.string());
-    if (method == "Aes128Cfb" || method == "XorKey" || method == "XorNotKey") o.password = kPassword;
+    if (method == "Aes128Cfb" || method == "XorKey" || method == "XorNotKey")
+        o.password = kPassword;
     return o;
 }
 
@@ -114,7 +115,8 @@ TEST(Faults, ReadOnlyDirectoryKeepsEverything)
     const fs::path other = small.Path() / "other.txt";
     WriteAll(plain, RandomBytes(5000, 4));
     WriteAll(other, RandomBytes(7000, 5));
-    std::map<fs::path, std::vector<uint8_t>> files{{plain, ReadAll(plain)}, {other, ReadAll(other)}};
+    std::map<fs::path, std::vector<uint8_t>> files{{plain, ReadAll(plain)},
+                                                   {other, ReadAll(other)}};
     ASSERT_TRUE(small.MakeReadOnly());
 
     EXPECT_EQ(RunCli(Encrypt("XorKey", {plain, other})), 1);

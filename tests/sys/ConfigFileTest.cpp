@@ -198,6 +198,9 @@ TEST_F(ConfigFileTest, MillionsOfEmptyLinesAreReadInLittleMemory)
     WriteConfig(std::string(15 * 1024 * 1024, '\n') + "Language\n[1040]\n");
     // A child whose heap may not pass 64 MiB: a string per line would need
     // hundreds of megabytes.
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

@@ -10,7 +10,10 @@ struct ConversionCase {
 };
 
 // Test listings show the case, not its bytes.
-void PrintTo(const ConversionCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+void PrintTo(const ConversionCase& c, std::ostream* os)
+{
+    *os << '"' << c.text << '"';
+}
 
 class DecimalToIntTest : public testing::TestWithParam<ConversionCase> {};
 

@@ -22,7 +22,10 @@ struct ReadCase {
 };
 
 // Test listings show the case, not its bytes.
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class RegistryReadTest : public testing::TestWithParam<ReadCase> {};
 
