@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds the engine, system, translation and command-line tests with
 # AddressSanitizer and UndefinedBehaviorSanitizer into build-sanitized/ and
-# runs them; any report fails the run.
+# runs them; any report fails the run. Warnings are not errors here: the
+# sanitizers' instrumentation makes the compiler warn about the standard
+# library's own code.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build-sanitized -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEALER_SANITIZE=ON \
-  -DSEALER_BUILD_GUI=OFF -DSEALER_BUILD_BENCH=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+  -DSEALER_BUILD_GUI=OFF -DSEALER_BUILD_BENCH=OFF >/dev/null
 cmake --build build-sanitized -j"$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
