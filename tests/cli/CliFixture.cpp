@@ -109,14 +109,21 @@ void Cli::SetUp()
     fs::copy_file(tool, program);
     const fs::path data = SEALER_SHIPPED_DATA_DIR;
     fs::copy_file(data / "MorvaneSealertrl.ini", bin / "MorvaneSealertrl.ini");
+    fs::copy_file(data / "config.ini", bin / "config.ini");
+    platform::SetProgramDirOverride(bin.string());
     // English, whatever the machine's language.
-    std::string config = ReadFile(data / "config.ini");
+    UseLanguage("[1033]");
+}
+
+void Cli::UseLanguage(const std::string& section)
+{
+    const fs::path path = program.parent_path() / "config.ini";
+    std::string config = ReadFile(path);
     const auto at = config.find("Language\n");
     ASSERT_NE(at, std::string::npos);
     const auto valueEnd = config.find('\n', at + 9);
-    config.replace(at + 9, valueEnd - (at + 9), "[1033]");
-    WriteFile(bin / "config.ini", config);
-    platform::SetProgramDirOverride(bin.string());
+    config.replace(at + 9, valueEnd - (at + 9), section);
+    WriteFile(path, config);
     catalogue.Load();
 }
 

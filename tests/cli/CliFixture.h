@@ -39,6 +39,8 @@ protected:
     void TearDown() override;
 
     std::string Text(int number) const { return catalogue.GetText(number); }
+    // Sets the language of the tool's config.ini ("[1031]") and loads its texts.
+    void UseLanguage(const std::string& section);
 
     // Runs the tool with `args`; `password` (when given) is offered on descriptor 3.
     Result Run(const std::vector<std::string>& args,
