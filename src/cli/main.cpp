@@ -52,7 +52,7 @@ int main(int argc, char** argv)
         catalogue.LoadBuiltInEnglish();
         const TextLookup english = [&](int number) { return catalogue.GetText(number); };
         loadError = FillPlaceholders(english(TextId::FileCannotBeUsed), {{"file", error.Path()}}) +
-                    "\n" + FileErrorReason(error, english, {}) + "\n";
+                    "\n" + StatusReason(error.status(), english, {}) + "\n";
     }
     const TextLookup text = [&](int number) { return catalogue.GetText(number); };
 

@@ -156,7 +156,7 @@ void ReplaceContent(const std::string& path, const std::string& content)
 #else
     // A file the user may not write stays as it is, as it would with an
     // in-place rewrite; the directory being writable is not enough.
-    if (access(path.c_str(), W_OK) != 0) throw FileError(path, errno);
+    if (access(path.c_str(), W_OK) != 0) throw FileError(path, errno, Status::Op::Write);
 
     // Replace the file a symbolic link points to, not the link.
     std::string target = path;
@@ -175,7 +175,8 @@ void ReplaceContent(const std::string& path, const std::string& content)
     auto check = [&](const Status& status) {
         if (status) return;
         if (replacement.handle.IsOpen()) files.Discard(dir, replacement);
-        if (status.Why() == Status::Reason::System) throw FileError(path, status.Errno());
+        if (status.Why() == Status::Reason::System)
+            throw FileError(path, status.Errno(), status.Operation());
         throw FileError(path, FileError::Cause::NotReplaced);
     };
     check(files.OpenDirectory(DirectoryOf(target), dir));
