@@ -505,11 +505,9 @@ void CMorvaneSealerDlg::UpdateData(bool bSaveAndValidate)
 
 std::vector<std::string> CMorvaneSealerDlg::AskFilesToAdd()
 {
-#ifdef _WIN32
-    const wxString pattern = "|*.*";
-#else
-    const wxString pattern = "|*";  // "*.*" would hide names without a dot here
-#endif
+    // The toolkit's "every file" pattern: "*" here, where "*.*" would hide
+    // names without a dot.
+    const wxString pattern = wxString("|") + wxFileSelectorDefaultWildcardStr;
     wxFileDialog dialog(
         this, ToWx(m_translation.GetText(TextId::ChooseFilesTitle)), wxEmptyString, wxEmptyString,
         ToWx(m_translation.GetText(TextId::AllFilesFilter)) + pattern, wxFD_OPEN | wxFD_MULTIPLE);
@@ -779,11 +777,7 @@ void CMorvaneSealerDlg::OnCancel()
 
 std::string CMorvaneSealerDlg::HelpFilePath()
 {
-#ifdef _WIN32
-    return m_power.GetProgramDir() + "\\help.chm";
-#else
     return HelpPagePath(m_power.GetProgramDir(), m_translation.Section());
-#endif
 }
 
 void CMorvaneSealerDlg::OnShowHelpFile()

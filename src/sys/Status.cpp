@@ -1,23 +1,5 @@
 #include "sys/Status.h"
 
-#include <cstring>
-
-#ifndef _WIN32
-#include <locale.h>
-#endif
-
-std::string SystemErrorText(int error)
-{
-#ifdef _WIN32
-    return std::strerror(error);
-#else
-    // The C locale's descriptions, which stay English also where the window
-    // has pointed the message catalogues at the user's language (LANGUAGE).
-    static const locale_t c = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return c ? ::strerror_l(error, c) : std::strerror(error);
-#endif
-}
-
 std::string Status::ReasonText() const
 {
     switch (m_reason) {
