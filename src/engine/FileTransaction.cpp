@@ -236,19 +236,19 @@ private:
         return true;
     }
 
-    // Asks the password for this file. False: no accepted password.
-    bool AskPassword(BatchKind kind, std::string& password)
+    enum class PasswordAnswer { Given, Refused, StopBatch };
+
+    // Asks the password for this file, unless the batch is being stopped.
+    PasswordAnswer AskPassword(BatchKind kind, std::string& password)
     {
-        if (m_ui.StopRequested()) throw Stopped();
+        if (m_ui.StopRequested()) return PasswordAnswer::StopBatch;
         PasswordRequest request;
         request.kind = kind;
         request.file = Listed();
         const bool accepted = m_ui.AskPassword(request, password);
-        if (m_ui.StopRequested()) throw Stopped();
-        return accepted;
+        if (m_ui.StopRequested()) return PasswordAnswer::StopBatch;
+        return accepted ? PasswordAnswer::Given : PasswordAnswer::Refused;
     }
-
-    struct Stopped {};
 
     void CreateOutput()
     {
@@ -474,13 +474,11 @@ private:
         std::string password;
         WipeOnExit wipe(password);
         if (MethodTakesPassword(method)) {
-            try {
-                // No accepted password: no container; the file and its entry stay.
-                if (!AskPassword(BatchKind::Encrypt, password) || !AcceptablePassword(password))
-                    return FileResult{FileOutcome::Skipped, false};
-            } catch (const Stopped&) {
-                return FileResult{FileOutcome::Skipped, true};
-            }
+            const PasswordAnswer answer = AskPassword(BatchKind::Encrypt, password);
+            if (answer == PasswordAnswer::StopBatch) return FileResult{FileOutcome::Skipped, true};
+            // No accepted password: no container; the file and its entry stay.
+            if (answer == PasswordAnswer::Refused || !AcceptablePassword(password))
+                return FileResult{FileOutcome::Skipped, false};
         }
 
         HeaderBytes header;
@@ -568,11 +566,9 @@ private:
         std::string password;
         WipeOnExit wipe(password);
         if (MethodTakesPassword(method)) {
-            try {
-                if (!AskPassword(BatchKind::Decrypt, password)) password.clear();
-            } catch (const Stopped&) {
-                return FileResult{FileOutcome::Skipped, true};
-            }
+            const PasswordAnswer answer = AskPassword(BatchKind::Decrypt, password);
+            if (answer == PasswordAnswer::StopBatch) return FileResult{FileOutcome::Skipped, true};
+            if (answer == PasswordAnswer::Refused) password.clear();
         }
         // A prompt closed without a password is checked like a wrong one.
         std::unique_ptr<BodyTransform> transform;
