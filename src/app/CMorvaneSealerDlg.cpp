@@ -1,10 +1,10 @@
 #include "app/CMorvaneSealerDlg.h"
 
 #include "app/CAboutDlg.h"
-#include "app/CDialogFrontEnd.h"
 #include "app/CLanguageSelection.h"
 #include "app/CMorvaneSealerApp.h"
-#include "app/CSealerArt.h"
+#include "app/DialogFrontEnd.h"
+#include "app/SealerArt.h"
 #include "engine/BatchDriver.h"
 #include "engine/CipherMethod.h"
 #include "i18n/HelpPage.h"
@@ -393,8 +393,8 @@ bool CMorvaneSealerDlg::OnInitDialog()
         if (question.ShowModal() != wxID_YES) OnCancel();
     }
 
-    m_hBrush = wxColour(240, 240, 240);
-    m_panel->SetBackgroundColour(m_hBrush);
+    m_hBrush = wxBrush(wxColour(240, 240, 240));
+    m_panel->SetBackgroundColour(m_hBrush.GetColour());
 
     ApplyMenuTexts();
 
@@ -647,8 +647,8 @@ void CMorvaneSealerDlg::RunBatch(bool encrypt)
         if (!method) return;
     }
     // The batch works on the rows as they are now, on a thread of its own.
-    m_batch = std::make_unique<CDialogFrontEnd>(*this);
-    m_batch->Start([this, method](CDialogFrontEnd& ui) {
+    m_batch = std::make_unique<DialogFrontEnd>(*this);
+    m_batch->Start([this, method](DialogFrontEnd& ui) {
         try {
             if (method) {
                 RunEncryptBatch(ui, ui.Files(), *method);

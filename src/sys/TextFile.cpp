@@ -20,24 +20,24 @@ std::string ReadText(const std::string& path)
 
 LineReader::LineReader(std::string_view text)
     : m_text(text),
-      m_nEnd(text.find('\n') == std::string_view::npos && text.find('\r') != std::string_view::npos
-                 ? '\r'
-                 : '\n')
+      m_end(text.find('\n') == std::string_view::npos && text.find('\r') != std::string_view::npos
+                ? '\r'
+                : '\n')
 {
 }
 
 bool LineReader::Next(std::string_view& line)
 {
-    if (m_nPos >= m_text.size()) return false;
-    size_t end = m_text.find(m_nEnd, m_nPos);
+    if (m_pos >= m_text.size()) return false;
+    size_t end = m_text.find(m_end, m_pos);
     if (end == std::string_view::npos) {
-        line = m_text.substr(m_nPos);
-        m_nPos = m_text.size();
+        line = m_text.substr(m_pos);
+        m_pos = m_text.size();
         return true;
     }
-    line = m_text.substr(m_nPos, end - m_nPos);
-    m_nPos = end + 1;
-    if (m_nEnd == '\n' && line.ends_with('\r')) line.remove_suffix(1);
+    line = m_text.substr(m_pos, end - m_pos);
+    m_pos = end + 1;
+    if (m_end == '\n' && line.ends_with('\r')) line.remove_suffix(1);
     return true;
 }
 

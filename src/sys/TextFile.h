@@ -35,8 +35,8 @@ public:
 
 private:
     std::string_view m_text;
-    size_t m_nPos = 0;
-    char m_nEnd;  // the character that ends a line
+    size_t m_pos = 0;
+    char m_end;  // the character that ends a line
 };
 
 // The line end this platform writes ("\n", or "\r\n" on Windows).
