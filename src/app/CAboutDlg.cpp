@@ -47,7 +47,7 @@ CAboutDlg::CAboutDlg(wxWindow* parent)
     auto* crypto =
         new wxStaticText(this, wxID_STATIC, "Ciphers and encoders: the Crypto++ library.");
     auto* toolkit = new wxStaticText(this, wxID_STATIC, "User interface: wxWidgets.");
-    m_okButton = new wxButton(this, wxID_OK, "OK");
+    m_okButton = new wxButton(this, wxID_OK);  // the toolkit's own label, in the user's language
 
     SetClientSize(ConvertDialogToPixels(wxSize(235, 86)));
     const wxPoint iconPos = ConvertDialogToPixels(wxPoint(11, 23));

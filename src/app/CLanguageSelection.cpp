@@ -26,7 +26,7 @@ CLanguageSelection::CLanguageSelection(wxWindow* parent)
     m_group = new wxStaticBox(this, LanguageDialogId::LanguageGroup, kTemplatePrompt);
     m_combo = new wxComboBox(this, LanguageDialogId::LanguageCombo, wxString(), wxDefaultPosition,
                              wxDefaultSize, 0, nullptr, wxCB_DROPDOWN | wxCB_SORT);
-    m_okButton = new wxButton(this, wxID_OK, "OK");
+    m_okButton = new wxButton(this, wxID_OK);  // the toolkit's own label, in the user's language
 
     SetClientSize(ConvertDialogToPixels(wxSize(226, 81)));
     PlaceInDialogUnits(this, m_group, 7, 7, 212, 67);

@@ -81,7 +81,7 @@ CPassword::CPassword(wxWindow* parent)
                                     wxDefaultSize, wxTE_PASSWORD);
     m_repeatEdit = new wxTextCtrl(this, PasswordId::RepeatEdit, wxString(), wxDefaultPosition,
                                   wxDefaultSize, wxTE_PASSWORD);
-    m_okButton = new wxButton(this, wxID_OK, "OK");
+    m_okButton = new wxButton(this, wxID_OK);  // the toolkit's own label, in the user's language
     m_firstLabel =
         new wxStaticText(this, PasswordId::FirstLabel, "Please enter Password:", wxDefaultPosition,
                          wxDefaultSize, wxST_NO_AUTORESIZE);
