@@ -2,18 +2,16 @@
 
 #include "Version.h"
 #include "cli/CliFrontEnd.h"
+#include "cli/CommandLine.h"
 #include "cli/PasswordInput.h"
-#include "cli/TerminalText.h"
 #include "engine/BatchDriver.h"
 #include "engine/CipherMethod.h"
 #include "i18n/CTranslation.h"
 #include "i18n/ReportText.h"
 #include "sys/FileError.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,116 +62,38 @@ const char kHelp[] =
     "Exit status: 0 every file done; 1 at least one file reported and kept;\n"
     "2 a usage error or a refused password.\n";
 
-// What the user typed, as it may be shown in a message.
-std::string Shown(const std::string& arg)
-{
-    return ::isatty(STDERR_FILENO) ? EscapedText(arg) : arg;
-}
-
 int UsageError(const std::string& message)
 {
     std::fprintf(stderr, "morvane-sealer-cli: %s\n%s", message.c_str(), kUsage);
     return kUsageError;
 }
 
-std::optional<CipherMethod> ParseMethod(const std::string& text)
-{
-    if (text.size() == 1 && text[0] >= '0' && text[0] <= '9')
-        return MethodFromNumber(text[0] - '0');
-    for (int number = 0; number < kCipherMethodCount; ++number) {
-        const CipherMethod method = static_cast<CipherMethod>(number);
-        const std::string_view name = MethodName(method);
-        if (name.size() != text.size()) continue;
-        bool same = true;
-        for (size_t i = 0; i < name.size() && same; ++i)
-            same = std::tolower(static_cast<unsigned char>(name[i])) ==
-                   std::tolower(static_cast<unsigned char>(text[i]));
-        if (same) return method;
-    }
-    return std::nullopt;
-}
-
-std::optional<int> ParseDescriptor(const std::string& text)
-{
-    if (text.empty() || text.size() > 9) return std::nullopt;
-    int value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) return UsageError("a command is needed.");
-    if (args[0] == "--help" || args[0] == "-h") {
-        std::printf("%s%s", kUsage, kHelp);
-        return kAllDone;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    CommandLine line = ParseCommandLine(args, ::isatty(STDERR_FILENO));
+    switch (line.action) {
+        case CommandLine::Action::Help:
+            std::printf("%s%s", kUsage, kHelp);
+            return kAllDone;
+        case CommandLine::Action::Version:
+            std::printf("morvane-sealer-cli %s\n", SEALER_VERSION);
+            return kAllDone;
+        case CommandLine::Action::Usage:
+            return UsageError(line.message);
+        case CommandLine::Action::Run:
+            break;
     }
-    if (args[0] == "--version") {
-        std::printf("morvane-sealer-cli %s\n", SEALER_VERSION);
-        return kAllDone;
-    }
-    const std::string command = args[0];
-    if (command != "encrypt" && command != "decrypt")
-        return UsageError("unknown command \"" + Shown(command) + "\".");
-    const bool encrypting = command == "encrypt";
-
+    const bool encrypting = line.encrypting;
+    const CipherMethod method = line.method;
+    std::vector<std::string> files = std::move(line.files);
     CliFrontEnd::Settings settings;
     settings.encrypting = encrypting;
-    CipherMethod method = CipherMethod::Sealed;
-    std::vector<std::string> files;
-    bool optionsEnded = false;
-    for (size_t i = 1; i < args.size(); ++i) {
-        std::string arg = args[i];
-        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-            files.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        std::string value;
-        bool hasValue = false;
-        if (const auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-            hasValue = true;
-        }
-        auto takeValue = [&]() -> bool {
-            if (hasValue) return true;
-            if (i + 1 >= args.size()) return false;
-            value = args[++i];
-            return true;
-        };
-        if (arg == "--force" || arg == "-f") {
-            if (hasValue) return UsageError("--force takes no value.");
-            settings.force = true;
-        } else if (arg == "--quiet" || arg == "-q") {
-            if (hasValue) return UsageError("--quiet takes no value.");
-            settings.quiet = true;
-        } else if (arg == "--method" && encrypting) {
-            if (!takeValue()) return UsageError("--method needs a method name or number.");
-            const auto parsed = ParseMethod(value);
-            if (!parsed) return UsageError("unknown method \"" + Shown(value) + "\".");
-            method = *parsed;
-        } else if (arg == "--password-fd") {
-            if (!takeValue()) return UsageError("--password-fd needs a file descriptor number.");
-            const auto fd = ParseDescriptor(value);
-            if (!fd) return UsageError("\"" + Shown(value) + "\" is not a file descriptor number.");
-            settings.passwordFd = *fd;
-        } else if (arg == "--help" || arg == "--version") {
-            return UsageError(arg + " stands alone.");
-        } else {
-            return UsageError("unknown option \"" + Shown(arg) + "\" for " + command + ".");
-        }
-    }
-    if (files.empty()) return UsageError("no files given.");
+    settings.passwordFd = line.passwordFd;
+    settings.force = line.force;
+    settings.quiet = line.quiet;
     if (settings.passwordFd >= 0) ReservePasswordDescriptor(settings.passwordFd);
 
     CTranslation catalogue;
