@@ -81,7 +81,9 @@ Bytes Unit(CipherMethod method, bool encrypt, const std::string& password, const
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 3) return 0;
-    const auto method = static_cast<CipherMethod>(data[0] % kCipherMethodCount);
+    // Methods 0..5: Sealed has no body transform of its own (its key belongs to
+    // the batch); sealed_reader_fuzz covers it.
+    const auto method = static_cast<CipherMethod>(data[0] % static_cast<int>(CipherMethod::Sealed));
     const uint32_t seed = data[1];
     size_t passwordLength = 1 + data[2] % 127;
     data += 3;

@@ -30,11 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case HeaderStatus::BadMethod:
         case HeaderStatus::Inconsistent: {
             if (!magic || size < kHeaderSize) std::abort();
-            const bool inRange = r.header.method >= 0 && r.header.method < kCipherMethodCount;
+            // An older container never names Sealed: that method came later.
+            const bool inRange =
+                r.header.method >= 0 && r.header.method < kCipherMethodCount &&
+                !(r.header.IsOlder() && r.header.method == static_cast<int>(CipherMethod::Sealed));
             if (inRange != (r.status != HeaderStatus::BadMethod)) std::abort();
             if (inRange) {
                 const bool fits =
-                    MethodTakesPassword(static_cast<CipherMethod>(r.header.method))
+                    MethodHasPasswordDigest(static_cast<CipherMethod>(r.header.method))
                         ? r.header.passwordLength >= 6 && r.header.passwordLength <= 127
                         : data[26] == 0 && data[27] == 0 && data[28] == 0;
                 if (fits != r.Ok()) std::abort();

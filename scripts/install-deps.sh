@@ -6,9 +6,10 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libcrypto++-dev libsodium-dev libwxgtk3.2-dev wx3.2-i18n
-  libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libxxhash-dev
+  libgtest-dev libgmock-dev nlohmann-json3-dev libxxhash-dev
   libx11-dev xvfb xauth xdotool
   shared-mime-info libglib2.0-bin clang-format
+  clang libclang-rt-14-dev  # the fuzz build: clang++ and its libFuzzer and sanitizer runtimes
 )
 
 missing=()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite (GUI tests under Xvfb).
 # Without arguments (as CI runs it) it first checks the formatting and builds with
-# warnings as errors, and afterwards runs the sanitized build of the non-GUI tests;
-# arguments go to ctest and run only that selection.
+# warnings as errors, and afterwards runs the sanitized build of the non-GUI tests
+# and the fuzz targets over their corpora; arguments go to ctest and run only that
+# selection.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -44,4 +45,7 @@ fi
   if [ $# -eq 0 ]; then set -- -LE long; fi
   ctest --output-on-failure --timeout 900 -j"$(nproc)" "$@"
 )
-if [ "$full" -eq 1 ]; then scripts/test-sanitized.sh; fi
+if [ "$full" -eq 1 ]; then
+  scripts/test-sanitized.sh
+  scripts/test-fuzz.sh
+fi

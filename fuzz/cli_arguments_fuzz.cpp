@@ -1,0 +1,72 @@
+// Arbitrary argument lists (the input split at zero bytes) read as the
+// command-line tool's arguments. A run always has files, each one of the
+// arguments; a refusal always names a reason, quotes only what was typed, and
+// its escaped form shows no control character.
+
+#include "cli/CommandLine.h"
+#include "cli/TerminalText.h"
+#include "i18n/TextIds.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace {
+
+bool HasControlCharacter(const std::string& text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7f;
+    });
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::vector<std::string> args;
+    if (size > 0) {
+        args.emplace_back();
+        for (size_t i = 0; i < size; ++i) {
+            if (data[i] == 0)
+                args.emplace_back();
+            else
+                args.back() += static_cast<char>(data[i]);
+        }
+    }
+    const auto parsed = ParseCommandLine(args);
+    if (const auto* problem = std::get_if<UsageProblem>(&parsed)) {
+        if (problem->text < TextId::CliNoCommand || problem->text > TextId::CliNoFiles)
+            std::abort();
+        // What the message quotes was typed, and its shown form on a terminal
+        // has no control character left.
+        const bool typed = std::any_of(args.begin(), args.end(), [&](const std::string& arg) {
+            return arg.find(problem->arg) != std::string::npos;
+        });
+        if (!typed) std::abort();
+        if (HasControlCharacter(EscapedText(problem->arg))) std::abort();
+        return 0;
+    }
+    const CommandLine& line = std::get<CommandLine>(parsed);
+    switch (line.action) {
+        case CliAction::Encrypt:
+        case CliAction::Decrypt:
+            if (line.files.empty() || args.empty()) std::abort();
+            if (line.settings.encrypting != (args[0] == "encrypt")) std::abort();
+            if (line.action == CliAction::Decrypt && line.method != CipherMethod::Sealed)
+                std::abort();
+            if (!MethodFromNumber(static_cast<int>(line.method))) std::abort();
+            if (line.settings.passwordFd < -1) std::abort();
+            for (const std::string& file : line.files)
+                if (std::find(args.begin() + 1, args.end(), file) == args.end()) std::abort();
+            break;
+        case CliAction::Help:
+        case CliAction::Version:
+            if (args.empty() || args[0].rfind("-", 0) != 0) std::abort();
+            break;
+    }
+    return 0;
+}

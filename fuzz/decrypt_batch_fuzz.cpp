@@ -1,0 +1,159 @@
+// Arbitrary bytes as a container file, decrypted by the Decrypt batch on a
+// real directory. Whatever the bytes, the batch either consumes the container
+// and leaves only the plain file, or leaves the directory byte for byte as it
+// was, with nothing added. A container of methods 0..5 whose header, password
+// and body are sound is decrypted, to what the body transform gives.
+//
+// Input: one byte (bit 0 set: the password prompt is answered), then the
+// container. The answer is always the password of the committed samples.
+
+#include "engine/BatchDriver.h"
+#include "engine/BatchFrontEnd.h"
+#include "engine/BodyTransform.h"
+#include "engine/ContainerHeader.h"
+#include "engine/PasswordDigest.h"
+#include "engine/SealedFormat.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+const char kPassword[] = "Sample2024pass";
+
+class QuietFrontEnd final : public BatchFrontEnd {
+public:
+    explicit QuietFrontEnd(bool answer) : m_bAnswer(answer) {}
+
+    bool ConfirmEncrypt() override { return true; }
+    bool ConfirmReplace(const std::string&, const std::string&) override { return false; }
+    bool AskPassword(const PasswordRequest&, std::string& password) override
+    {
+        if (!m_bAnswer) return false;
+        password = kPassword;
+        return true;
+    }
+    void Report(const BatchReport&) override {}
+    void BatchStarted(BatchKind) override {}
+    void BatchEnded(BatchKind) override {}
+    void FileStarted(size_t, BatchKind) override {}
+    void SetProgress(BatchPhase, int) override {}
+    void FileFinished(size_t, FileOutcome) override {}
+
+private:
+    bool m_bAnswer;
+};
+
+// A directory for the container and, beside it on the same file system, the
+// trash that decryption moves containers to. Memory-backed where possible:
+// every new file is flushed and read back.
+const fs::path& WorkDir()
+{
+    static const fs::path dir = [] {
+        const fs::path base = fs::is_directory("/dev/shm") ? "/dev/shm" : fs::temp_directory_path();
+        std::string pattern = (base / "sealer-fuzz-batch-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) std::abort();
+        fs::create_directory(fs::path(pattern) / "work");
+        fs::create_directory(fs::path(pattern) / "data");
+        ::setenv("XDG_DATA_HOME", (fs::path(pattern) / "data").c_str(), 1);
+        return fs::path(pattern) / "work";
+    }();
+    return dir;
+}
+
+void Clear(const fs::path& dir)
+{
+    for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
+}
+
+// Every entry of `dir` (name -> content; a directory reads as empty).
+std::map<std::string, Bytes> Snapshot(const fs::path& dir)
+{
+    std::map<std::string, Bytes> entries;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        entries[entry.path().filename()] =
+            Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return entries;
+}
+
+// The plain bytes the header and body stand for, when the file is a sound
+// container of methods 0..5 that the password opens.
+std::optional<Bytes> Expected(const Bytes& file)
+{
+    const HeaderParseResult parsed = ParseContainerHeader(file.data(), file.size());
+    if (!parsed.Ok() || parsed.header.method == static_cast<int>(CipherMethod::Sealed))
+        return std::nullopt;
+    const auto method = static_cast<CipherMethod>(parsed.header.method);
+    if (MethodHasPasswordDigest(method) && !PasswordMatchesHeader(parsed.header, kPassword))
+        return std::nullopt;
+    auto transform = MakeBodyTransform(method, Direction::Decrypt, kPassword);
+    const size_t bodySize = file.size() - kHeaderSize;
+    Bytes plain(transform->MaxOutput(bodySize) + transform->MaxOutput(0));
+    size_t got = transform->Update(file.data() + kHeaderSize, bodySize, plain.data());
+    got += transform->Finish(plain.data() + got);
+    if (!transform->Ok()) return std::nullopt;
+    plain.resize(got);
+    return plain;
+}
+
+// Key derivation at the strength a header asks for (up to 1 GiB) is not what
+// this target is about: Sealed containers are taken at the samples' cheapest
+// parameters only.
+bool CostlySealed(const Bytes& file)
+{
+    const HeaderParseResult parsed = ParseContainerHeader(file.data(), file.size());
+    if (!parsed.Ok() || parsed.header.method != static_cast<int>(CipherMethod::Sealed))
+        return false;
+    const SealedHeaderParseResult sealed = ParseSealedHeader(file.data(), file.size());
+    return sealed.Ok() && !(sealed.header.params == SealedKdfParams{1, 8192});
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1) return 0;
+    const bool answer = data[0] & 1;
+    const Bytes file(data + 1, data + size);
+    if (CostlySealed(file)) return 0;
+
+    const fs::path& dir = WorkDir();
+    Clear(dir);
+    const fs::path container = dir / "f.enc";
+    {
+        std::ofstream out(container, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(file.data()),
+                  static_cast<std::streamsize>(file.size()));
+    }
+    const std::map<std::string, Bytes> before = Snapshot(dir);
+
+    QuietFrontEnd ui(answer);
+    const BatchOutcome outcome = RunDecryptBatch(ui, {container.string()});
+    const std::map<std::string, Bytes> after = Snapshot(dir);
+
+    if (outcome.done == 1) {
+        if (after.size() != 1 || !after.count("f")) std::abort();
+        const std::optional<Bytes> expected = Expected(file);
+        if (expected && after.at("f") != *expected) std::abort();
+    } else {
+        if (outcome.done != 0 || after != before) std::abort();
+        const HeaderParseResult parsed = ParseContainerHeader(file.data(), file.size());
+        const bool asks =
+            parsed.Ok() && MethodTakesPassword(static_cast<CipherMethod>(parsed.header.method));
+        // A sound container is refused only when the prompt was closed.
+        if (Expected(file) && (answer || !asks)) std::abort();
+    }
+    Clear(fs::path(std::getenv("XDG_DATA_HOME")));
+    return 0;
+}
