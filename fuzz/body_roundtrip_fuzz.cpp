@@ -8,7 +8,7 @@
 // then the plain bytes.
 
 #include "engine/BodyTransform.h"
-#include "engine/CipherEngine.h"
+#include "support/CipherEngine.h"
 
 #include <algorithm>
 #include <cctype>

@@ -489,8 +489,8 @@ TEST_P(MainWindowEnd, EndsWithItsResultAndCleansTheMarkersOnlyOnCloseAndExit)
     EXPECT_FALSE(dlg.IsShown());
     for (const char* key : kMarkerKeys) {
         for (auto root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser}) {
-            EXPECT_EQ(m_registry.Has(root, key, "active"), !c.cleansRegistry) << key;
-            EXPECT_TRUE(m_registry.Has(root, key, "other")) << key;
+            EXPECT_EQ(m_registry.HasValue(root, key, "active"), !c.cleansRegistry) << key;
+            EXPECT_TRUE(m_registry.HasValue(root, key, "other")) << key;
         }
     }
 }
