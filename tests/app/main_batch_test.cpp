@@ -29,8 +29,10 @@ protected:
             EXPECT_TRUE(b->IsEnabled());
         }
         EXPECT_TRUE(m_dlg->m_timer.IsRunning());
-        EXPECT_EQ(m_dlg->m_nPrevSel, 99);
-        EXPECT_EQ(m_dlg->m_nShownMethod, 99);
+        // The next tick shows the selected method's description again, in
+        // place of the batch's last words.
+        m_dlg->OnTimer();
+        EXPECT_EQ(Info(), Text(TextId::MethodInfos[m_dlg->MethodCombo->GetSelection()]));
     }
 };
 
