@@ -26,11 +26,6 @@ FakeRegistry::~FakeRegistry()
     SetRegistryBackend(nullptr);
 }
 
-void FakeRegistry::AddKey(RegistryRoot root, const std::string& keyPath)
-{
-    m_keys[{root, Normal(keyPath)}];
-}
-
 void FakeRegistry::SetString(RegistryRoot root, const std::string& keyPath, const std::string& name,
                              const std::string& text, RegistryType type)
 {

@@ -23,7 +23,6 @@ public:
     FakeRegistry(const FakeRegistry&) = delete;
     FakeRegistry& operator=(const FakeRegistry&) = delete;
 
-    void AddKey(RegistryRoot root, const std::string& keyPath);
     // The text with its terminating NUL, as the registry stores it.
     void SetString(RegistryRoot root, const std::string& keyPath, const std::string& name,
                    const std::string& text, RegistryType type = RegistryType::String);
