@@ -23,9 +23,9 @@ CLanguageSelection::CLanguageSelection(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, kCaption, wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
 {
-    m_group = new wxStaticBox(this, IDC_LANGUAGE_GROUP, kTemplatePrompt);
-    m_combo = new wxComboBox(this, IDC_LANGUAGE_COMBO, wxString(), wxDefaultPosition, wxDefaultSize,
-                             0, nullptr, wxCB_DROPDOWN | wxCB_SORT);
+    m_group = new wxStaticBox(this, LanguageDialogId::LanguageGroup, kTemplatePrompt);
+    m_combo = new wxComboBox(this, LanguageDialogId::LanguageCombo, wxString(), wxDefaultPosition,
+                             wxDefaultSize, 0, nullptr, wxCB_DROPDOWN | wxCB_SORT);
     m_okButton = new wxButton(this, wxID_OK, "OK");
 
     SetClientSize(ConvertDialogToPixels(wxSize(226, 81)));

@@ -17,13 +17,14 @@ class wxKeyEvent;
 class wxInitDialogEvent;
 class wxCloseEvent;
 
+// Control identifiers of the language dialog.
+namespace LanguageDialogId {
+inline constexpr int LanguageCombo = 1020;
+inline constexpr int LanguageGroup = 1021;
+}  // namespace LanguageDialogId
+
 class CLanguageSelection : public wxDialog {
 public:
-    enum ControlId {
-        IDC_LANGUAGE_COMBO = 1020,
-        IDC_LANGUAGE_GROUP = 1021,
-    };
-
     // The entry shown when the current language names no listed section.
     static constexpr const char* kSystemDefault = "System default language";
 

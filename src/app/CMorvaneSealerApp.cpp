@@ -1,8 +1,8 @@
 #include "app/CMorvaneSealerApp.h"
 
 #include "app/CMorvaneSealerDlg.h"
-#include "app/CSealerArt.h"
 #include "app/MessageBoxWidth.h"
+#include "app/SealerArt.h"
 
 #include "i18n/ReportText.h"
 

@@ -1,10 +1,10 @@
 #include "app/CMorvaneSealerDlg.h"
 
 #include "app/CAboutDlg.h"
-#include "app/CDialogFrontEnd.h"
 #include "app/CLanguageSelection.h"
 #include "app/CMorvaneSealerApp.h"
-#include "app/CSealerArt.h"
+#include "app/DialogFrontEnd.h"
+#include "app/SealerArt.h"
 #include "engine/BatchDriver.h"
 #include "engine/CipherMethod.h"
 #include "i18n/HelpPage.h"
@@ -393,8 +393,8 @@ bool CMorvaneSealerDlg::OnInitDialog()
         if (question.ShowModal() != wxID_YES) OnCancel();
     }
 
-    m_hBrush = wxColour(240, 240, 240);
-    m_panel->SetBackgroundColour(m_hBrush);
+    m_hBrush = wxBrush(wxColour(240, 240, 240));
+    m_panel->SetBackgroundColour(m_hBrush.GetColour());
 
     ApplyMenuTexts();
 
@@ -505,11 +505,9 @@ void CMorvaneSealerDlg::UpdateData(bool bSaveAndValidate)
 
 std::vector<std::string> CMorvaneSealerDlg::AskFilesToAdd()
 {
-#ifdef _WIN32
-    const wxString pattern = "|*.*";
-#else
-    const wxString pattern = "|*";  // "*.*" would hide names without a dot here
-#endif
+    // The toolkit's "every file" pattern: "*" here, where "*.*" would hide
+    // names without a dot.
+    const wxString pattern = wxString("|") + wxFileSelectorDefaultWildcardStr;
     wxFileDialog dialog(
         this, ToWx(m_translation.GetText(TextId::ChooseFilesTitle)), wxEmptyString, wxEmptyString,
         ToWx(m_translation.GetText(TextId::AllFilesFilter)) + pattern, wxFD_OPEN | wxFD_MULTIPLE);
@@ -649,8 +647,8 @@ void CMorvaneSealerDlg::RunBatch(bool encrypt)
         if (!method) return;
     }
     // The batch works on the rows as they are now, on a thread of its own.
-    m_batch = std::make_unique<CDialogFrontEnd>(*this);
-    m_batch->Start([this, method](CDialogFrontEnd& ui) {
+    m_batch = std::make_unique<DialogFrontEnd>(*this);
+    m_batch->Start([this, method](DialogFrontEnd& ui) {
         try {
             if (method) {
                 RunEncryptBatch(ui, ui.Files(), *method);
@@ -779,11 +777,7 @@ void CMorvaneSealerDlg::OnCancel()
 
 std::string CMorvaneSealerDlg::HelpFilePath()
 {
-#ifdef _WIN32
-    return m_power.GetProgramDir() + "\\help.chm";
-#else
     return HelpPagePath(m_power.GetProgramDir(), m_translation.Section());
-#endif
 }
 
 void CMorvaneSealerDlg::OnShowHelpFile()

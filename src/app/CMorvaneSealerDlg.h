@@ -8,6 +8,7 @@
 #include "i18n/CTranslation.h"
 #include "sys/PowerClass.h"
 
+#include <wx/brush.h>
 #include <wx/gauge.h>
 #include <wx/listctrl.h>
 #include <wx/timer.h>
@@ -21,7 +22,7 @@
 #include <vector>
 
 class FileError;
-class CDialogFrontEnd;
+class DialogFrontEnd;
 
 // Control and command identifiers of the main window.
 namespace MainId {
@@ -153,7 +154,7 @@ public:
     wxIconBundle m_hIcon;
     std::string m_strInfo;
     CInfoText* InfoText = nullptr;
-    wxColour m_hBrush;
+    wxBrush m_hBrush;  // the light grey the window is painted with
 
     wxTimer m_timer;
     wxPanel* m_panel = nullptr;
@@ -199,7 +200,7 @@ private:
     wxEventLoopBase* m_pLoop = nullptr;
     std::atomic<bool> m_bEnded{false};
     int m_nResult = wxID_CANCEL;
-    std::unique_ptr<CDialogFrontEnd> m_batch;
+    std::unique_ptr<DialogFrontEnd> m_batch;
     long m_nAnchorRow = -1;
     // Each row's path as bytes, by the key the row carries as its item data;
     // a batch finds its rows by the key, wherever they have moved.
@@ -207,5 +208,5 @@ private:
     wxUIntPtr m_nNextRowKey = 1;
     std::vector<std::string> m_startFiles;
 
-    friend class CDialogFrontEnd;
+    friend class DialogFrontEnd;
 };

@@ -77,19 +77,19 @@ CPassword::CPassword(wxWindow* parent)
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
 {
     // Created in tab order: the two fields, OK, then the texts.
-    m_passwordEdit = new wxTextCtrl(this, IDC_PASSWORD, wxString(), wxDefaultPosition,
+    m_passwordEdit = new wxTextCtrl(this, PasswordId::PasswordEdit, wxString(), wxDefaultPosition,
                                     wxDefaultSize, wxTE_PASSWORD);
-    m_repeatEdit = new wxTextCtrl(this, IDC_REPEAT, wxString(), wxDefaultPosition, wxDefaultSize,
-                                  wxTE_PASSWORD);
+    m_repeatEdit = new wxTextCtrl(this, PasswordId::RepeatEdit, wxString(), wxDefaultPosition,
+                                  wxDefaultSize, wxTE_PASSWORD);
     m_okButton = new wxButton(this, wxID_OK, "OK");
     m_firstLabel =
-        new wxStaticText(this, IDC_FIRST_LABEL, "Please enter Password:", wxDefaultPosition,
+        new wxStaticText(this, PasswordId::FirstLabel, "Please enter Password:", wxDefaultPosition,
                          wxDefaultSize, wxST_NO_AUTORESIZE);
-    m_secondLabel =
-        new wxStaticText(this, IDC_SECOND_LABEL, "Please repeat password:", wxDefaultPosition,
-                         wxDefaultSize, wxST_NO_AUTORESIZE);
+    m_secondLabel = new wxStaticText(this, PasswordId::SecondLabel,
+                                     "Please repeat password:", wxDefaultPosition, wxDefaultSize,
+                                     wxST_NO_AUTORESIZE);
     m_fileLine =
-        new wxStaticText(this, IDC_FILE_LINE, "File", wxDefaultPosition, wxDefaultSize,
+        new wxStaticText(this, PasswordId::FileLine, "File", wxDefaultPosition, wxDefaultSize,
                          wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_MIDDLE);
 
     m_passwordEdit->SetMaxLength(kMaxPasswordLength);

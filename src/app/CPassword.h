@@ -16,16 +16,17 @@ class wxHelpEvent;
 class wxInitDialogEvent;
 class wxCloseEvent;
 
+// Control identifiers of the password dialog.
+namespace PasswordId {
+inline constexpr int PasswordEdit = 1008;
+inline constexpr int RepeatEdit = 1009;
+inline constexpr int FirstLabel = 1010;
+inline constexpr int SecondLabel = 1011;
+inline constexpr int FileLine = 1012;
+}  // namespace PasswordId
+
 class CPassword : public wxDialog {
 public:
-    enum ControlId {
-        IDC_PASSWORD = 1008,
-        IDC_REPEAT = 1009,
-        IDC_FIRST_LABEL = 1010,
-        IDC_SECOND_LABEL = 1011,
-        IDC_FILE_LINE = 1012,
-    };
-
     explicit CPassword(wxWindow* parent = nullptr);
     ~CPassword() override;
 

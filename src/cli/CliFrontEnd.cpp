@@ -47,7 +47,7 @@ bool CliFrontEnd::PasswordWasRead(const PasswordRead& read, std::optional<int> f
             reason = Text(TextId::CliReasonNotOpen);
             break;
         case PasswordReadStatus::ReadError:
-            reason = LocalizedSystemError(read.error, m_strLocale);
+            reason = LocalizedSystemError(read.error, m_locale);
             break;
     }
     Err((fd ? FillPlaceholders(Text(TextId::CliPasswordFromFd),
@@ -62,7 +62,7 @@ CliFrontEnd::CliFrontEnd(Settings settings, std::vector<std::string> files,
     : m_settings(settings),
       m_files(std::move(files)),
       m_texts(std::move(texts)),
-      m_strLocale(std::move(locale))
+      m_locale(std::move(locale))
 {
     m_escapeNames = ::isatty(STDERR_FILENO);
     m_progressBar = !settings.quiet && m_escapeNames;
@@ -98,7 +98,7 @@ void CliFrontEnd::Report(const BatchReport& report)
     const bool closing =
         report.code == ReportCode::EncryptDone || report.code == ReportCode::DecryptDone;
     if (m_settings.quiet && closing) return;
-    Err(ReportMessage(report, m_texts, m_strLocale,
+    Err(ReportMessage(report, m_texts, m_locale,
                       [this](const std::string& path) { return ShownPath(path); }) +
         "\n");
 }

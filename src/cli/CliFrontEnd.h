@@ -56,7 +56,7 @@ private:
     Settings m_settings;
     std::vector<std::string> m_files;
     std::function<std::string(int)> m_texts;
-    std::string m_strLocale;
+    std::string m_locale;
     bool m_escapeNames = false;  // standard error is a terminal: control characters are escaped
     bool m_progressBar = false;
     bool m_lineShown = false;

@@ -33,19 +33,19 @@ TerminalEchoOff::TerminalEchoOff(int tty)
         if (::sigaction(kSignals[i], nullptr, &m_previous[i]) != 0 ||
             m_previous[i].sa_handler == SIG_IGN)
             continue;
-        m_bReplaced[i] = ::sigaction(kSignals[i], &action, nullptr) == 0;
+        m_replaced[i] = ::sigaction(kSignals[i], &action, nullptr) == 0;
     }
     termios silent = g_saved;
     silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     silent.c_lflag |= ECHONL;
-    m_bSilenced = ::tcsetattr(tty, TCSANOW, &silent) == 0;
+    m_silenced = ::tcsetattr(tty, TCSANOW, &silent) == 0;
 }
 
 TerminalEchoOff::~TerminalEchoOff()
 {
     if (g_tty < 0) return;
-    if (m_bSilenced) ::tcsetattr(g_tty, TCSANOW, &g_saved);
+    if (m_silenced) ::tcsetattr(g_tty, TCSANOW, &g_saved);
     for (size_t i = 0; i < std::size(kSignals); ++i)
-        if (m_bReplaced[i]) ::sigaction(kSignals[i], &m_previous[i], nullptr);
+        if (m_replaced[i]) ::sigaction(kSignals[i], &m_previous[i], nullptr);
     g_tty = -1;
 }

@@ -17,7 +17,7 @@ public:
 private:
     static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-    bool m_bSilenced = false;
+    bool m_silenced = false;
     struct sigaction m_previous[std::size(kSignals)] = {};
-    bool m_bReplaced[std::size(kSignals)] = {};
+    bool m_replaced[std::size(kSignals)] = {};
 };

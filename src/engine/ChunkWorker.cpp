@@ -7,7 +7,7 @@ ChunkWorker::~ChunkWorker()
     if (!m_thread.joinable()) return;
     {
         std::lock_guard lock(m_mutex);
-        m_bQuit = true;
+        m_quit = true;
     }
     m_changed.notify_all();
     m_thread.join();
@@ -18,7 +18,7 @@ void ChunkWorker::Start(std::function<void()> job)
     {
         std::lock_guard lock(m_mutex);
         m_job = std::move(job);
-        m_bBusy = true;
+        m_busy = true;
     }
     if (!m_thread.joinable()) m_thread = std::thread([this] { Loop(); });
     m_changed.notify_all();
@@ -27,7 +27,7 @@ void ChunkWorker::Start(std::function<void()> job)
 void ChunkWorker::Wait()
 {
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return !m_bBusy; });
+    m_changed.wait(lock, [this] { return !m_busy; });
     if (m_error) std::rethrow_exception(std::exchange(m_error, nullptr));
 }
 
@@ -35,8 +35,8 @@ void ChunkWorker::Loop()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_changed.wait(lock, [this] { return m_bQuit || (m_bBusy && m_job); });
-        if (m_bQuit) return;
+        m_changed.wait(lock, [this] { return m_quit || (m_busy && m_job); });
+        if (m_quit) return;
         std::function<void()> job = std::move(m_job);
         m_job = nullptr;
         lock.unlock();
@@ -48,7 +48,7 @@ void ChunkWorker::Loop()
         }
         lock.lock();
         m_error = error;
-        m_bBusy = false;
+        m_busy = false;
         m_changed.notify_all();
     }
 }

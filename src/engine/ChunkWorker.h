@@ -28,8 +28,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::function<void()> m_job;
-    bool m_bBusy = false;
-    bool m_bQuit = false;
+    bool m_busy = false;
+    bool m_quit = false;
     std::exception_ptr m_error;
     std::thread m_thread;
 };

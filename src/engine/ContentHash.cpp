@@ -19,11 +19,11 @@ void ContentHash::Update(const uint8_t* data, size_t size)
 {
     if (size == 0) return;
     XXH3_128bits_update(&m_state->state, data, size);
-    m_nLength += size;
+    m_length += size;
 }
 
 ContentHash::Digest ContentHash::Final() const
 {
     const XXH128_hash_t h = XXH3_128bits_digest(&m_state->state);
-    return Digest{h.low64, h.high64, m_nLength};
+    return Digest{h.low64, h.high64, m_length};
 }

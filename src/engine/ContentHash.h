@@ -27,5 +27,5 @@ public:
 private:
     struct State;
     std::unique_ptr<State> m_state;
-    uint64_t m_nLength = 0;
+    uint64_t m_length = 0;
 };

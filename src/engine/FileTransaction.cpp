@@ -22,18 +22,18 @@ constexpr auto kPumpInterval = std::chrono::milliseconds(20);
 class FileAbandoned : public std::exception {
 public:
     FileAbandoned(BatchReport report, FileOutcome outcome, bool stopBatch)
-        : m_report(std::move(report)), m_outcome(outcome), m_bStop(stopBatch)
+        : m_report(std::move(report)), m_outcome(outcome), m_stop(stopBatch)
     {
     }
     const char* what() const noexcept override { return "file abandoned"; }
     const BatchReport& Report() const { return m_report; }
     FileOutcome Outcome() const { return m_outcome; }
-    bool StopsBatch() const { return m_bStop; }
+    bool StopsBatch() const { return m_stop; }
 
 private:
     BatchReport m_report;
     FileOutcome m_outcome;
-    bool m_bStop;
+    bool m_stop;
 };
 
 // The file is reported and kept; the batch goes on.
@@ -232,29 +232,29 @@ private:
             Keep(ReportCode::TargetInList, Listed(), report);
         if (existing.kind != FileKind::Regular) Keep(ReportCode::TargetExists, Listed(), report);
         if (!m_ui.ConfirmReplace(Listed(), report.target)) return false;
-        m_bReplace = true;
+        m_replace = true;
         return true;
     }
 
-    // Asks the password for this file. False: no accepted password.
-    bool AskPassword(BatchKind kind, std::string& password)
+    enum class PasswordAnswer { Given, Refused, StopBatch };
+
+    // Asks the password for this file, unless the batch is being stopped.
+    PasswordAnswer AskPassword(BatchKind kind, std::string& password)
     {
-        if (m_ui.StopRequested()) throw Stopped();
+        if (m_ui.StopRequested()) return PasswordAnswer::StopBatch;
         PasswordRequest request;
         request.kind = kind;
         request.file = Listed();
         const bool accepted = m_ui.AskPassword(request, password);
-        if (m_ui.StopRequested()) throw Stopped();
-        return accepted;
+        if (m_ui.StopRequested()) return PasswordAnswer::StopBatch;
+        return accepted ? PasswordAnswer::Given : PasswordAnswer::Refused;
     }
-
-    struct Stopped {};
 
     void CreateOutput()
     {
         if (m_ctx.enteringDirectory) m_ctx.enteringDirectory(m_place.Dir());
         Check(Listed(), m_files.CreateNew(m_place.Dir(), m_output));
-        m_bCreated = true;
+        m_created = true;
     }
 
     void Write(const uint8_t* data, size_t size) { Check(Listed(), WriteStatus(data, size)); }
@@ -416,7 +416,7 @@ private:
         BatchReport report;
         report.file = Listed();
         report.target = m_place.PathOf(m_targetName);
-        if (Status status = m_files.Publish(m_place.Dir(), m_output, m_targetName, m_bReplace);
+        if (Status status = m_files.Publish(m_place.Dir(), m_output, m_targetName, m_replace);
             !status) {
             if (status.Errno() == EEXIST) Keep(ReportCode::TargetExists, Listed(), report);
             Stop(Listed(), status);
@@ -456,8 +456,8 @@ private:
 
     void Discard()
     {
-        if (m_bCreated) m_files.Discard(m_place.Dir(), m_output);
-        m_bCreated = false;
+        if (m_created) m_files.Discard(m_place.Dir(), m_output);
+        m_created = false;
     }
 
     // The key of a Sealed batch could not be derived: out of memory.
@@ -474,13 +474,11 @@ private:
         std::string password;
         WipeOnExit wipe(password);
         if (MethodTakesPassword(method)) {
-            try {
-                // No accepted password: no container; the file and its entry stay.
-                if (!AskPassword(BatchKind::Encrypt, password) || !AcceptablePassword(password))
-                    return FileResult{FileOutcome::Skipped, false};
-            } catch (const Stopped&) {
-                return FileResult{FileOutcome::Skipped, true};
-            }
+            const PasswordAnswer answer = AskPassword(BatchKind::Encrypt, password);
+            if (answer == PasswordAnswer::StopBatch) return FileResult{FileOutcome::Skipped, true};
+            // No accepted password: no container; the file and its entry stay.
+            if (answer == PasswordAnswer::Refused || !AcceptablePassword(password))
+                return FileResult{FileOutcome::Skipped, false};
         }
 
         HeaderBytes header;
@@ -568,11 +566,9 @@ private:
         std::string password;
         WipeOnExit wipe(password);
         if (MethodTakesPassword(method)) {
-            try {
-                if (!AskPassword(BatchKind::Decrypt, password)) password.clear();
-            } catch (const Stopped&) {
-                return FileResult{FileOutcome::Skipped, true};
-            }
+            const PasswordAnswer answer = AskPassword(BatchKind::Decrypt, password);
+            if (answer == PasswordAnswer::StopBatch) return FileResult{FileOutcome::Skipped, true};
+            if (answer == PasswordAnswer::Refused) password.clear();
         }
         // A prompt closed without a password is checked like a wrong one.
         std::unique_ptr<BodyTransform> transform;
@@ -622,9 +618,9 @@ private:
     FileHandle m_source;
     FileInfo m_sourceInfo;
     std::string m_targetName;
-    bool m_bReplace = false;
+    bool m_replace = false;
     NewFile m_output;
-    bool m_bCreated = false;
+    bool m_created = false;
 };
 
 }  // namespace

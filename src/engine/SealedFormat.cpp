@@ -110,45 +110,45 @@ public:
     {
         // Full chunks of what is held plus the input, or at Finish() the held
         // bytes as the last chunk; the header tail comes first once.
-        const size_t plain = m_nHeld + inputSize;
-        return (m_bTailWritten ? 0 : m_tail.size()) + plain +
+        const size_t plain = m_heldSize + inputSize;
+        return (m_tailWritten ? 0 : m_tail.size()) + plain +
                (plain / kSealedChunkSize + 1) * kSealedChunkOverhead;
     }
 
     size_t Update(const uint8_t* in, size_t size, uint8_t* out) override
     {
         uint8_t* at = WriteTail(out);
-        if (m_nHeld > 0) {
-            const size_t take = std::min(size, kSealedChunkSize - m_nHeld);
-            std::copy_n(in, take, m_held.data() + m_nHeld);
-            m_nHeld += take;
+        if (m_heldSize > 0) {
+            const size_t take = std::min(size, kSealedChunkSize - m_heldSize);
+            std::copy_n(in, take, m_held.data() + m_heldSize);
+            m_heldSize += take;
             in += take;
             size -= take;
-            if (m_nHeld < kSealedChunkSize) return static_cast<size_t>(at - out);
+            if (m_heldSize < kSealedChunkSize) return static_cast<size_t>(at - out);
             at = Push(m_held.data(), kSealedChunkSize,
                       crypto_secretstream_xchacha20poly1305_TAG_MESSAGE, at);
-            m_nHeld = 0;
+            m_heldSize = 0;
         }
         for (; size >= kSealedChunkSize; in += kSealedChunkSize, size -= kSealedChunkSize)
             at = Push(in, kSealedChunkSize, crypto_secretstream_xchacha20poly1305_TAG_MESSAGE, at);
         std::copy_n(in, size, m_held.data());
-        m_nHeld = size;
+        m_heldSize = size;
         return static_cast<size_t>(at - out);
     }
 
     size_t Finish(uint8_t* out) override
     {
         uint8_t* at = WriteTail(out);
-        at = Push(m_held.data(), m_nHeld, crypto_secretstream_xchacha20poly1305_TAG_FINAL, at);
-        m_nHeld = 0;
+        at = Push(m_held.data(), m_heldSize, crypto_secretstream_xchacha20poly1305_TAG_FINAL, at);
+        m_heldSize = 0;
         return static_cast<size_t>(at - out);
     }
 
 private:
     uint8_t* WriteTail(uint8_t* out)
     {
-        if (m_bTailWritten) return out;
-        m_bTailWritten = true;
+        if (m_tailWritten) return out;
+        m_tailWritten = true;
         return std::copy(m_tail.begin(), m_tail.end(), out);
     }
 
@@ -161,9 +161,9 @@ private:
 
     crypto_secretstream_xchacha20poly1305_state m_state{};
     std::array<uint8_t, kSealedHeaderTailSize> m_tail{};
-    bool m_bTailWritten = false;
+    bool m_tailWritten = false;
     std::vector<uint8_t> m_held;  // plain bytes of a chunk not yet complete
-    size_t m_nHeld = 0;
+    size_t m_heldSize = 0;
 };
 
 // ---------------------------------------------------------------- decryption
@@ -183,54 +183,54 @@ public:
     }
 
     // A sealed chunk is always longer than its plain bytes.
-    size_t MaxOutput(size_t inputSize) const override { return m_nHeld + inputSize; }
+    size_t MaxOutput(size_t inputSize) const override { return m_heldSize + inputSize; }
 
     // Every complete 65,553-byte piece is a full chunk, opened at once; what is
     // left at Finish() must be the last chunk.
     size_t Update(const uint8_t* in, size_t size, uint8_t* out) override
     {
-        if (!m_bOk) return 0;
+        if (!m_ok) return 0;
         uint8_t* at = out;
-        if (m_nHeld > 0) {
-            const size_t take = std::min(size, kSealedChunk - m_nHeld);
-            std::copy_n(in, take, m_held.data() + m_nHeld);
-            m_nHeld += take;
+        if (m_heldSize > 0) {
+            const size_t take = std::min(size, kSealedChunk - m_heldSize);
+            std::copy_n(in, take, m_held.data() + m_heldSize);
+            m_heldSize += take;
             in += take;
             size -= take;
-            if (m_nHeld < kSealedChunk) return 0;
+            if (m_heldSize < kSealedChunk) return 0;
             if (!OpenFullChunk(m_held.data(), at)) return 0;
-            m_nHeld = 0;
+            m_heldSize = 0;
         }
         for (; size >= kSealedChunk; in += kSealedChunk, size -= kSealedChunk)
             if (!OpenFullChunk(in, at)) return 0;
         std::copy_n(in, size, m_held.data());
-        m_nHeld = size;
+        m_heldSize = size;
         return static_cast<size_t>(at - out);
     }
 
     size_t Finish(uint8_t* out) override
     {
-        if (!m_bOk) return 0;
-        if (m_nHeld == 0)
+        if (!m_ok) return 0;
+        if (m_heldSize == 0)
             return Fail("the body ends without its last chunk (the file is cut short)");
-        if (m_nHeld < kSealedChunkOverhead)
+        if (m_heldSize < kSealedChunkOverhead)
             return Fail("the body ends inside a chunk (the file is cut short)");
         unsigned long long size = 0;
         unsigned char tag = 0;
         if (crypto_secretstream_xchacha20poly1305_pull(&m_state, out, &size, &tag, m_held.data(),
-                                                       m_nHeld, nullptr, 0) != 0)
+                                                       m_heldSize, nullptr, 0) != 0)
             return Fail("the last chunk (" + ChunkName() +
                         ") fails its authentication; the file may also be cut short or have bytes "
                         "appended");
         if (tag != crypto_secretstream_xchacha20poly1305_TAG_FINAL)
             return Fail("the body ends with a chunk not marked as the last one (" + ChunkName() +
                         "), so the file is cut short");
-        m_nHeld = 0;
+        m_heldSize = 0;
         return static_cast<size_t>(size);
     }
 
-    bool Ok() const override { return m_bOk; }
-    std::string Error() const override { return m_strError; }
+    bool Ok() const override { return m_ok; }
+    std::string Error() const override { return m_error; }
 
 private:
     bool OpenFullChunk(const uint8_t* chunk, uint8_t*& at)
@@ -249,28 +249,28 @@ private:
             return false;
         }
         at += kSealedChunkSize;
-        ++m_nChunk;
+        ++m_chunk;
         return true;
     }
 
     std::string ChunkName() const
     {
-        return "chunk " + std::to_string(m_nChunk + 1) + " of the body";
+        return "chunk " + std::to_string(m_chunk + 1) + " of the body";
     }
 
     size_t Fail(std::string why)
     {
-        m_bOk = false;
-        m_strError = std::move(why);
+        m_ok = false;
+        m_error = std::move(why);
         return 0;
     }
 
     crypto_secretstream_xchacha20poly1305_state m_state{};
     std::vector<uint8_t> m_held;  // sealed bytes of a chunk not yet complete
-    size_t m_nHeld = 0;
-    uint64_t m_nChunk = 0;  // full chunks opened so far
-    bool m_bOk = true;
-    std::string m_strError;
+    size_t m_heldSize = 0;
+    uint64_t m_chunk = 0;  // full chunks opened so far
+    bool m_ok = true;
+    std::string m_error;
 };
 
 }  // namespace
@@ -408,7 +408,7 @@ const SealedBatchKey* SealedKeyCache::ForEncryption(std::string_view password)
 
     SealedSalt salt{};
     randombytes_buf(salt.data(), salt.size());
-    ++m_nDerivations;
+    ++m_derivations;
     std::optional<SealedKey> key = SealedKey::Derive(password, salt, m_params);
     if (!key) return nullptr;
     m_encryption.push_back({std::move(*tag), SealedBatchKey{salt, m_params, std::move(*key)}});
@@ -426,7 +426,7 @@ const SealedKey* SealedKeyCache::ForDecryption(std::string_view password,
             SameTag(entry.passwordTag, *tag))
             return &entry.key;
 
-    ++m_nDerivations;
+    ++m_derivations;
     std::optional<SealedKey> key = SealedKey::Derive(password, header.salt, header.params);
     if (!key) return nullptr;
     m_decryption.push_back({std::move(*tag), header.salt, header.params, std::move(*key)});

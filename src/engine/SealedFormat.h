@@ -161,7 +161,7 @@ public:
     const SealedKey* ForDecryption(std::string_view password, const SealedHeader& header);
 
     // Argon2id runs started so far.
-    size_t DerivationCount() const { return m_nDerivations; }
+    size_t DerivationCount() const { return m_derivations; }
 
 private:
     struct EncryptionEntry {
@@ -180,7 +180,7 @@ private:
     std::optional<SealedKey> m_secret;  // keys the password tags
     std::deque<EncryptionEntry> m_encryption;
     std::deque<DecryptionEntry> m_decryption;
-    size_t m_nDerivations = 0;
+    size_t m_derivations = 0;
 };
 
 // The encryptor of one file. Its output is bytes 30..95 followed by the body;

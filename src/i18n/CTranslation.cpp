@@ -9,7 +9,6 @@
 namespace {
 
 constexpr const char* kSystemLanguage = "[----]";
-constexpr const char* kFallbackSection = FileError::kFallbackSection;
 constexpr const char* kEndOfSection = "[EOL]";
 constexpr const char* kLanguageKey = "SYSTEM\\CurrentControlSet\\Control\\Nls\\Language";
 
@@ -63,7 +62,7 @@ std::string CTranslation::ResolveSection(std::string_view translations)
             break;
         }
     }
-    return HasLine(translations, candidate) ? candidate : kFallbackSection;
+    return HasLine(translations, candidate) ? candidate : kEnglishSection;
 }
 
 void CTranslation::Load()
@@ -74,10 +73,10 @@ void CTranslation::Load()
 
     // A configured section the file lacks falls back to English.
     std::optional<std::vector<TranslationEntry>> entries = ReadSection(text, tag);
-    if (!entries && tag != kFallbackSection) {
-        entries = ReadSection(text, kFallbackSection);
+    if (!entries && tag != kEnglishSection) {
+        entries = ReadSection(text, kEnglishSection);
         if (!entries) throw FileError(path, FileError::Cause::NoSectionNorFallback, tag);
-        tag = kFallbackSection;
+        tag = kEnglishSection;
     }
     if (!entries) throw FileError(path, FileError::Cause::NoSection, tag);
     m_entries = std::move(*entries);
@@ -87,7 +86,7 @@ void CTranslation::Load()
 void CTranslation::LoadBuiltInEnglish()
 {
     m_entries = BuiltInEnglishTexts();
-    m_strSection = kFallbackSection;
+    m_strSection = kEnglishSection;
 }
 
 std::string CTranslation::GetText(int number) const
@@ -100,6 +99,7 @@ std::string CTranslation::GetText(int number) const
 std::string CTranslation::ReasonText(const FileError& error) const
 {
     if (m_strSection.empty()) return error.Reason();
-    return FileErrorReason(
-        error, [this](int number) { return GetText(number); }, LocaleForSection(m_strSection));
+    return StatusReason(
+        error.status(), [this](int number) { return GetText(number); },
+        LocaleForSection(m_strSection));
 }

@@ -131,67 +131,52 @@ int ActionText(Status::Op op)
     return TextId::ActionOpen;
 }
 
-std::string Reason(const Status& status, const TextLookup& text, const std::string& locale)
-{
-    switch (status.Why()) {
-        case Status::Reason::System:
-            return LocalizedSystemError(status.Errno(), locale);
-        case Status::Reason::NotRegular:
-            return text(TextId::ReasonNotRegular);
-        case Status::Reason::TooLarge:
-            return text(TextId::ReasonTooLarge);
-        case Status::Reason::Utf16:
-            return text(TextId::ReasonUtf16);
-        case Status::Reason::InUse:
-            return text(TextId::ReasonInUse);
-        case Status::Reason::Changed:
-            return text(TextId::ReasonChanged);
-        case Status::Reason::NoTrash:
-            return text(TextId::ReasonNoTrash);
-    }
-    return {};
-}
-
 }  // namespace
 
-std::string FileErrorReason(const FileError& error, const TextLookup& text,
-                            const std::string& locale)
+std::string StatusReason(const Status& status, const TextLookup& text, const std::string& locale)
 {
-    using Cause = FileError::Cause;
+    using R = Status::Reason;
     auto notRegular = [&](int kind) {
         return FillPlaceholders(text(TextId::ReasonNotRegularKind), {{"kind", text(kind)}});
     };
-    switch (error.Why()) {
-        case Cause::System:
-            return LocalizedSystemError(error.Errno(), locale);
-        case Cause::NotRegular:
+    switch (status.Why()) {
+        case R::System:
+            return LocalizedSystemError(status.Errno(), locale);
+        case R::NotRegular:
             return text(TextId::ReasonNotRegular);
-        case Cause::NamedPipe:
+        case R::NamedPipe:
             return notRegular(TextId::KindFifo);
-        case Cause::Socket:
+        case R::Socket:
             return notRegular(TextId::KindSocket);
-        case Cause::Device:
+        case R::Device:
             return notRegular(TextId::KindDevice);
-        case Cause::TooLarge:
-            return FillPlaceholders(text(TextId::ReasonLargerThan), {{"size", error.Detail()}});
-        case Cause::Utf16:
+        case R::TooLarge:
+            return status.Detail().empty() ? text(TextId::ReasonTooLarge)
+                                           : FillPlaceholders(text(TextId::ReasonLargerThan),
+                                                              {{"size", status.Detail()}});
+        case R::Utf16:
             return text(TextId::ReasonUtf16);
-        case Cause::NotText:
+        case R::InUse:
+            return text(TextId::ReasonInUse);
+        case R::Changed:
+            return text(TextId::ReasonChanged);
+        case R::NoTrash:
+            return text(TextId::ReasonNoTrash);
+        case R::NotText:
             return text(TextId::ReasonNotText);
-        case Cause::Empty:
+        case R::Empty:
             return text(TextId::ReasonEmpty);
-        case Cause::NoProductId:
+        case R::NoProductId:
             return text(TextId::ReasonNoProductId);
-        case Cause::NoSection:
-            return FillPlaceholders(text(TextId::ReasonNoSection), {{"section", error.Detail()}});
-        case Cause::NoSectionNorFallback:
-            return FillPlaceholders(
-                text(TextId::ReasonNoSectionNorFallback),
-                {{"section", error.Detail()}, {"fallback", FileError::kFallbackSection}});
-        case Cause::NotReplaced:
+        case R::NoSection:
+            return FillPlaceholders(text(TextId::ReasonNoSection), {{"section", status.Detail()}});
+        case R::NoSectionNorFallback:
+            return FillPlaceholders(text(TextId::ReasonNoSectionNorFallback),
+                                    {{"section", status.Detail()}, {"fallback", kEnglishSection}});
+        case R::NotReplaced:
             return text(TextId::ReasonNotReplaced);
     }
-    return error.Reason();
+    return status.ReasonText();
 }
 
 std::string ReportMessage(const BatchReport& report, const TextLookup& text,
@@ -200,7 +185,7 @@ std::string ReportMessage(const BatchReport& report, const TextLookup& text,
 {
     const std::string file = showPath(report.file);
     const std::string target = showPath(report.target);
-    const std::string reason = Reason(report.status, text, locale);
+    const std::string reason = StatusReason(report.status, text, locale);
     // The file in a paragraph of its own, then what happened to it.
     auto about = [&](const std::string& message) { return file + "\n\n" + message; };
     auto fill = [&](int number) {

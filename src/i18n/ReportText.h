@@ -3,7 +3,7 @@
 // named placeholders safely.
 
 #include "engine/BatchReport.h"
-#include "sys/FileError.h"
+#include "sys/Status.h"
 
 #include <functional>
 #include <initializer_list>
@@ -35,10 +35,12 @@ std::string ReplaceQuestion(const std::string& target, const TextLookup& text,
 // English where that locale is not installed.
 std::string LocalizedSystemError(int error, const std::string& locale);
 
-// Why a data file cannot be used, in the language of the catalogue; system
-// errors in the language of `locale` as above.
-std::string FileErrorReason(const FileError& error, const TextLookup& text,
-                            const std::string& locale);
+// Why an operation failed (a batch step, a data file), in the language of the
+// catalogue; system errors in the language of `locale` as above.
+std::string StatusReason(const Status& status, const TextLookup& text, const std::string& locale);
+
+// The section of the translation file every other one falls back to.
+inline constexpr const char* kEnglishSection = "[1033]";
 
 // The C library locale for a section tag of the translation file
 // ("[1031]" gives "de_DE.UTF-8"); empty for English and unknown tags.

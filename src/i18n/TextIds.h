@@ -130,6 +130,35 @@ inline constexpr int CliPasswordFromTerminal = 1072;  // {reason}
 inline constexpr int CliReasonNotOpen = 1073;
 inline constexpr int CliNoTerminal = 1074;
 
+// The command-line tool's usage and help.
+inline constexpr int CliUsageHeading = 1120;
+inline constexpr int CliFileWord = 1121;  // the placeholder words of the synopsis
+inline constexpr int CliNameWord = 1122;
+inline constexpr int CliNumberWord = 1123;
+inline constexpr int CliOptionsHeading = 1124;
+inline constexpr int CliEncryptCommand = 1125;    // {file}
+inline constexpr int CliDecryptCommand = 1126;    // {file}
+inline constexpr int CliMethodOption = 1127;      // {methods} {default}
+inline constexpr int CliPasswordFdOption = 1128;  // {fd}
+inline constexpr int CliForceOption = 1129;
+inline constexpr int CliQuietOption = 1130;
+inline constexpr int CliHelpOption = 1131;
+inline constexpr int CliPasswordParagraph = 1132;  // {methods} {min} {max}
+inline constexpr int CliWritingParagraph = 1133;
+inline constexpr int CliMessagesParagraph = 1134;  // {config}
+inline constexpr int CliExitParagraph = 1135;
+// Why a command line cannot be followed.
+inline constexpr int CliNoCommand = 1140;
+inline constexpr int CliUnknownCommand = 1141;   // {arg}
+inline constexpr int CliTakesNoValue = 1142;     // {option}
+inline constexpr int CliNeedsMethod = 1143;      // {option}
+inline constexpr int CliNeedsDescriptor = 1144;  // {option}
+inline constexpr int CliNotADescriptor = 1145;   // {arg}
+inline constexpr int CliUnknownMethod = 1146;    // {arg}
+inline constexpr int CliStandsAlone = 1147;      // {option}
+inline constexpr int CliUnknownOption = 1148;    // {arg} {command}
+inline constexpr int CliNoFiles = 1149;
+
 // Why config.ini or the translation file cannot be used, beside 1050 and 1052.
 inline constexpr int ReasonNotRegularKind = 1090;  // {kind}
 inline constexpr int ReasonLargerThan = 1091;      // {size}
@@ -252,6 +281,32 @@ inline constexpr int All[] = {1,
                               CliPasswordFromTerminal,
                               CliReasonNotOpen,
                               CliNoTerminal,
+                              CliUsageHeading,
+                              CliFileWord,
+                              CliNameWord,
+                              CliNumberWord,
+                              CliOptionsHeading,
+                              CliEncryptCommand,
+                              CliDecryptCommand,
+                              CliMethodOption,
+                              CliPasswordFdOption,
+                              CliForceOption,
+                              CliQuietOption,
+                              CliHelpOption,
+                              CliPasswordParagraph,
+                              CliWritingParagraph,
+                              CliMessagesParagraph,
+                              CliExitParagraph,
+                              CliNoCommand,
+                              CliUnknownCommand,
+                              CliTakesNoValue,
+                              CliNeedsMethod,
+                              CliNeedsDescriptor,
+                              CliNotADescriptor,
+                              CliUnknownMethod,
+                              CliStandsAlone,
+                              CliUnknownOption,
+                              CliNoFiles,
                               ReasonNotRegularKind,
                               ReasonLargerThan,
                               ReasonNotText,

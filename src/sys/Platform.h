@@ -16,6 +16,8 @@ const char* PathSeparator();
 // SetProgramDirOverride (an empty text removes the override).
 std::string ProgramDir();
 void SetProgramDirOverride(const std::string& dir);
+// The running program's own file, as the system names it; empty when unknown.
+std::string ExecutablePath();
 
 // The file that marks an installed program: the install step leaves it in the
 // program directory, the build tree has none.

@@ -13,11 +13,6 @@
 #include <optional>
 #include <vector>
 
-#include <sys/stat.h>
-#ifndef _WIN32
-#include <unistd.h>
-#endif
-
 namespace {
 
 constexpr const char* kKeyNotFound = "Registry key was not found :-( ";

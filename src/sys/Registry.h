@@ -29,6 +29,9 @@ public:
                              const std::string& valueName) = 0;
 };
 
+// The platform's own registry (a platform file defines it).
+RegistryBackend& SystemRegistry();
+
 // The backend PowerClass uses; never null. SetRegistryBackend(nullptr)
 // restores the platform's own.
 RegistryBackend& CurrentRegistry();

@@ -1,49 +1,47 @@
 #include "sys/Status.h"
 
-#include <cstring>
-
-#ifndef _WIN32
-#include <locale.h>
-#endif
-
-std::string SystemErrorText(int error)
+std::string Status::ReasonText() const
 {
-#ifdef _WIN32
-    return std::strerror(error);
-#else
-    // The C locale's descriptions, which stay English also where the window
-    // has pointed the message catalogues at the user's language (LANGUAGE).
-    static const locale_t c = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return c ? ::strerror_l(error, c) : std::strerror(error);
-#endif
+    switch (m_reason) {
+        case Reason::System:
+            return SystemErrorText(m_errno);
+        case Reason::NotRegular:
+            return "the file is not a regular file";
+        case Reason::NamedPipe:
+            return "the file is a named pipe, not a regular file";
+        case Reason::Socket:
+            return "the file is a socket, not a regular file";
+        case Reason::Device:
+            return "the file is a device, not a regular file";
+        case Reason::TooLarge:
+            return m_detail.empty() ? "the file is too large"
+                                    : "the file is larger than " + m_detail +
+                                          " MiB; it cannot be this program's file";
+        case Reason::Utf16:
+            return "the file is UTF-16; save it as UTF-8";
+        case Reason::InUse:
+            return "the file is in use by another run";
+        case Reason::Changed:
+            return "the file changed";
+        case Reason::NoTrash:
+            return "no trash can be made on its file system";
+        case Reason::NotText:
+            return "the file holds zero bytes and is not a text file";
+        case Reason::Empty:
+            return "the file is empty";
+        case Reason::NoProductId:
+            return "the file has no \"Product ID\" entry naming the translation file";
+        case Reason::NoSection:
+            return "the file has no language section " + m_detail;
+        case Reason::NoSectionNorFallback:
+            return "the file has neither the language section " + m_detail + " nor the English one";
+        case Reason::NotReplaced:
+            return "the new content could not replace the file";
+    }
+    return {};
 }
 
 std::string Status::ToString() const
 {
-    if (ok()) return "OK";
-    std::string reason;
-    switch (m_reason) {
-        case Reason::System:
-            reason = SystemErrorText(m_errno);
-            break;
-        case Reason::NotRegular:
-            reason = "not a regular file";
-            break;
-        case Reason::TooLarge:
-            reason = "the file is too large";
-            break;
-        case Reason::Utf16:
-            reason = "the file is in UTF-16; save it as UTF-8";
-            break;
-        case Reason::InUse:
-            reason = "the file is in use by another run";
-            break;
-        case Reason::Changed:
-            reason = "the file changed";
-            break;
-        case Reason::NoTrash:
-            reason = "no trash can be made on its file system";
-            break;
-    }
-    return m_path + ": " + reason;
+    return ok() ? "OK" : m_path + ": " + ReasonText();
 }

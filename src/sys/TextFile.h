@@ -18,6 +18,10 @@ constexpr size_t kMaxSize = 16 * 1024 * 1024;
 // file, too large, UTF-16 or not text at all.
 std::string ReadText(const std::string& path);
 
+// The whole content of the regular file at `path`, at most `limit` bytes, as
+// the platform reads it. Throws FileError as ReadText does.
+std::string ReadBoundedFile(const std::string& path, size_t limit);
+
 // The lines of a text, in order, as views into it. A line feed ends a line and
 // a carriage return directly before it is dropped with it; any other carriage
 // return is part of the line. A text without any line feed but with carriage
@@ -31,8 +35,8 @@ public:
 
 private:
     std::string_view m_text;
-    size_t m_nPos = 0;
-    char m_nEnd;  // the character that ends a line
+    size_t m_pos = 0;
+    char m_end;  // the character that ends a line
 };
 
 // The line end this platform writes ("\n", or "\r\n" on Windows).

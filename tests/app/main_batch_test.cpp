@@ -3,7 +3,7 @@
 
 #include "main_window_support.h"
 
-#include "app/CDialogFrontEnd.h"
+#include "app/DialogFrontEnd.h"
 #include "i18n/TextIds.h"
 
 #include <filesystem>
@@ -214,7 +214,7 @@ TEST_F(MainBatchTest, FrontEndDrivesTheWindowsControls)
 {
     TestMainDlg& dlg = Start();
     dlg.InsertFiles({"/f/2", "/f/1", "/f/0"});
-    CDialogFrontEnd ui(dlg);
+    DialogFrontEnd ui(dlg);
     EXPECT_EQ(ui.Files(), (std::vector<std::string>{"/f/0", "/f/1", "/f/2"}));
 
     // The window's part of each call runs once the window thread lets events through.

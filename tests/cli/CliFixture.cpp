@@ -18,10 +18,16 @@ void Cli::SetUp()
     fs::copy_file(tool, program);
     const fs::path data = SEALER_SHIPPED_DATA_DIR;
     fs::copy_file(data / "MorvaneSealertrl.ini", bin / "MorvaneSealertrl.ini");
-    // English, whatever the machine's language.
-    WriteFile(bin / "config.ini",
-              testsupport::WithLanguage(ReadFile(data / "config.ini"), "[1033]"));
+    fs::copy_file(data / "config.ini", bin / "config.ini");
     platform::SetProgramDirOverride(bin.string());
+    // English, whatever the machine's language.
+    UseLanguage("[1033]");
+}
+
+void Cli::UseLanguage(const std::string& section)
+{
+    const fs::path path = program.parent_path() / "config.ini";
+    WriteFile(path, testsupport::WithLanguage(ReadFile(path), section));
     catalogue.Load();
 }
 

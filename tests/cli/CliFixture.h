@@ -31,6 +31,8 @@ protected:
     void TearDown() override;
 
     std::string Text(int number) const { return catalogue.GetText(number); }
+    // Sets the language of the tool's config.ini ("[1031]") and loads its texts.
+    void UseLanguage(const std::string& section);
 
     // Runs the tool on pipes with `args`; `password` (when given) is offered on
     // descriptor 3.

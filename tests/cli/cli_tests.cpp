@@ -7,10 +7,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -332,13 +335,59 @@ TEST_F(Cli, HelpAndVersion)
 {
     ChildResult r = Run({"--help"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_THAT(r.out, HasSubstr("morvane-sealer-cli encrypt [--method NAME|NUMBER] [--password-fd "
-                                 "N] [--force] [--quiet] FILE..."));
+    EXPECT_THAT(r.out,
+                HasSubstr("  morvane-sealer-cli encrypt [--method NAME|NUMBER] [--password-fd "
+                          "N] [--force]\n                     [--quiet] FILE...\n"));
     EXPECT_THAT(r.out, HasSubstr("Aes128Cfb"));
     EXPECT_THAT(r.out, HasSubstr("Exit status"));
     r = Run({"--version"});
     EXPECT_EQ(r.status, 0);
     EXPECT_THAT(r.out, HasSubstr("morvane-sealer-cli "));
+}
+
+// The help and the usage messages speak the configured language, with the
+// method list, the password bounds and the settings file filled in, wrapped
+// to the 79 columns of a terminal.
+TEST_F(Cli, HelpAndUsageSpeakTheConfiguredLanguage)
+{
+    const auto columns = [](const std::string& line) {
+        return std::count_if(line.begin(), line.end(),
+                             [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+    };
+    Add("a", "keep me");
+    for (const char* section :
+         {"[1033]", "[1031]", "[1036]", "[3082]", "[1040]", "[1046]", "[1043]", "[1045]"}) {
+        SCOPED_TRACE(section);
+        UseLanguage(section);
+        const ChildResult help = Run({"--help"});
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.out.rfind(Text(TextId::CliUsageHeading) + "\n", 0), 0u) << help.out;
+        EXPECT_THAT(help.out, HasSubstr("\n" + Text(TextId::CliOptionsHeading) + "\n"));
+        // What the wrapping leaves of it in one line.
+        std::string flowing = std::regex_replace(help.out, std::regex("\\s+"), " ");
+        EXPECT_THAT(flowing, HasSubstr(" encrypt [--method " + Text(TextId::CliNameWord) + "|" +
+                                       Text(TextId::CliNumberWord) + "] [--password-fd N]"));
+        EXPECT_THAT(flowing, HasSubstr("Hex (0), Shift3 (1), Shift9 (2), XorKey (3), XorNotKey "
+                                       "(4), Aes128Cfb (5), Sealed (6)"));
+        EXPECT_THAT(flowing, HasSubstr("XorKey, XorNotKey, Aes128Cfb, Sealed"));
+        EXPECT_THAT(flowing, HasSubstr((program.parent_path() / "config.ini").string()));
+        EXPECT_THAT(help.out, Not(HasSubstr("{")));
+        EXPECT_THAT(help.out, Not(HasSubstr("#11")));
+        std::istringstream lines(help.out);
+        for (std::string line; std::getline(lines, line);) {
+            const bool oneWord = line.find(' ', line.find_first_not_of(' ')) == std::string::npos;
+            if (!oneWord) {
+                EXPECT_LE(columns(line), 79) << line;
+            }
+        }
+
+        const ChildResult usage = Run({"encrypt", "--method", "Rot13", "a"});
+        EXPECT_EQ(usage.status, 2);
+        EXPECT_THAT(usage.err, HasSubstr(FillPlaceholders(Text(TextId::CliUnknownMethod),
+                                                          {{"arg", "Rot13"}})));
+        EXPECT_THAT(usage.err, HasSubstr("\n" + Text(TextId::CliUsageHeading) + "\n"));
+        EXPECT_EQ(ReadFile(work / "a"), "keep me");
+    }
 }
 
 TEST_F(Cli, MissingCatalogueExitsTwoAndTouchesNothing)

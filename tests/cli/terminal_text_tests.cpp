@@ -1,5 +1,6 @@
 // File names and messages as they are written to a terminal.
 
+#include "cli/CommandLine.h"
 #include "cli/TerminalText.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,34 @@ TEST(TerminalText, ControlCharactersAndBrokenUtf8AreEscaped)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
         EXPECT_EQ(EscapedText(c.name), c.shown);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Help paragraphs are wrapped at spaces by characters, not bytes, beside a
+// table's left column; a word longer than the line stays whole on a line of
+// its own.
+TEST(TerminalText, ParagraphsWrapAtSpacesByCharacters)
+{
+    const struct {
+        std::string paragraph;
+        size_t width, indent;
+        std::string head;
+        std::string wrapped;
+    } cases[] = {
+        {"one two three", 9, 0, "", "one two\nthree\n"},
+        {"one two three", 13, 0, "", "one two three\n"},
+        {"one  two three", 12, 4, "", "    one two\n    three\n"},
+        {"über über über", 10, 0, "", "über über\nüber\n"},
+        {"a /a/very/long/path b", 8, 2, "", "  a\n  /a/very/long/path\n  b\n"},
+        {"one two three", 14, 6, "  -x", "  -x  one two\n      three\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.paragraph);
+        EXPECT_EQ(WrapText(c.paragraph, c.width, c.indent, c.head), c.wrapped);
     }
 }
 

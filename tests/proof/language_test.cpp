@@ -353,7 +353,7 @@ TEST_F(LanguageProof, DataFileReasonsComeFromTheChosenSection)
         const std::string locale = LocaleForSection(tag);
         const TextLookup text = [&](int number) { return check.Text(number); };
         for (const Case& c : cases) {
-            const std::string shown = FileErrorReason(c.error, text, locale);
+            const std::string shown = StatusReason(c.error.status(), text, locale);
             check.Expect(shown, c.expected, c.error.Reason());
             if (c.error.Why() == Cause::System) {
                 EXPECT_EQ(shown, LocalizedSystemError(ENOENT, locale));

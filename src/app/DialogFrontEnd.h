@@ -22,18 +22,18 @@
 
 class CMorvaneSealerDlg;
 
-class CDialogFrontEnd : public BatchFrontEnd {
+class DialogFrontEnd : public BatchFrontEnd {
 public:
     // Takes the list's rows as they stand now; the batch works on them and
     // hears of each by its index here, the window finds its row by the row's key.
-    explicit CDialogFrontEnd(CMorvaneSealerDlg& dlg);
-    ~CDialogFrontEnd() override;
+    explicit DialogFrontEnd(CMorvaneSealerDlg& dlg);
+    ~DialogFrontEnd() override;
 
     const std::vector<std::string>& Files() const { return m_files; }
 
     // Window thread: runs `work` on the batch's thread. When it has
     // returned, the window's OnBatchFinished runs on the window thread.
-    void Start(std::function<void(CDialogFrontEnd&)> work);
+    void Start(std::function<void(DialogFrontEnd&)> work);
     // Window thread: the batch is to end before the next file and the next
     // prompt; nothing more is shown.
     void RequestStop();
@@ -80,8 +80,8 @@ private:
     std::thread m_thread;
     // Written on the batch's thread only.
     BatchKind m_kind = BatchKind::Encrypt;
-    size_t m_nCurrent = 0;
+    size_t m_current = 0;
     // For the progress line; read and written on the window thread only.
-    std::string m_strFileInfo;
-    std::string m_strShownProgress;
+    std::string m_fileInfo;
+    std::string m_shownProgress;
 };

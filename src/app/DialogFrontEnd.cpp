@@ -1,4 +1,4 @@
-#include "app/CDialogFrontEnd.h"
+#include "app/DialogFrontEnd.h"
 
 #include "app/CMorvaneSealerDlg.h"
 #include "app/CPassword.h"
@@ -27,7 +27,7 @@ std::string ShortPath(const std::string& path)
 
 }  // namespace
 
-struct CDialogFrontEnd::Shared {
+struct DialogFrontEnd::Shared {
     std::mutex mutex;
     std::condition_variable answered;
     bool bStop = false;  // set by RequestStop; the window's work then no longer runs
@@ -39,7 +39,7 @@ struct CDialogFrontEnd::Shared {
     }
 };
 
-CDialogFrontEnd::CDialogFrontEnd(CMorvaneSealerDlg& dlg)
+DialogFrontEnd::DialogFrontEnd(CMorvaneSealerDlg& dlg)
     : m_dlg(dlg), m_progressProbe(dlg.m_progressProbe), m_shared(std::make_shared<Shared>())
 {
     const int count = m_dlg.FileList->GetItemCount();
@@ -49,13 +49,13 @@ CDialogFrontEnd::CDialogFrontEnd(CMorvaneSealerDlg& dlg)
     }
 }
 
-CDialogFrontEnd::~CDialogFrontEnd()
+DialogFrontEnd::~DialogFrontEnd()
 {
     RequestStop();
     Join();
 }
 
-void CDialogFrontEnd::Start(std::function<void(CDialogFrontEnd&)> work)
+void DialogFrontEnd::Start(std::function<void(DialogFrontEnd&)> work)
 {
     m_thread = std::thread([this, work = std::move(work)] {
         work(*this);
@@ -64,7 +64,7 @@ void CDialogFrontEnd::Start(std::function<void(CDialogFrontEnd&)> work)
     });
 }
 
-void CDialogFrontEnd::RequestStop()
+void DialogFrontEnd::RequestStop()
 {
     {
         std::lock_guard lock(m_shared->mutex);
@@ -73,19 +73,19 @@ void CDialogFrontEnd::RequestStop()
     m_shared->answered.notify_all();
 }
 
-void CDialogFrontEnd::Join()
+void DialogFrontEnd::Join()
 {
     if (m_thread.joinable()) m_thread.join();
 }
 
-void CDialogFrontEnd::Post(std::function<void()> update)
+void DialogFrontEnd::Post(std::function<void()> update)
 {
     m_dlg.CallAfter([shared = m_shared, update = std::move(update)] {
         if (!shared->Stopped()) update();
     });
 }
 
-bool CDialogFrontEnd::AskOnWindow(std::function<bool()> ask)
+bool DialogFrontEnd::AskOnWindow(std::function<bool()> ask)
 {
     struct Answer {
         bool bReady = false;
@@ -106,7 +106,7 @@ bool CDialogFrontEnd::AskOnWindow(std::function<bool()> ask)
     return answer->bReady && answer->bYes;
 }
 
-void CDialogFrontEnd::ShowOnWindow(std::function<void()> show)
+void DialogFrontEnd::ShowOnWindow(std::function<void()> show)
 {
     AskOnWindow([show = std::move(show)] {
         show();
@@ -114,37 +114,37 @@ void CDialogFrontEnd::ShowOnWindow(std::function<void()> show)
     });
 }
 
-bool CDialogFrontEnd::StopRequested()
+bool DialogFrontEnd::StopRequested()
 {
     return m_shared->Stopped();
 }
 
-std::string CDialogFrontEnd::Text(int number) const
+std::string DialogFrontEnd::Text(int number) const
 {
     return m_dlg.m_translation.GetText(number);
 }
 
-bool CDialogFrontEnd::Ask(const std::string& message)
+bool DialogFrontEnd::Ask(const std::string& message)
 {
     wxMessageDialog box(&m_dlg, ToWx(message), ToWx(Text(TextId::MessageCaption)),
                         wxYES_NO | wxICON_QUESTION);
     return box.ShowModal() == wxID_YES;
 }
 
-void CDialogFrontEnd::Tell(const std::string& message)
+void DialogFrontEnd::Tell(const std::string& message)
 {
     wxMessageDialog box(&m_dlg, ToWx(message), ToWx(Text(TextId::MessageCaption)),
                         wxOK | wxICON_NONE);
     box.ShowModal();
 }
 
-void CDialogFrontEnd::SetInfo(const std::string& text)
+void DialogFrontEnd::SetInfo(const std::string& text)
 {
     m_dlg.m_strInfo = text;
     m_dlg.UpdateData(false);
 }
 
-bool CDialogFrontEnd::ConfirmEncrypt()
+bool DialogFrontEnd::ConfirmEncrypt()
 {
     return AskOnWindow([this] {
         m_dlg.m_timer.Stop();
@@ -152,7 +152,7 @@ bool CDialogFrontEnd::ConfirmEncrypt()
     });
 }
 
-bool CDialogFrontEnd::ConfirmReplace(const std::string&, const std::string& target)
+bool DialogFrontEnd::ConfirmReplace(const std::string&, const std::string& target)
 {
     return AskOnWindow([this, target] {
         return Ask(ReplaceQuestion(
@@ -160,7 +160,7 @@ bool CDialogFrontEnd::ConfirmReplace(const std::string&, const std::string& targ
     });
 }
 
-bool CDialogFrontEnd::AskPassword(const PasswordRequest& request, std::string& password)
+bool DialogFrontEnd::AskPassword(const PasswordRequest& request, std::string& password)
 {
     // The prompt may outlive a batch that stopped waiting for it: it writes
     // into a string of its own.
@@ -183,7 +183,7 @@ bool CDialogFrontEnd::AskPassword(const PasswordRequest& request, std::string& p
     return accepted;
 }
 
-void CDialogFrontEnd::Report(const BatchReport& report)
+void DialogFrontEnd::Report(const BatchReport& report)
 {
     const std::string message = ReportMessage(
         report, [this](int number) { return Text(number); },
@@ -191,7 +191,7 @@ void CDialogFrontEnd::Report(const BatchReport& report)
     ShowOnWindow([this, message] { Tell(message); });
 }
 
-void CDialogFrontEnd::BatchStarted(BatchKind)
+void DialogFrontEnd::BatchStarted(BatchKind)
 {
     Post([this] {
         m_dlg.m_timer.Stop();
@@ -201,7 +201,7 @@ void CDialogFrontEnd::BatchStarted(BatchKind)
     });
 }
 
-void CDialogFrontEnd::BatchEnded(BatchKind kind)
+void DialogFrontEnd::BatchEnded(BatchKind kind)
 {
     Post([this, kind] {
         m_dlg.ProgressBar->Hide();
@@ -214,25 +214,25 @@ void CDialogFrontEnd::BatchEnded(BatchKind kind)
     });
 }
 
-void CDialogFrontEnd::FileStarted(size_t index, BatchKind kind)
+void DialogFrontEnd::FileStarted(size_t index, BatchKind kind)
 {
     m_kind = kind;
-    m_nCurrent = index;
+    m_current = index;
     Post([this, index, kind] {
-        m_strFileInfo =
+        m_fileInfo =
             Text(kind == BatchKind::Encrypt ? TextId::EncryptingFile : TextId::DecryptingFile) +
             "\n" + ShortPath(m_files.at(index)) + "\n\n";
-        m_strShownProgress.clear();
-        SetInfo(m_strFileInfo + Text(TextId::PleaseWait));
+        m_shownProgress.clear();
+        SetInfo(m_fileInfo + Text(TextId::PleaseWait));
     });
 }
 
-void CDialogFrontEnd::SetCurrentMethod(int method)
+void DialogFrontEnd::SetCurrentMethod(int method)
 {
     Post([this, method] { m_dlg.m_nMethod = method; });
 }
 
-void CDialogFrontEnd::SetProgress(BatchPhase phase, int percent)
+void DialogFrontEnd::SetProgress(BatchPhase phase, int percent)
 {
     percent = std::clamp(percent, 0, 100);
     if (m_progressProbe) m_progressProbe(phase, percent);
@@ -244,13 +244,13 @@ void CDialogFrontEnd::SetProgress(BatchPhase phase, int percent)
         const std::string line =
             FillPlaceholders(Text(TextId::PhaseProgress),
                              {{"phase", Text(phaseText)}, {"percent", std::to_string(percent)}});
-        if (line == m_strShownProgress) return;
-        m_strShownProgress = line;
-        SetInfo(m_strFileInfo + line);
+        if (line == m_shownProgress) return;
+        m_shownProgress = line;
+        SetInfo(m_fileInfo + line);
     });
 }
 
-void CDialogFrontEnd::FileFinished(size_t index, FileOutcome outcome)
+void DialogFrontEnd::FileFinished(size_t index, FileOutcome outcome)
 {
     if (outcome == FileOutcome::Skipped || outcome == FileOutcome::Failed) return;
     Post([this, key = m_rowKeys.at(index)] {

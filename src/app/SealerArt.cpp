@@ -1,4 +1,4 @@
-#include "app/CSealerArt.h"
+#include "app/SealerArt.h"
 
 #include <wx/image.h>
 #include <wx/mstream.h>

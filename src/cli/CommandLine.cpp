@@ -1,0 +1,238 @@
+#include "cli/CommandLine.h"
+
+#include "engine/PasswordRules.h"
+#include "i18n/TextIds.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <utility>
+
+namespace {
+
+std::optional<CipherMethod> ParseMethod(const std::string& text)
+{
+    if (text.size() == 1 && text[0] >= '0' && text[0] <= '9')
+        return MethodFromNumber(text[0] - '0');
+    for (int number = 0; number < kCipherMethodCount; ++number) {
+        const CipherMethod method = static_cast<CipherMethod>(number);
+        const std::string_view name = MethodName(method);
+        const bool same =
+            std::equal(name.begin(), name.end(), text.begin(), text.end(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) ==
+                       std::tolower(static_cast<unsigned char>(b));
+            });
+        if (same) return method;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> ParseDescriptor(const std::string& text)
+{
+    if (text.empty() || text.size() > 9) return std::nullopt;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// Characters, not bytes: every shipped language is written in UTF-8 with
+// one column per character.
+size_t Columns(const std::string& text)
+{
+    return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+std::string MethodList(bool withNumbers, bool (*include)(CipherMethod))
+{
+    std::string list;
+    for (int number = 0; number < kCipherMethodCount; ++number) {
+        const CipherMethod method = static_cast<CipherMethod>(number);
+        if (!include(method)) continue;
+        if (!list.empty()) list += ", ";
+        list += MethodName(method);
+        if (withNumbers) list += " (" + std::to_string(number) + ")";
+    }
+    return list;
+}
+
+UsageProblem Problem(int text, std::string option = {}, std::string arg = {},
+                     std::string command = {})
+{
+    return UsageProblem{text, std::move(option), std::move(arg), std::move(command)};
+}
+
+}  // namespace
+
+std::variant<CommandLine, UsageProblem> ParseCommandLine(const std::vector<std::string>& args)
+{
+    CommandLine line;
+    if (args.empty()) return Problem(TextId::CliNoCommand);
+    const std::string& command = args[0];
+    if (command == "--help" || command == "-h") {
+        line.action = CliAction::Help;
+        return line;
+    }
+    if (command == "--version") {
+        line.action = CliAction::Version;
+        return line;
+    }
+    if (command != "encrypt" && command != "decrypt")
+        return Problem(TextId::CliUnknownCommand, "", command);
+    const bool encrypting = command == "encrypt";
+    line.action = encrypting ? CliAction::Encrypt : CliAction::Decrypt;
+    line.settings.encrypting = encrypting;
+
+    bool optionsEnded = false;
+    for (size_t i = 1; i < args.size(); ++i) {
+        std::string arg = args[i];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            line.files.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        std::string value;
+        bool hasValue = false;
+        if (const auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            hasValue = true;
+        }
+        auto takeValue = [&]() -> bool {
+            if (hasValue) return true;
+            if (i + 1 >= args.size()) return false;
+            value = args[++i];
+            return true;
+        };
+        if (arg == "--force" || arg == "-f") {
+            if (hasValue) return Problem(TextId::CliTakesNoValue, arg);
+            line.settings.force = true;
+        } else if (arg == "--quiet" || arg == "-q") {
+            if (hasValue) return Problem(TextId::CliTakesNoValue, arg);
+            line.settings.quiet = true;
+        } else if (arg == "--method" && encrypting) {
+            if (!takeValue()) return Problem(TextId::CliNeedsMethod, arg);
+            const auto parsed = ParseMethod(value);
+            if (!parsed) return Problem(TextId::CliUnknownMethod, arg, value);
+            line.method = *parsed;
+        } else if (arg == "--password-fd") {
+            if (!takeValue()) return Problem(TextId::CliNeedsDescriptor, arg);
+            const auto fd = ParseDescriptor(value);
+            if (!fd) return Problem(TextId::CliNotADescriptor, arg, value);
+            line.settings.passwordFd = *fd;
+        } else if (arg == "--help" || arg == "--version") {
+            return Problem(TextId::CliStandsAlone, arg);
+        } else {
+            return Problem(TextId::CliUnknownOption, "", arg, command);
+        }
+    }
+    if (line.files.empty()) return Problem(TextId::CliNoFiles);
+    return line;
+}
+
+std::string WrapText(const std::string& paragraph, size_t width, size_t indent,
+                     const std::string& head)
+{
+    std::string out = head + std::string(indent - std::min(indent, Columns(head)), ' ');
+    size_t column = std::max(indent, Columns(head));
+    bool lineEmpty = true;
+    size_t start = 0;
+    while (start < paragraph.size()) {
+        const size_t space = paragraph.find(' ', start);
+        const size_t end = space == std::string::npos ? paragraph.size() : space;
+        const std::string word = paragraph.substr(start, end - start);
+        start = end + 1;
+        if (word.empty()) continue;
+        const size_t length = Columns(word);
+        if (!lineEmpty && column + 1 + length > width) {
+            out += "\n" + std::string(indent, ' ');
+            column = indent;
+            lineEmpty = true;
+        }
+        if (!lineEmpty) {
+            out += ' ';
+            ++column;
+        }
+        out += word;
+        column += length;
+        lineEmpty = false;
+    }
+    return out + "\n";
+}
+
+std::string UsageText(const TextLookup& text, size_t width)
+{
+    const std::string file = text(TextId::CliFileWord);
+    const std::string method = text(TextId::CliNameWord) + "|" + text(TextId::CliNumberWord);
+    // Each form wrapped with its continuation lines under the first argument.
+    const std::string program = std::string("  ") + kCliProgramName;
+    const size_t indent = Columns(program) + 1;
+    return text(TextId::CliUsageHeading) + "\n" +
+           WrapText("encrypt [--method " + method + "] [--password-fd N] [--force] [--quiet] " +
+                        file + "...",
+                    width, indent, program) +
+           WrapText("decrypt [--password-fd N] [--force] [--quiet] " + file + "...", width, indent,
+                    program) +
+           WrapText("--help | --version", width, indent, program);
+}
+
+std::string HelpText(const TextLookup& text, const std::string& configPath, size_t width)
+{
+    const std::string file = text(TextId::CliFileWord);
+    const std::string methodValue = text(TextId::CliNameWord) + "|" + text(TextId::CliNumberWord);
+    const auto withFile = [&](int number) {
+        return FillPlaceholders(text(number), {{"file", file}});
+    };
+
+    // Commands and options as a table: the name in a column as wide as the
+    // widest name, the description wrapped beside it.
+    struct Row {
+        std::string name;
+        std::string description;
+    };
+    const auto table = [&](const std::vector<Row>& rows) {
+        size_t column = 0;
+        for (const Row& row : rows) column = std::max(column, Columns(row.name));
+        column = std::min<size_t>(column + 4, width / 3);
+        std::string out;
+        for (const Row& row : rows) {
+            const std::string head = "  " + row.name;
+            if (Columns(head) + 2 > column) out += head + "\n";
+            out += WrapText(row.description, width, column, Columns(head) + 2 > column ? "" : head);
+        }
+        return out;
+    };
+
+    std::string help = UsageText(text, width) + "\n";
+    help += table({{"encrypt", withFile(TextId::CliEncryptCommand)},
+                   {"decrypt", withFile(TextId::CliDecryptCommand)}});
+    help += "\n" + text(TextId::CliOptionsHeading) + "\n";
+    help += table(
+        {{"--method " + methodValue,
+          FillPlaceholders(text(TextId::CliMethodOption),
+                           {{"methods", MethodList(true, [](CipherMethod) { return true; })},
+                            {"default", MethodName(CipherMethod::Sealed)}})},
+         {"--password-fd N", FillPlaceholders(text(TextId::CliPasswordFdOption), {{"fd", "N"}})},
+         {"--force", text(TextId::CliForceOption)},
+         {"--quiet", text(TextId::CliQuietOption)},
+         {"--help, --version", text(TextId::CliHelpOption)}});
+    const std::string min = std::to_string(kMinPasswordLength);
+    const std::string max = std::to_string(kMaxPasswordLength);
+    help += "\n" + WrapText(FillPlaceholders(text(TextId::CliPasswordParagraph),
+                                             {{"methods", MethodList(false, MethodTakesPassword)},
+                                              {"min", min},
+                                              {"max", max}}),
+                            width, 0);
+    help += "\n" + WrapText(text(TextId::CliWritingParagraph), width, 0);
+    help += WrapText(FillPlaceholders(text(TextId::CliMessagesParagraph), {{"config", configPath}}),
+                     width, 0);
+    help += "\n" + WrapText(text(TextId::CliExitParagraph), width, 0);
+    return help;
+}
