@@ -8,7 +8,7 @@
 // then the plain bytes.
 
 #include "engine/BodyTransform.h"
-#include "engine/CipherEngine.h"
+#include "support/CipherEngine.h"
 
 #include <algorithm>
 #include <cctype>
@@ -41,41 +41,6 @@ Bytes Stream(BodyTransform& t, const Bytes& input, uint32_t seed)
     return output;
 }
 
-Bytes Unit(CipherMethod method, bool encrypt, const std::string& password, const Bytes& input)
-{
-    CipherEngine engine;
-    engine.SetPassword(password);
-    Bytes out;
-    if (method == CipherMethod::Hex) {
-        const size_t unit = encrypt ? 100 : 200;
-        for (size_t at = 0; at < input.size(); at += unit) {
-            const int n = static_cast<int>(std::min(unit, input.size() - at));
-            if (encrypt)
-                engine.HexEncryptBlock(input.data() + at, n);
-            else
-                engine.HexDecryptBlock(input.data() + at, n);
-            const size_t produced =
-                encrypt ? 2 * static_cast<size_t>(n) : static_cast<size_t>(n) / 2;
-            out.insert(out.end(), engine.m_outBuf.begin(),
-                       engine.m_outBuf.begin() + static_cast<long>(produced));
-        }
-    } else if (method == CipherMethod::Aes128Cfb) {
-        engine.UsePaddedPassword();
-        for (size_t at = 0; at < input.size(); at += 100) {
-            const int n = static_cast<int>(std::min<size_t>(100, input.size() - at));
-            if (encrypt)
-                engine.AesEncryptBlock(input.data() + at, n);
-            else
-                engine.AesDecryptBlock(input.data() + at, n);
-            out.insert(out.end(), engine.m_outBuf.begin(), engine.m_outBuf.begin() + n);
-        }
-    } else {
-        for (uint8_t b : input)
-            out.push_back(encrypt ? engine.EncryptByte(method, b) : engine.DecryptByte(method, b));
-    }
-    return out;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -95,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     auto enc = MakeBodyTransform(method, Direction::Encrypt, password);
     const Bytes body = Stream(*enc, plain, seed);
-    if (!enc->Ok() || body != Unit(method, true, password, plain)) std::abort();
+    if (!enc->Ok() || body != UnitBody(method, Direction::Encrypt, password, plain)) std::abort();
 
     auto dec = MakeBodyTransform(method, Direction::Decrypt, password);
     if (Stream(*dec, body, seed + 1) != plain || !dec->Ok()) std::abort();

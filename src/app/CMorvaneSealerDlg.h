@@ -5,7 +5,6 @@
 
 #include "app/WxText.h"
 #include "engine/BatchFrontEnd.h"
-#include "engine/CipherEngine.h"
 #include "i18n/CTranslation.h"
 #include "sys/PowerClass.h"
 
@@ -138,10 +137,6 @@ public:
 
     // --- Members ---
     CTranslation m_translation;
-    // The unit transforms' state (password, key position, output buffer). The
-    // batches stream the files with their own transforms and never leave a
-    // password in the window.
-    CipherEngine m_engine;
     int m_nShownMethod = 99;
     PowerClass m_power;
     int m_nPrevSel = 2;

@@ -42,9 +42,7 @@ endif()
 # build tree has no marker and keeps config.ini beside the program.
 include(GNUInstallDirs)
 set(SEALER_INSTALL_PROGRAM_DIR ${CMAKE_INSTALL_LIBDIR}/morvane-sealer)
-if(TARGET morvane-sealer OR EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
-  install(PROGRAMS $<TARGET_FILE:morvane-sealer> DESTINATION ${SEALER_INSTALL_PROGRAM_DIR})
-endif()
+install(PROGRAMS $<TARGET_FILE:morvane-sealer> DESTINATION ${SEALER_INSTALL_PROGRAM_DIR})
 file(GLOB SEALER_INSTALL_DATA ${CMAKE_SOURCE_DIR}/data/*)
 install(FILES ${SEALER_INSTALL_DATA} DESTINATION ${SEALER_INSTALL_PROGRAM_DIR})
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/per-user-config

@@ -1,7 +1,6 @@
 #include "engine/BodyTransform.h"
 
 #include "engine/BlockCfb.h"
-#include "engine/CipherEngine.h"
 #include "engine/SecureWipe.h"
 
 #include <cryptopp/argnames.h>
@@ -12,6 +11,16 @@
 
 #include <algorithm>
 #include <cstring>
+
+std::string PadAesPassword(std::string_view password)
+{
+    if (password.size() >= kMinAesPasswordSize || password.empty()) return std::string(password);
+    std::string padded;
+    const size_t times = kMinAesPasswordSize / password.size() + 1;  // smallest k with k * n > 32
+    padded.reserve(times * password.size());
+    for (size_t i = 0; i < times; ++i) padded.append(password);
+    return padded;
+}
 
 namespace {
 

@@ -14,6 +14,13 @@
 
 enum class Direction { Encrypt, Decrypt };
 
+inline constexpr size_t kMinAesPasswordSize = 32;
+
+// The key-material form of a password for Aes128Cfb: 32 characters or more
+// are used as they are; a shorter password is repeated as a whole until it is
+// longer than 32.
+std::string PadAesPassword(std::string_view password);
+
 class BodyTransform {
 public:
     virtual ~BodyTransform() = default;

@@ -4,15 +4,13 @@
 
 #include "GuiTestSupport.h"
 
+#include "support/Files.h"
 #include "sys/Platform.h"
 
 #include <wx/evtloop.h>
 #include <wx/log.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -40,20 +38,6 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
     ADD_FAILURE_AT(file.utf8_string().c_str(), line)
         << "wx assertion in " << func.utf8_string() << ": " << cond.utf8_string() << " "
         << msg.utf8_string();
-}
-
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const std::filesystem::path& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
 }
 
 }  // namespace
@@ -88,47 +72,33 @@ void PumpEvents()
 TempProgramDir::TempProgramDir(const std::string& language)
 {
     namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "sealer-gui-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    m_strPath = pattern;
     for (const auto& entry : fs::directory_iterator(SEALER_SHIPPED_DATA_DIR)) {
-        fs::copy_file(entry.path(), fs::path(m_strPath) / entry.path().filename());
+        fs::copy_file(entry.path(), m_dir.Path() / entry.path().filename());
     }
-    // Set the language line that follows the "Language" key.
-    std::istringstream in(ConfigText());
-    std::string line, out;
-    bool nextIsValue = false;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        out += (nextIsValue ? language : line) + "\n";
-        nextIsValue = !nextIsValue && line == "Language";
-    }
-    WriteConfigText(out);
-    platform::SetProgramDirOverride(m_strPath);
+    WriteConfigText(testsupport::WithLanguage(ConfigText(), language));
+    platform::SetProgramDirOverride(Path());
 }
 
 TempProgramDir::~TempProgramDir()
 {
     platform::SetProgramDirOverride("");
-    std::error_code ec;
-    std::filesystem::remove_all(m_strPath, ec);
 }
 
 std::string TempProgramDir::ConfigText() const
 {
-    return ReadFile(std::filesystem::path(m_strPath) / "config.ini");
+    return testsupport::ReadFile(m_dir.Path() / "config.ini");
 }
 
 void TempProgramDir::WriteConfigText(const std::string& text) const
 {
-    WriteFile(std::filesystem::path(m_strPath) / "config.ini", text);
+    testsupport::WriteFile(m_dir.Path() / "config.ini", text);
 }
 
 std::string TempProgramDir::MakeFile(const std::string& name, const std::string& content) const
 {
-    const auto path = std::filesystem::path(m_strPath) / name;
-    WriteFile(path, content);
-    return path.string();
+    const std::string path = m_dir.File(name);
+    testsupport::WriteFile(path, content);
+    return path;
 }
 
 int main(int argc, char** argv)

@@ -2,6 +2,8 @@
 // Support for GUI tests: answering modal dialogs, waiting for conditions, and
 // a temporary program directory holding config.ini and the translation file.
 
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/modalhook.h>
@@ -138,12 +140,12 @@ public:
     explicit TempProgramDir(const std::string& language = "[1033]");
     ~TempProgramDir();
 
-    const std::string& Path() const { return m_strPath; }
+    std::string Path() const { return m_dir.Path().string(); }
     std::string ConfigText() const;
     void WriteConfigText(const std::string& text) const;
     // A new empty-or-given file inside the directory; returns its path.
     std::string MakeFile(const std::string& name, const std::string& content = "") const;
 
 private:
-    std::string m_strPath;
+    testsupport::TempDir m_dir;
 };

@@ -7,22 +7,8 @@
 #include "i18n/TextIds.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-}  // namespace
 
 class MainBatchTest : public MainWindowTest {
 protected:
@@ -43,8 +29,10 @@ protected:
             EXPECT_TRUE(b->IsEnabled());
         }
         EXPECT_TRUE(m_dlg->m_timer.IsRunning());
-        EXPECT_EQ(m_dlg->m_nPrevSel, 99);
-        EXPECT_EQ(m_dlg->m_nShownMethod, 99);
+        // The next tick shows the selected method's description again, in
+        // place of the batch's last words.
+        m_dlg->OnTimer();
+        EXPECT_EQ(Info(), Text(TextId::MethodInfos[m_dlg->MethodCombo->GetSelection()]));
     }
 };
 
@@ -73,7 +61,7 @@ TEST_F(MainBatchTest, EncryptsAndDecryptsTwoFilesThroughTheButtons)
     EXPECT_FALSE(fs::exists(b));
     ASSERT_TRUE(fs::exists(a + ".enc"));
     ASSERT_TRUE(fs::exists(b + ".enc"));
-    EXPECT_EQ(ReadAll(a + ".enc").substr(0, 26), "Qelvonbox Morvane SealeR y");
+    EXPECT_EQ(ReadFile(a + ".enc").substr(0, 26), "Qelvonbox Morvane SealeR y");
     EXPECT_TRUE(Rows().empty());
     EXPECT_EQ(Info(), Text(TextId::EncryptDone));
     ExpectIdle();
@@ -101,8 +89,8 @@ TEST_F(MainBatchTest, EncryptsAndDecryptsTwoFilesThroughTheButtons)
     wxTEST_DIALOG(RunBatchFrom(dlg.DecryptButton), ExpectPassword("Secret123", prompts),
                   ExpectPassword("Other456", prompts),
                   ExpectMessage(wxID_OK, Text(TextId::DecryptDone), Text(TextId::MessageCaption)));
-    EXPECT_EQ(ReadAll(a), "alpha: the first file's text\n");
-    EXPECT_TRUE(ReadAll(b) == binary) << "beta.bin differs after the round trip";
+    EXPECT_EQ(ReadFile(a), "alpha: the first file's text\n");
+    EXPECT_TRUE(ReadFile(b) == binary) << "beta.bin differs after the round trip";
     EXPECT_FALSE(fs::exists(a + ".enc"));
     EXPECT_FALSE(fs::exists(b + ".enc"));
     EXPECT_TRUE(Rows().empty());
@@ -159,7 +147,7 @@ TEST_F(MainBatchTest, WithoutADataFileTheWindowRunsInEnglishAndEncrypts)
                           text(TextId::MessageCaption)),
             ExpectMessage(wxID_OK, text(TextId::EncryptDone), text(TextId::MessageCaption)));
         EXPECT_FALSE(fs::exists(file));
-        EXPECT_EQ(ReadAll(file + ".enc").substr(0, 24), "Qelvonbox Morvane SealeR");
+        EXPECT_EQ(ReadFile(file + ".enc").substr(0, 24), "Qelvonbox Morvane SealeR");
         EXPECT_TRUE(Rows().empty());
     }
 }
@@ -185,7 +173,7 @@ TEST_F(MainBatchTest, NoToTheQuestionTouchesNothing)
     wxTEST_DIALOG(RunBatchFrom(dlg.EncryptButton),
                   ExpectMessage(wxID_NO, Text(TextId::EncryptQuestion1) + "\n\n" +
                                              Text(TextId::EncryptQuestion2)));
-    EXPECT_EQ(ReadAll(a), "keep me");
+    EXPECT_EQ(ReadFile(a), "keep me");
     EXPECT_FALSE(fs::exists(a + ".enc"));
     EXPECT_EQ(Rows(), (std::vector<std::string>{a}));
     EXPECT_EQ(Info(), Text(TextId::EncryptDone));
@@ -208,14 +196,14 @@ TEST_F(MainBatchTest, WrongPasswordAndPlainFileAreReportedAndKept)
                   ExpectPassword("RightOne1", prompts),
                   ExpectMessage(wxID_OK, Text(TextId::EncryptDone)));
     ASSERT_TRUE(fs::exists(a + ".enc"));
-    const std::string container = ReadAll(a + ".enc");
+    const std::string container = ReadFile(a + ".enc");
 
     dlg.InsertFiles({plain, a + ".enc"});  // rows: container, plain
     wxTEST_DIALOG(RunBatchFrom(dlg.DecryptButton), ExpectPassword("WrongOne2", prompts),
                   ExpectMessage(wxID_OK, a + ".enc\n\n" + Text(TextId::PasswordRejected)),
                   ExpectMessage(wxID_OK, plain + "\n\n" + Text(TextId::NotAContainer)));
-    EXPECT_EQ(ReadAll(a + ".enc"), container);
-    EXPECT_EQ(ReadAll(plain), "just text, not a container");
+    EXPECT_EQ(ReadFile(a + ".enc"), container);
+    EXPECT_EQ(ReadFile(plain), "just text, not a container");
     EXPECT_FALSE(fs::exists(a));
     EXPECT_TRUE(Rows().empty());
     EXPECT_EQ(Info(), Text(TextId::DecryptDone));
@@ -323,8 +311,8 @@ TEST_F(MainBatchTest, AnExistingFileOfTheNewNameIsReplacedOnlyOnYes)
                   ExpectMessage(wxID_YES, Text(TextId::EncryptQuestion1) + "\n\n" +
                                               Text(TextId::EncryptQuestion2)),
                   ExpectMessage(wxID_NO, question, Text(TextId::MessageCaption), wxICON_QUESTION));
-    EXPECT_EQ(ReadAll(a), "the report");
-    EXPECT_EQ(ReadAll(older), "an older container");
+    EXPECT_EQ(ReadFile(a), "the report");
+    EXPECT_EQ(ReadFile(older), "an older container");
     EXPECT_EQ(Rows(), std::vector<std::string>{a});
     ExpectIdle();
 
@@ -334,7 +322,7 @@ TEST_F(MainBatchTest, AnExistingFileOfTheNewNameIsReplacedOnlyOnYes)
                   ExpectMessage(wxID_YES, question, Text(TextId::MessageCaption), wxICON_QUESTION),
                   ExpectMessage(wxID_OK, Text(TextId::EncryptDone)));
     EXPECT_FALSE(fs::exists(a));
-    EXPECT_EQ(ReadAll(older).substr(0, 30),
+    EXPECT_EQ(ReadFile(older).substr(0, 30),
               std::string("Qelvonbox Morvane SealeR y") + std::string(3, '\0') + '\0');
     EXPECT_TRUE(Rows().empty());
 }
@@ -367,6 +355,6 @@ TEST_F(MainBatchTest, ANameThatIsNoUtf8TravelsByteForByte)
     ClickButton(dlg.AddButton);
     wxTEST_DIALOG(RunBatchFrom(dlg.DecryptButton),
                   ExpectMessage(wxID_OK, Text(TextId::DecryptDone)));
-    EXPECT_EQ(ReadAll(file), "bytes");
+    EXPECT_EQ(ReadFile(file), "bytes");
     EXPECT_TRUE(Rows().empty());
 }

@@ -4,6 +4,7 @@
 
 #include "CloseRequest.h"
 #include "main_window_support.h"
+#include "support/TempDir.h"
 
 #include "i18n/TextIds.h"
 
@@ -13,20 +14,11 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Holds the batch's thread at the first progress step of its first file
 // until `release` holds; `atStep` runs on the window thread meanwhile.
@@ -99,9 +91,9 @@ protected:
     {
         const std::string first = added.back();
         EXPECT_FALSE(fs::exists(first));
-        EXPECT_EQ(ReadAll(first + ".enc").substr(0, 24), "Qelvonbox Morvane SealeR");
+        EXPECT_EQ(ReadFile(first + ".enc").substr(0, 24), "Qelvonbox Morvane SealeR");
         for (size_t i = 0; i + 1 < added.size(); ++i) {
-            EXPECT_EQ(ReadAll(added[i]), std::string(4096, 'x')) << added[i];
+            EXPECT_EQ(ReadFile(added[i]), std::string(4096, 'x')) << added[i];
             EXPECT_FALSE(fs::exists(added[i] + ".enc")) << added[i];
         }
         // The first file's work is complete: no new file is left half-made.
@@ -164,7 +156,7 @@ TEST_F(MainBatchThreadTest, DropsAndListCommandsDuringABatchLeaveTheListAlone)
         EXPECT_FALSE(fs::exists(path)) << path;
         EXPECT_TRUE(fs::exists(path + ".enc")) << path;
     }
-    EXPECT_EQ(ReadAll(dropped), "dropped");
+    EXPECT_EQ(ReadFile(dropped), "dropped");
     EXPECT_TRUE(Rows().empty());
 
     // Without a batch, a drop adds the file.
@@ -206,9 +198,8 @@ TEST_F(MainBatchThreadTest, WindowHandlesEventsWhileALargeFileIsProcessed)
     std::error_code ec;
     if (fs::space("/dev/shm", ec).available < (size_t{600} << 20) || ec)
         GTEST_SKIP() << "/dev/shm lacks room for a 256 MiB file and its container";
-    std::string pattern = "/dev/shm/sealer-big-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path dir = pattern;
+    const testsupport::TempDir shm(testsupport::TempDir::Trash::Elsewhere, "/dev/shm");
+    const fs::path dir = shm.Path();
     const fs::path big = dir / "big.bin";
     {
         std::ofstream out(big, std::ios::binary);
@@ -256,7 +247,6 @@ TEST_F(MainBatchThreadTest, WindowHandlesEventsWhileALargeFileIsProcessed)
     EXPECT_GT(ticksChecking, 0);
     EXPECT_EQ(fs::file_size(dir / "big.bin.enc"), (uint64_t{256} << 20) + 30);
     EXPECT_FALSE(fs::exists(big));
-    fs::remove_all(dir, ec);
 }
 
 TEST_F(MainBatchThreadTest, RealInputEscapeDuringAPasswordBatchAsksNoFurtherPassword)
@@ -325,6 +315,6 @@ TEST_F(MainBatchThreadTest, RealInputCloseBoxDuringABatchEndsAfterTheCurrentFile
     ExpectEncryptedOnlyTheFirst(added);
     // The close box's own clean-up ran.
     for (RegistryRoot root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser})
-        for (const char* key : kMarkerKeys) EXPECT_FALSE(m_registry.Has(root, key, "active"));
+        for (const char* key : kMarkerKeys) EXPECT_FALSE(m_registry.HasValue(root, key, "active"));
     PumpEvents();
 }

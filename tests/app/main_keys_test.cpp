@@ -8,8 +8,9 @@
 
 namespace {
 
-// Runs the window modally and, once it shows, moves the pointer over it and
-// presses `key`. A safety timer ends the run with wxID_ABORT instead of hanging.
+// Runs the window modally and, once its list shows on the screen, moves the
+// pointer over it and presses `key`. A safety timer ends the run with
+// wxID_ABORT instead of hanging.
 int RunAndPress(TestMainDlg& dlg, int key)
 {
     wxTimer safety;
@@ -17,6 +18,8 @@ int RunAndPress(TestMainDlg& dlg, int key)
     safety.StartOnce(8000);
     wxTimer press;
     press.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!dlg.FileList->IsShownOnScreen()) return;
+        press.Stop();
         wxUIActionSimulator sim;
         const wxRect rect = dlg.FileList->GetScreenRect();
         sim.MouseMove(rect.GetLeft() + rect.GetWidth() / 2, rect.GetTop() + rect.GetHeight() / 2);
@@ -24,7 +27,7 @@ int RunAndPress(TestMainDlg& dlg, int key)
         wxYield();
         sim.Char(key);
     });
-    press.StartOnce(400);
+    press.Start(10);
     return dlg.DoModal();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// Shared pieces of the main window tests: a registry fake, a main window whose
-// file chooser and desktop opener are scripted, and expectations that answer
-// the window's modal dialogs.
+// Shared pieces of the main window tests: a main window whose file chooser and
+// desktop opener are scripted, and expectations that answer the window's modal
+// dialogs.
 
 #include "GuiTestSupport.h"
 
@@ -9,77 +9,20 @@
 #include "app/CMorvaneSealerDlg.h"
 #include "app/CPassword.h"
 #include "i18n/CTranslation.h"
+#include "support/FakeRegistry.h"
+#include "support/Files.h"
 #include "sys/Registry.h"
 
-#include <map>
 #include <memory>
 #include <string>
-#include <tuple>
 #include <vector>
-
-// A registry held in memory. Key paths are compared with doubled separators
-// collapsed, the way the registry itself reads them.
-class FakeRegistry : public RegistryBackend {
-public:
-    static std::string Normal(std::string path)
-    {
-        std::string out;
-        for (char c : path) {
-            if (c == '\\' && !out.empty() && out.back() == '\\') continue;
-            out += c;
-        }
-        return out;
-    }
-
-    void SetDword(RegistryRoot root, const std::string& key, const std::string& name,
-                  uint32_t value)
-    {
-        RegistryValue v;
-        v.type = RegistryType::Dword;
-        for (int i = 0; i < 4; ++i) v.data.push_back(static_cast<uint8_t>(value >> (8 * i)));
-        m_keys[{root, Normal(key)}][name] = v;
-    }
-    void SetString(RegistryRoot root, const std::string& key, const std::string& name,
-                   const std::string& text)
-    {
-        RegistryValue v;
-        v.data.assign(text.begin(), text.end());
-        v.data.push_back(0);
-        m_keys[{root, Normal(key)}][name] = v;
-    }
-    bool Has(RegistryRoot root, const std::string& key, const std::string& name) const
-    {
-        auto it = m_keys.find({root, Normal(key)});
-        return it != m_keys.end() && it->second.count(name) > 0;
-    }
-
-    bool KeyExists(RegistryRoot root, const std::string& keyPath) override
-    {
-        return m_keys.count({root, Normal(keyPath)}) > 0;
-    }
-    std::optional<RegistryValue> Query(RegistryRoot root, const std::string& keyPath,
-                                       const std::string& valueName) override
-    {
-        auto it = m_keys.find({root, Normal(keyPath)});
-        if (it == m_keys.end()) return std::nullopt;
-        auto value = it->second.find(valueName);
-        if (value == it->second.end()) return std::nullopt;
-        return value->second;
-    }
-    void DeleteValue(RegistryRoot root, const std::string& keyPath,
-                     const std::string& valueName) override
-    {
-        auto it = m_keys.find({root, Normal(keyPath)});
-        if (it != m_keys.end()) it->second.erase(valueName);
-    }
-
-private:
-    std::map<std::pair<RegistryRoot, std::string>, std::map<std::string, RegistryValue>> m_keys;
-};
 
 inline const char* kPolicyKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
 inline const char* kMarkerKeys[] = {"Software\\Qelvo\\Qelvonbox Kestrel Deck",
                                     "Software\\Qelvo\\Qelvonbox Harrow Panel"};
+
+using testsupport::FakeRegistry;
+using testsupport::ReadFile;
 
 // The main window with a scripted file chooser and a recording desktop opener.
 class TestMainDlg : public CMorvaneSealerDlg {
@@ -206,17 +149,12 @@ private:
 // A temporary program directory, a fake registry and one main window.
 class MainWindowTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        SetRegistryBackend(&m_registry);
-        m_dir = std::make_unique<TempProgramDir>("[1033]");
-    }
+    void SetUp() override { m_dir = std::make_unique<TempProgramDir>("[1033]"); }
     void TearDown() override
     {
         m_dlg.reset();
         PumpEvents();
         m_dir.reset();
-        SetRegistryBackend(nullptr);
     }
 
     // A window, initialised as when the program starts (no question asked).

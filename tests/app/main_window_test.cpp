@@ -28,7 +28,6 @@ TEST_F(MainWindowTest, StartsOnAesWithStartTextThenItsDescriptionAfterATick)
     EXPECT_EQ(dlg.MethodCombo->GetSelection(), 5);
     EXPECT_EQ(dlg.m_nMethod, 5);
     EXPECT_EQ(dlg.m_nPrevSel, 2);
-    EXPECT_EQ(dlg.m_nShownMethod, 99);
     EXPECT_EQ(dlg.m_strMethod, Text(TextId::MethodNameAes128Cfb));
     EXPECT_EQ(Info(), Text(TextId::StartInfo));
     EXPECT_TRUE(dlg.m_timer.IsRunning());
@@ -276,17 +275,12 @@ TEST_F(MainWindowTest, ChoosingAMethodShowsItsDescriptionAtOnceAndTheTimerTakesI
     }
 }
 
-TEST_F(MainWindowTest, TimerAfterABatchPutsTheDescriptionBack)
+// After a batch the next tick puts the description back (MainBatchTest).
+TEST_F(MainWindowTest, IdleTicksLeaveTheInformationAlone)
 {
     TestMainDlg& dlg = Start();
     dlg.OnTimer();
-    dlg.m_strInfo = "batch finished";
-    dlg.UpdateData(false);
-    dlg.m_nPrevSel = 99;
-    dlg.m_nShownMethod = 99;
-    dlg.OnTimer();
     EXPECT_EQ(Info(), Text(TextId::MethodInfoAes128Cfb));
-    // Idle ticks change nothing.
     dlg.m_strInfo = "kept";
     dlg.UpdateData(false);
     dlg.OnTimer();
@@ -337,7 +331,6 @@ TEST_F(MainWindowTest, LanguageChangeStoresTheTagAndReTranslatesEverything)
     EXPECT_EQ(dlg.MethodCombo->GetString(3).utf8_string(), Text(TextId::MethodNameXorKey));
     EXPECT_EQ(dlg.MethodCombo->GetSelection(), 5);
     EXPECT_EQ(dlg.m_nMethod, 5);
-    EXPECT_EQ(dlg.m_nShownMethod, 99);
     EXPECT_EQ(Info(), Text(TextId::StartInfo));
     EXPECT_EQ(dlg.FileList->GetColumnCount(), 1);
     EXPECT_EQ(Rows(), (std::vector<std::string>{"/l/b", "/l/a"}));
@@ -489,8 +482,8 @@ TEST_P(MainWindowEnd, EndsWithItsResultAndCleansTheMarkersOnlyOnCloseAndExit)
     EXPECT_FALSE(dlg.IsShown());
     for (const char* key : kMarkerKeys) {
         for (auto root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser}) {
-            EXPECT_EQ(m_registry.Has(root, key, "active"), !c.cleansRegistry) << key;
-            EXPECT_TRUE(m_registry.Has(root, key, "other")) << key;
+            EXPECT_EQ(m_registry.HasValue(root, key, "active"), !c.cleansRegistry) << key;
+            EXPECT_TRUE(m_registry.HasValue(root, key, "other")) << key;
         }
     }
 }

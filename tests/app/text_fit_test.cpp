@@ -98,7 +98,6 @@ class TextFitTest : public testing::TestWithParam<std::string> {
 protected:
     void SetUp() override
     {
-        SetRegistryBackend(&m_registry);
         m_dir = std::make_unique<TempProgramDir>(GetParam());
         m_texts.Load();
         ASSERT_EQ(m_texts.Section(), GetParam());
@@ -107,7 +106,6 @@ protected:
     {
         PumpEvents();
         m_dir.reset();
-        SetRegistryBackend(nullptr);
     }
 
     std::string Text(int number) const { return m_texts.GetText(number); }

@@ -40,7 +40,7 @@ TEST_F(Cli, RoundTripWithEveryWayOfNamingTheMethod)
         std::vector<std::string> args = {"encrypt", "--password-fd", "3"};
         if (method) args.insert(args.end(), {"--method", method});
         args.insert(args.end(), {"one.dat", "two.dat"});
-        Result r = Run(args, std::string("Secret42\n"));
+        ChildResult r = Run(args, std::string("Secret42\n"));
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, Text(TextId::EncryptDone) + "\n");
         EXPECT_FALSE(fs::exists(work / "one.dat"));
@@ -74,7 +74,7 @@ TEST_F(Cli, WrongPasswordKeepsContainerAndExitsOne)
             .status,
         0);
     const std::string sealed = ReadFile(work / "a.enc");
-    const Result r = Run({"decrypt", "--password-fd", "3", "a.enc"}, std::string("Wrong9876"));
+    const ChildResult r = Run({"decrypt", "--password-fd", "3", "a.enc"}, std::string("Wrong9876"));
     EXPECT_EQ(r.status, 1);
     EXPECT_THAT(r.err, HasSubstr(Text(TextId::PasswordRejected)));
     EXPECT_EQ(ReadFile(work / "a.enc"), sealed);
@@ -97,13 +97,14 @@ TEST_F(Cli, RefusedPasswordExitsTwoAndTouchesNothing)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.password);
-        const Result r =
+        const ChildResult r =
             Run({"encrypt", "--password-fd", "3", "a", "b"}, std::string(c.password) + "\n");
         EXPECT_EQ(r.status, 2);
         EXPECT_THAT(r.err, HasSubstr(Text(c.text)));
         EXPECT_EQ(Files(), before);
     }
-    const Result tooLong = Run({"encrypt", "--password-fd", "3", "a", "b"}, std::string(128, 'x'));
+    const ChildResult tooLong =
+        Run({"encrypt", "--password-fd", "3", "a", "b"}, std::string(128, 'x'));
     EXPECT_EQ(tooLong.status, 2);
     EXPECT_THAT(tooLong.err, HasSubstr("127"));
     EXPECT_EQ(Files(), before);
@@ -160,7 +161,7 @@ TEST_F(Cli, PasswordSourceWithoutLineEndIsRefusedOnceTooLong)
     {
         SCOPED_TRACE("/dev/zero");
         const int zero = ::open("/dev/zero", O_RDONLY | O_CLOEXEC);
-        const Result r = RunWithDescriptor3(args, zero);
+        const ChildResult r = RunWithDescriptor3(args, zero);
         ::close(zero);
         EXPECT_EQ(r.status, 2);
         EXPECT_THAT(r.err, HasSubstr("longer than 127"));
@@ -177,7 +178,7 @@ TEST_F(Cli, PasswordSourceWithoutLineEndIsRefusedOnceTooLong)
     for (const auto& w : writers) {
         SCOPED_TRACE(w.name);
         EndlessWriter writer(w.burst, std::chrono::milliseconds(w.pauseMs));
-        const Result r = RunWithDescriptor3(args, writer.ReadEnd());
+        const ChildResult r = RunWithDescriptor3(args, writer.ReadEnd());
         writer.Stop();
         EXPECT_EQ(r.status, 2);
         EXPECT_THAT(r.err, HasSubstr("longer than 127"));
@@ -205,7 +206,7 @@ TEST_F(Cli, PasswordIsTheFirstLineOfTheDescriptor)
         SCOPED_TRACE(c.input.substr(120));
         fs::remove(work / "a.enc");
         Add("a", "data");
-        Result r = Run({"encrypt", "--password-fd", "3", "--method", "XorKey", "a"}, c.input);
+        ChildResult r = Run({"encrypt", "--password-fd", "3", "--method", "XorKey", "a"}, c.input);
         EXPECT_EQ(r.status, c.status) << r.err;
         if (c.status != 0) {
             EXPECT_THAT(r.err, HasSubstr("longer than 127"));
@@ -227,7 +228,7 @@ TEST_F(Cli, PasswordDescriptorThatIsNotOpenIsNamedAndNoFileIsReadInstead)
         0);
     const auto before = Files();
     // Descriptor 3 is not open; the container the tool opens must not take its place.
-    const Result r = Run({"decrypt", "--password-fd", "3", "a.enc"});
+    const ChildResult r = Run({"decrypt", "--password-fd", "3", "a.enc"});
     EXPECT_EQ(r.status, 2);
     EXPECT_THAT(r.err, HasSubstr("file descriptor 3: it is not open for reading"));
     EXPECT_EQ(Files(), before);
@@ -237,7 +238,7 @@ TEST_F(Cli, WithoutTerminalOrDescriptorThePasswordIsRefused)
 {
     Add("a", "one");
     const auto before = Files();
-    const Result r = Run({"encrypt", "a"});
+    const ChildResult r = Run({"encrypt", "a"});
     EXPECT_EQ(r.status, 2);
     EXPECT_THAT(r.err, HasSubstr("--password-fd"));
     EXPECT_EQ(Files(), before);
@@ -247,7 +248,7 @@ TEST_F(Cli, PasswordIsNotReadWhenNoFileNeedsOne)
 {
     Add("a", "plain text");
     // Descriptor 3 is not open: reading it would fail.
-    Result r = Run({"encrypt", "--method", "Shift9", "--password-fd", "3", "a"});
+    ChildResult r = Run({"encrypt", "--method", "Shift9", "--password-fd", "3", "a"});
     EXPECT_EQ(r.status, 0) << r.err;
     r = Run({"decrypt", "--password-fd", "3", "a.enc"});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -259,7 +260,7 @@ TEST_F(Cli, ReportedFilesGiveExitOneAndTheRestIsDone)
     Add("notes.txt", "not a container");
     Add("b", "data");
     ASSERT_EQ(Run({"encrypt", "--method", "hex", "b"}).status, 0);
-    const Result r = Run({"decrypt", "notes.txt", "b.enc"});
+    const ChildResult r = Run({"decrypt", "notes.txt", "b.enc"});
     EXPECT_EQ(r.status, 1);
     EXPECT_THAT(r.err, HasSubstr("notes.txt\n\n" + Text(TextId::NotAContainer)));
     EXPECT_EQ(ReadFile(work / "b"), "data");
@@ -270,7 +271,7 @@ TEST_F(Cli, NamesAreWrittenAsTheyAreWhenNotOnATerminal)
 {
     const std::string name = "odd\x1b[31m\tname\\";
     Add(name, "not a container");
-    const Result r = Run({"decrypt", name});
+    const ChildResult r = Run({"decrypt", name});
     EXPECT_EQ(r.status, 1);
     EXPECT_THAT(r.err, HasSubstr(name + "\n\n" + Text(TextId::NotAContainer)));
 }
@@ -278,7 +279,7 @@ TEST_F(Cli, NamesAreWrittenAsTheyAreWhenNotOnATerminal)
 TEST_F(Cli, MissingFileStopsTheBatchWithItsReason)
 {
     Add("b", "data");
-    const Result r = Run({"encrypt", "--method", "1", "missing", "b"});
+    const ChildResult r = Run({"encrypt", "--method", "1", "missing", "b"});
     EXPECT_EQ(r.status, 1);
     EXPECT_THAT(r.err, HasSubstr("missing"));
     EXPECT_THAT(r.err, HasSubstr("No such file or directory"));
@@ -288,7 +289,7 @@ TEST_F(Cli, MissingFileStopsTheBatchWithItsReason)
 TEST_F(Cli, QuietShowsNoClosingMessage)
 {
     Add("a", "x");
-    const Result r = Run({"encrypt", "--quiet", "--method", "Shift3", "a"});
+    const ChildResult r = Run({"encrypt", "--quiet", "--method", "Shift3", "a"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, "");
@@ -315,7 +316,7 @@ TEST_F(Cli, UsageErrorsExitTwoAndTouchNothing)
         std::string shown;
         for (const auto& a : args) shown += a + " ";
         SCOPED_TRACE(shown);
-        const Result r = Run(args);
+        const ChildResult r = Run(args);
         EXPECT_EQ(r.status, 2);
         EXPECT_THAT(r.err, HasSubstr("Usage:"));
         EXPECT_EQ(Files(), before);
@@ -325,14 +326,14 @@ TEST_F(Cli, UsageErrorsExitTwoAndTouchNothing)
 TEST_F(Cli, DoubleDashEndsOptions)
 {
     Add("-odd", "dash");
-    const Result r = Run({"encrypt", "--method", "Shift3", "--", "-odd"});
+    const ChildResult r = Run({"encrypt", "--method", "Shift3", "--", "-odd"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(fs::exists(work / "-odd.enc"));
 }
 
 TEST_F(Cli, HelpAndVersion)
 {
-    Result r = Run({"--help"});
+    ChildResult r = Run({"--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_THAT(r.out,
                 HasSubstr("  morvane-sealer-cli encrypt [--method NAME|NUMBER] [--password-fd "
@@ -358,7 +359,7 @@ TEST_F(Cli, HelpAndUsageSpeakTheConfiguredLanguage)
          {"[1033]", "[1031]", "[1036]", "[3082]", "[1040]", "[1046]", "[1043]", "[1045]"}) {
         SCOPED_TRACE(section);
         UseLanguage(section);
-        const Result help = Run({"--help"});
+        const ChildResult help = Run({"--help"});
         EXPECT_EQ(help.status, 0);
         EXPECT_EQ(help.out.rfind(Text(TextId::CliUsageHeading) + "\n", 0), 0u) << help.out;
         EXPECT_THAT(help.out, HasSubstr("\n" + Text(TextId::CliOptionsHeading) + "\n"));
@@ -380,7 +381,7 @@ TEST_F(Cli, HelpAndUsageSpeakTheConfiguredLanguage)
             }
         }
 
-        const Result usage = Run({"encrypt", "--method", "Rot13", "a"});
+        const ChildResult usage = Run({"encrypt", "--method", "Rot13", "a"});
         EXPECT_EQ(usage.status, 2);
         EXPECT_THAT(usage.err, HasSubstr(FillPlaceholders(Text(TextId::CliUnknownMethod),
                                                           {{"arg", "Rot13"}})));
@@ -394,7 +395,7 @@ TEST_F(Cli, MissingCatalogueExitsTwoAndTouchesNothing)
     Add("a", "stay");
     fs::remove(program.parent_path() / "MorvaneSealertrl.ini");
     const auto before = Files();
-    const Result r = Run({"encrypt", "--method", "Shift3", "a"});
+    const ChildResult r = Run({"encrypt", "--method", "Shift3", "a"});
     EXPECT_EQ(r.status, 2);
     EXPECT_THAT(r.err, HasSubstr("MorvaneSealertrl.ini"));
     EXPECT_EQ(Files(), before);
@@ -410,7 +411,7 @@ TEST_F(Cli, AnExistingFileOfTheNewNameIsReplacedOnlyWithForce)
 {
     Add("a", "plain");
     Add("a.enc", "older");
-    Result r = Run({"encrypt", "--method", "Hex", "a"});
+    ChildResult r = Run({"encrypt", "--method", "Hex", "a"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(
         r.err,

@@ -12,18 +12,11 @@
 #include <filesystem>
 #include <string>
 
-#include <sys/wait.h>
-
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
 namespace {
-
-int ExitStatus(const TerminalRun& run)
-{
-    return WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1;
-}
 
 TEST_F(Cli, SignalAtThePasswordPromptRestoresEchoAndEndsTheTool)
 {
@@ -41,16 +34,14 @@ TEST_F(Cli, SignalAtThePasswordPromptRestoresEchoAndEndsTheTool)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
-        TerminalRun run(program, work, {"encrypt", "a"});
+        ChildProcess run(OnTerminal({"encrypt", "a"}));
         ASSERT_TRUE(run.WaitFor(Text(TextId::EncryptPasswordLabel))) << run.Screen();
         EXPECT_FALSE(run.Echo());
         if (c.keys.empty())
             ::kill(run.Pid(), c.signal);
         else
             run.Type(c.keys);
-        run.Wait();
-        EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == c.signal)
-            << "wait status " << run.status;
+        EXPECT_EQ(run.Wait().status, -c.signal);
         EXPECT_TRUE(run.Echo());
         EXPECT_EQ(Files(), before);
     }
@@ -59,13 +50,12 @@ TEST_F(Cli, SignalAtThePasswordPromptRestoresEchoAndEndsTheTool)
 TEST_F(Cli, TypedPasswordIsNotShownAndEchoComesBack)
 {
     Add("a", "plain");
-    TerminalRun run(program, work, {"encrypt", "a"});
+    ChildProcess run(OnTerminal({"encrypt", "a"}));
     ASSERT_TRUE(run.WaitFor(Text(TextId::EncryptPasswordLabel))) << run.Screen();
     run.Type("Secret42\r");
     ASSERT_TRUE(run.WaitFor(Text(TextId::EncryptPasswordRepeat))) << run.Screen();
     run.Type("Secret42\r");
-    run.Wait();
-    EXPECT_EQ(ExitStatus(run), 0) << run.Screen();
+    EXPECT_EQ(run.Wait().status, 0) << run.Screen();
     EXPECT_THAT(run.Screen(), Not(HasSubstr("Secret42")));
     EXPECT_TRUE(run.Echo());
     EXPECT_TRUE(fs::exists(work / "a.enc"));
@@ -76,11 +66,10 @@ TEST_F(Cli, TooLongTypedPasswordIsRefusedAndNothingIsLeftForTheShell)
 {
     Add("a", "plain");
     const auto before = Files();
-    TerminalRun run(program, work, {"encrypt", "a"});
+    ChildProcess run(OnTerminal({"encrypt", "a"}));
     ASSERT_TRUE(run.WaitFor(Text(TextId::EncryptPasswordLabel))) << run.Screen();
     run.Type(std::string(300, 'x') + "\r");
-    run.Wait();
-    EXPECT_EQ(ExitStatus(run), 2) << run.Screen();
+    EXPECT_EQ(run.Wait().status, 2) << run.Screen();
     EXPECT_THAT(run.Screen(), HasSubstr("longer than 127"));
     // The rest of the line would otherwise be read by the shell as a command.
     EXPECT_EQ(run.PendingInput(), 0u);
@@ -97,21 +86,18 @@ TEST_F(Cli, ControlCharactersInNamesAreEscapedOnTheTerminal)
     Add(reported, "not a container");
     Add(progressed, Pattern(4 << 20, 1));
 
-    TerminalRun decrypt(program, work, {"decrypt", reported});
-    decrypt.Wait();
-    EXPECT_EQ(ExitStatus(decrypt), 1) << decrypt.Screen();
+    ChildProcess decrypt(OnTerminal({"decrypt", reported}));
+    EXPECT_EQ(decrypt.Wait().status, 1) << decrypt.Screen();
     EXPECT_THAT(decrypt.Screen(), HasSubstr("evil\\x1b]0;owned\\x07\\n.txt"));
     EXPECT_THAT(decrypt.Screen(), Not(HasSubstr("\x1b]0;owned")));
 
-    TerminalRun encrypt(program, work, {"encrypt", "--method", "Shift3", progressed});
-    encrypt.Wait();
-    EXPECT_EQ(ExitStatus(encrypt), 0) << encrypt.Screen();
+    ChildProcess encrypt(OnTerminal({"encrypt", "--method", "Shift3", progressed}));
+    EXPECT_EQ(encrypt.Wait().status, 0) << encrypt.Screen();
     EXPECT_THAT(encrypt.Screen(), HasSubstr("big\\x1b[2J\\\\.dat"));
     EXPECT_THAT(encrypt.Screen(), Not(HasSubstr("\x1b[2J")));
 
-    TerminalRun usage(program, work, {"encrypt", "--odd\x1b[2J", progressed});
-    usage.Wait();
-    EXPECT_EQ(ExitStatus(usage), 2) << usage.Screen();
+    ChildProcess usage(OnTerminal({"encrypt", "--odd\x1b[2J", progressed}));
+    EXPECT_EQ(usage.Wait().status, 2) << usage.Screen();
     EXPECT_THAT(usage.Screen(), HasSubstr("\"--odd\\x1b[2J\""));
     EXPECT_THAT(usage.Screen(), Not(HasSubstr("\x1b[2J")));
 }

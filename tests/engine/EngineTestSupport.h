@@ -1,15 +1,15 @@
 #pragma once
-// Helpers shared by the engine tests: hex text, chunked streaming, and the
-// unit-by-unit reference form driven the way the batch of old drove it.
+// Helpers shared by the engine tests: hex text, random bodies and chunked
+// streaming; the reference model the streams are compared with.
 
 #include "engine/BodyTransform.h"
-#include "engine/CipherEngine.h"
+#include "support/CipherEngine.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,12 +34,10 @@ inline Bytes FromText(std::string_view text)
     return Bytes(text.begin(), text.end());
 }
 
-inline Bytes RandomBytes(size_t size, uint64_t seed)
+inline Bytes RandomBytes(size_t size, unsigned seed)
 {
-    std::mt19937_64 rng(seed);
-    Bytes out(size);
-    for (auto& b : out) b = static_cast<uint8_t>(rng());
-    return out;
+    const std::string bytes = testsupport::Pattern(size, seed);
+    return Bytes(bytes.begin(), bytes.end());
 }
 
 // Feeds `input` in chunks whose sizes cycle through `chunks` (0 in the list
@@ -76,54 +74,6 @@ inline Bytes StreamBody(CipherMethod method, Direction direction, std::string_vi
     if (!transform) return {};
     Bytes out = Stream(*transform, input, chunks);
     EXPECT_TRUE(transform->Ok()) << transform->Error();
-    return out;
-}
-
-// The body the unit-by-unit transforms give: bytes one at a time, Hex in
-// blocks of 100 bytes / pieces of 200 characters, AES in blocks of 100 bytes.
-inline Bytes UnitBody(CipherMethod method, Direction direction, std::string_view password,
-                      const Bytes& input)
-{
-    CipherEngine engine;
-    engine.SetPassword(password);
-    const bool encrypt = direction == Direction::Encrypt;
-    Bytes out;
-    switch (method) {
-        case CipherMethod::Hex: {
-            const size_t unit = encrypt ? kPlainBlockSize : kHexPieceSize;
-            for (size_t at = 0; at < input.size(); at += unit) {
-                const int n = static_cast<int>(std::min(unit, input.size() - at));
-                size_t produced = 0;
-                if (encrypt) {
-                    engine.HexEncryptBlock(input.data() + at, n);
-                    produced = 2 * static_cast<size_t>(n);
-                } else {
-                    engine.HexDecryptBlock(input.data() + at, n);
-                    produced = static_cast<size_t>(n) / 2;
-                }
-                out.insert(out.end(), engine.m_outBuf.begin(),
-                           engine.m_outBuf.begin() + static_cast<long>(produced));
-            }
-            break;
-        }
-        case CipherMethod::Aes128Cfb:
-            engine.UsePaddedPassword();
-            for (size_t at = 0; at < input.size(); at += kPlainBlockSize) {
-                const int n =
-                    static_cast<int>(std::min<size_t>(kPlainBlockSize, input.size() - at));
-                if (encrypt)
-                    engine.AesEncryptBlock(input.data() + at, n);
-                else
-                    engine.AesDecryptBlock(input.data() + at, n);
-                out.insert(out.end(), engine.m_outBuf.begin(), engine.m_outBuf.begin() + n);
-            }
-            break;
-        default:
-            for (uint8_t b : input)
-                out.push_back(encrypt ? engine.EncryptByte(method, b)
-                                      : engine.DecryptByte(method, b));
-            break;
-    }
     return out;
 }
 

@@ -20,27 +20,27 @@ const std::string kPassword = "Secret42";
 
 class DecryptBatch : public ::testing::Test {
 protected:
-    ScratchDir dir;
+    TempDir dir{TempDir::Trash::Inside};
     ScriptedFrontEnd ui;
 
     // A container of `content` made by the Encrypt batch, under `name`.
     std::string MakeContainer(const std::string& name, const std::string& content,
                               CipherMethod method, const std::string& password = kPassword)
     {
-        const std::string plain = dir.Path(name + ".plain-source");
+        const std::string plain = dir.File(name + ".plain-source");
         WriteFile(plain, content);
         ScriptedFrontEnd maker;
         maker.rows = {plain};
         maker.passwords = {password};
         EXPECT_EQ(Encrypt(maker, method).done, 1);
-        const std::string path = dir.Path(name);
+        const std::string path = dir.File(name);
         fs::rename(plain + ".enc", path);
         return path;
     }
 
     std::string AddRaw(const std::string& name, const std::string& bytes)
     {
-        const std::string path = dir.Path(name);
+        const std::string path = dir.File(name);
         WriteFile(path, bytes);
         return path;
     }
@@ -50,7 +50,7 @@ protected:
     // What the trash holds: name -> content.
     std::map<std::string, std::string> Trash() const
     {
-        const fs::path files = dir.Root() / ".xdg-data" / "Trash" / "files";
+        const fs::path files = dir.Path() / ".xdg-data" / "Trash" / "files";
         return fs::exists(files) ? Snapshot(files) : std::map<std::string, std::string>{};
     }
 };
@@ -84,12 +84,12 @@ TEST_F(DecryptBatch, OneContainerGoesThroughEveryStepInOrder)
                             "Progress:100", "Finished:0 Done", "Tell:DecryptDone", "Ended"));
     EXPECT_EQ(outcome.done, 1);
     EXPECT_FALSE(fs::exists(path));
-    EXPECT_EQ(ReadFile(dir.Path("a.txt")), Pattern(1250));
+    EXPECT_EQ(ReadFile(dir.File("a.txt")), Pattern(1250));
     // The container is in the trash, not gone.
     EXPECT_EQ(Trash(), (std::map<std::string, std::string>{{"a.txt.enc", container}}));
     const std::string info =
-        ReadFile((dir.Root() / ".xdg-data/Trash/info/a.txt.enc.trashinfo").string());
-    EXPECT_THAT(info, HasSubstr("[Trash Info]\nPath=" + fs::canonical(dir.Root()).string() +
+        ReadFile((dir.Path() / ".xdg-data/Trash/info/a.txt.enc.trashinfo").string());
+    EXPECT_THAT(info, HasSubstr("[Trash Info]\nPath=" + fs::canonical(dir.Path()).string() +
                                 "/a.txt.enc\n"));
 }
 
@@ -104,7 +104,7 @@ TEST_F(DecryptBatch, EveryMethodRoundTripsWithPromptOnlyWherePasswordIsUsed)
         ui.rows = {path};
         ui.passwords = {kPassword};
         EXPECT_EQ(Run().done, 1);
-        EXPECT_EQ(ReadFile(dir.Path("c" + std::to_string(m))), content);
+        EXPECT_EQ(ReadFile(dir.File("c" + std::to_string(m))), content);
         EXPECT_FALSE(fs::exists(path));
         if (MethodTakesPassword(method)) {
             ASSERT_EQ(ui.requests.size(), 1u);
@@ -126,7 +126,7 @@ TEST_F(DecryptBatch, PlainFileIsReportedAndContainerStillDecrypted)
     EXPECT_EQ(outcome.done, 1);
     EXPECT_THAT(ui.Only("Tell:"), ElementsAre("NotAContainer " + text));
     EXPECT_EQ(ReadFile(text), "just some text, not encrypted at all");
-    EXPECT_EQ(ReadFile(dir.Path("data")), "payload");
+    EXPECT_EQ(ReadFile(dir.File("data")), "payload");
     EXPECT_FALSE(fs::exists(container));
     EXPECT_TRUE(ui.rows.empty());
 }
@@ -141,8 +141,8 @@ TEST_F(DecryptBatch, WrongPasswordIsRejectedForThatFileOnly)
     Run();
     EXPECT_THAT(ui.Only("Tell:"), ElementsAre("PasswordRejected " + first));
     EXPECT_EQ(ReadFile(first), firstBytes);
-    EXPECT_FALSE(fs::exists(dir.Path("x")));
-    EXPECT_EQ(ReadFile(dir.Path("y")), "shifted");
+    EXPECT_FALSE(fs::exists(dir.File("x")));
+    EXPECT_EQ(ReadFile(dir.File("y")), "shifted");
     EXPECT_TRUE(ui.rows.empty());
     EXPECT_EQ(ui.requests.size(), 1u);
 }
@@ -186,7 +186,7 @@ TEST_F(DecryptBatch, TwoContainersOfOneTargetNeverOverwriteEachOther)
     const BatchOutcome outcome = Run();
     EXPECT_EQ(outcome.done, 1);
     EXPECT_EQ(outcome.skipped, 1);
-    EXPECT_EQ(ReadFile(dir.Path("report")), "old");
+    EXPECT_EQ(ReadFile(dir.File("report")), "old");
     EXPECT_TRUE(fs::exists(current));
     EXPECT_THAT(ui.rows, ElementsAre(current));
 }
@@ -205,7 +205,7 @@ TEST_F(DecryptBatch, OlderContainerNumbersMethodsOneLowerAndSkipsDigestA)
     ui.passwords = {kPassword};
     EXPECT_EQ(Run().done, 1);
     EXPECT_THAT(ui.Only("Method:"), ElementsAre("5"));
-    EXPECT_EQ(ReadFile(dir.Path("old")), content);
+    EXPECT_EQ(ReadFile(dir.File("old")), content);
 }
 
 TEST_F(DecryptBatch, BareHeaderGivesEmptyFile)
@@ -213,8 +213,8 @@ TEST_F(DecryptBatch, BareHeaderGivesEmptyFile)
     const std::string path = AddRaw("empty.enc", Header(1));
     ui.rows = {path};
     Run();
-    EXPECT_TRUE(fs::exists(dir.Path("empty")));
-    EXPECT_EQ(fs::file_size(dir.Path("empty")), 0u);
+    EXPECT_TRUE(fs::exists(dir.File("empty")));
+    EXPECT_EQ(fs::file_size(dir.File("empty")), 0u);
     EXPECT_FALSE(fs::exists(path));
     EXPECT_THAT(ui.Only("Progress:"), ElementsAre("0", "100"));
 }
@@ -247,19 +247,19 @@ TEST_F(DecryptBatch, DamagedContainersAreReportedKeptAndLeaveNoOutput)
         // No closing message after a report.
         EXPECT_THAT(ui.Only("Tell:"), ElementsAre("Damaged " + path));
         EXPECT_EQ(ReadFile(path), c.bytes);
-        EXPECT_FALSE(fs::exists(dir.Path(c.name)));
+        EXPECT_FALSE(fs::exists(dir.File(c.name)));
         EXPECT_TRUE(ui.rows.empty());
-        EXPECT_EQ(ReadFile(dir.Path(std::string(c.name) + "-next")), "fine");
+        EXPECT_EQ(ReadFile(dir.File(std::string(c.name) + "-next")), "fine");
     }
     // Nothing but the damaged containers and the decrypted files remain.
-    for (const auto& entry : fs::directory_iterator(dir.Root()))
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
         EXPECT_FALSE(IsHiddenNewFileName(entry.path().filename().string()));
 }
 
 TEST_F(DecryptBatch, NameWithoutRoomForOutputIsReported)
 {
-    fs::create_directory(dir.Path("sub"));
-    const std::string path = dir.Path("sub/.enc");
+    fs::create_directory(dir.File("sub"));
+    const std::string path = dir.File("sub/.enc");
     WriteFile(path, Header(1) + "abc");
     ui.rows = {path};
     EXPECT_EQ(Run().reported, 1);
@@ -269,10 +269,10 @@ TEST_F(DecryptBatch, NameWithoutRoomForOutputIsReported)
 
 TEST_F(DecryptBatch, OnlyRegularFilesAreProcessed)
 {
-    const std::string folder = dir.Path("folder.enc");
+    const std::string folder = dir.File("folder.enc");
     fs::create_directory(folder);
     const std::string target = MakeContainer("real.enc", "abc", CipherMethod::Shift3);
-    const std::string link = dir.Path("link.enc");
+    const std::string link = dir.File("link.enc");
     fs::create_symlink(target, link);
     ui.rows = {folder, link, target};
     const BatchOutcome outcome = Run();
@@ -281,8 +281,8 @@ TEST_F(DecryptBatch, OnlyRegularFilesAreProcessed)
     EXPECT_THAT(ui.Only("Tell:"),
                 ElementsAre("NotRegularFile " + folder, "NotRegularFile " + link));
     EXPECT_TRUE(fs::is_directory(folder));
-    EXPECT_FALSE(fs::exists(dir.Path("link")));
-    EXPECT_EQ(ReadFile(dir.Path("real")), "abc");
+    EXPECT_FALSE(fs::exists(dir.File("link")));
+    EXPECT_EQ(ReadFile(dir.File("real")), "abc");
 }
 
 TEST_F(DecryptBatch, PasswordIsWipedOnceTheFileIsDone)
@@ -345,7 +345,7 @@ TEST_F(DecryptBatch, SealedContainersRefuseWrongPasswordsAndDamage)
         EXPECT_EQ(Run().reported, 1);
         EXPECT_THAT(ui.Codes(), ElementsAre(c.code));
         EXPECT_EQ(ReadFile(path), c.bytes);
-        EXPECT_FALSE(fs::exists(dir.Path(c.name)));
+        EXPECT_FALSE(fs::exists(dir.File(c.name)));
     }
 
     ui = ScriptedFrontEnd();
@@ -353,14 +353,14 @@ TEST_F(DecryptBatch, SealedContainersRefuseWrongPasswordsAndDamage)
     ui.passwords = {std::string("Secret43")};
     EXPECT_THAT((Run(), ui.Codes()), ElementsAre(ReportCode::PasswordRejected));
     EXPECT_EQ(ReadFile(good), bytes);
-    EXPECT_FALSE(fs::exists(dir.Path("good")));
+    EXPECT_FALSE(fs::exists(dir.File("good")));
 
     ui = ScriptedFrontEnd();
     ui.rows = {good};
     ui.passwords = {kPassword};
     EXPECT_EQ(Run().done, 1);
-    EXPECT_EQ(ReadFile(dir.Path("good")), content);
-    for (const auto& entry : fs::directory_iterator(dir.Root()))
+    EXPECT_EQ(ReadFile(dir.File("good")), content);
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
         EXPECT_FALSE(IsHiddenNewFileName(entry.path().filename().string()));
 }
 

@@ -21,12 +21,12 @@ const std::string kPassword = "Secret42";
 
 class EncryptBatch : public ::testing::Test {
 protected:
-    ScratchDir dir;
+    TempDir dir{TempDir::Trash::Inside};
     ScriptedFrontEnd ui;
 
     std::string AddFile(const std::string& name, const std::string& content)
     {
-        const std::string path = dir.Path(name);
+        const std::string path = dir.File(name);
         WriteFile(path, content);
         ui.rows.push_back(path);
         return path;
@@ -176,7 +176,7 @@ TEST_F(EncryptBatch, TargetThatIsALaterEntryIsNeverReplaced)
 TEST_F(EncryptBatch, TheSameFileNamedTwiceIsEncryptedOnce)
 {
     const std::string path = AddFile("twice", "content");
-    ui.rows.push_back(dir.Root().string() + "/./twice");
+    ui.rows.push_back(dir.Path().string() + "/./twice");
     const BatchOutcome outcome = Run(CipherMethod::Shift3);
     EXPECT_EQ(outcome.done, 1);
     EXPECT_THAT(ui.Only("Finished:"), ElementsAre("0 Done", "1 Duplicate"));
@@ -256,12 +256,12 @@ TEST_F(EncryptBatch, PasswordIsWipedOnceTheFileIsDone)
 
 TEST_F(EncryptBatch, OnlyRegularFilesAreProcessed)
 {
-    const std::string folder = dir.Path("folder");
+    const std::string folder = dir.File("folder");
     fs::create_directory(folder);
-    const std::string fifo = dir.Path("pipe");
+    const std::string fifo = dir.File("pipe");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string target = AddFile("target", "linked");
-    const std::string link = dir.Path("link");
+    const std::string link = dir.File("link");
     fs::create_symlink(target, link);
     ui.rows = {folder, fifo, link, target};
 
@@ -280,7 +280,7 @@ TEST_F(EncryptBatch, OnlyRegularFilesAreProcessed)
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_TRUE(fs::is_fifo(fifo));
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_FALSE(fs::exists(dir.Path("link.enc")));
+    EXPECT_FALSE(fs::exists(dir.File("link.enc")));
     EXPECT_FALSE(fs::exists(folder + ".enc"));
 }
 
@@ -293,11 +293,11 @@ namespace {
 TEST_F(EncryptBatch, ClearsWhatAnInterruptedRunLeftAndNothingElse)
 {
     const std::string plain = AddFile("report.txt", "contents");
-    const std::string stale = dir.Path(".sealer-Ab3xY9Ab3x.tmp");
+    const std::string stale = dir.File(".sealer-Ab3xY9Ab3x.tmp");
     const std::vector<std::string> kept = {
-        dir.Path(".sealer-Ab3xY9Ab3xZ.tmp"),  // not a name we give
-        dir.Path(".sealer-Ab3x-9Ab3x.tmp"),   // not a name we give
-        dir.Path("sealer-Ab3xY9Ab3xZ.tmp"),   // not hidden
+        dir.File(".sealer-Ab3xY9Ab3xZ.tmp"),  // not a name we give
+        dir.File(".sealer-Ab3x-9Ab3x.tmp"),   // not a name we give
+        dir.File("sealer-Ab3xY9Ab3xZ.tmp"),   // not hidden
     };
     WriteFile(stale, "half a container");
     for (const auto& path : kept) WriteFile(path, "not ours to remove");

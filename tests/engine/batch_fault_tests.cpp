@@ -99,7 +99,7 @@ std::vector<Case> AllCases()
 
 class BatchFault : public ::testing::TestWithParam<Case> {
 protected:
-    ScratchDir dir;
+    TempDir dir{TempDir::Trash::Inside};
     ScriptedFrontEnd ui;
     FaultyFileSystem files;
 
@@ -107,13 +107,13 @@ protected:
     std::string MakeContainer(const std::string& name, const std::string& content,
                               CipherMethod method)
     {
-        const std::string plain = dir.Path(name.substr(0, name.size() - 4));
+        const std::string plain = dir.File(name.substr(0, name.size() - 4));
         WriteFile(plain, content);
         ScriptedFrontEnd maker;
         maker.rows = {plain};
         maker.passwords = {kPassword};
         EXPECT_EQ(Encrypt(maker, method).done, 1);
-        return dir.Path(name);
+        return dir.File(name);
     }
 };
 
@@ -124,19 +124,19 @@ TEST_P(BatchFault, EveryInputSurvivesAndTheFrontEndIsIdle)
     std::string target;
     std::string bystander;
     if (c.encrypt) {
-        victim = dir.Path("victim.dat");
+        victim = dir.File("victim.dat");
         WriteFile(victim, Pattern(kVictimSize, 7));
         target = victim + ".enc";
-        bystander = dir.Path("later.dat");
+        bystander = dir.File("later.dat");
         WriteFile(bystander, "a later file");
     } else {
         victim = MakeContainer("victim.dat.enc", Pattern(kVictimSize, 7), c.method);
-        target = dir.Path("victim.dat");
+        target = dir.File("victim.dat");
         bystander = MakeContainer("later.dat.enc", "a later file", c.method);
     }
     // A file of the output's name exists already and must not be damaged.
     WriteFile(target, "an existing file under the output's name");
-    const auto before = Snapshot(dir.Root());
+    const auto before = Snapshot(dir.Path());
 
     c.fault->rig(files, victim);
     const bool stops = c.fault->ending == Ending::Stops;
@@ -151,7 +151,7 @@ TEST_P(BatchFault, EveryInputSurvivesAndTheFrontEndIsIdle)
                                            : RunDecryptBatch(ui, ui.Start(), options);
 
     // Every file is still there, byte for byte, and nothing else was added.
-    EXPECT_EQ(Snapshot(dir.Root()), before);
+    EXPECT_EQ(Snapshot(dir.Path()), before);
 
     const auto told = ui.Only("Tell:");
     ASSERT_FALSE(told.empty());
@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, BatchFault, ::testing::ValuesIn(AllCases()), Ca
 
 class BatchLateFault : public ::testing::Test {
 protected:
-    ScratchDir dir;
+    TempDir dir{TempDir::Trash::Inside};
     ScriptedFrontEnd ui;
     FaultyFileSystem files;
 };
@@ -185,8 +185,8 @@ protected:
 // and the batch goes on.
 TEST_F(BatchLateFault, DirectorySyncFailureKeepsBothFiles)
 {
-    const std::string path = dir.Path("a.dat");
-    const std::string next = dir.Path("b.dat");
+    const std::string path = dir.File("a.dat");
+    const std::string next = dir.File("b.dat");
     WriteFile(path, Pattern(5000));
     WriteFile(next, "next");
     files.syncDirError = EIO;
@@ -204,8 +204,8 @@ TEST_F(BatchLateFault, DirectorySyncFailureKeepsBothFiles)
 // complete, the batch goes on, and no closing message claims success.
 TEST_F(BatchLateFault, RemovalFailureIsReportedAndBatchGoesOn)
 {
-    const std::string first = dir.Path("a.dat");
-    const std::string second = dir.Path("b.dat");
+    const std::string first = dir.File("a.dat");
+    const std::string second = dir.File("b.dat");
     WriteFile(first, "first");
     WriteFile(second, "second");
     files.removeError = EBUSY;
@@ -227,7 +227,7 @@ TEST_F(BatchLateFault, RemovalFailureIsReportedAndBatchGoesOn)
 // the user is told so.
 TEST_F(BatchLateFault, NoTrashRemovesTheContainerAndSaysSo)
 {
-    const std::string plain = dir.Path("c.dat");
+    const std::string plain = dir.File("c.dat");
     WriteFile(plain, "content");
     ScriptedFrontEnd maker;
     maker.rows = {plain};

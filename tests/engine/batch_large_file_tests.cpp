@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -65,14 +67,14 @@ TEST(BatchLargeFile, SparseFilesPast4GiBInBothDirections)
 {
     const fs::path base =
         fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    ScratchDir dir(base);
+    TempDir dir(TempDir::Trash::Inside, base);
     struct statvfs vfs {};
-    ASSERT_EQ(::statvfs(dir.Root().c_str(), &vfs), 0);
+    ASSERT_EQ(::statvfs(dir.Path().c_str(), &vfs), 0);
     if (static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize < kSize + (uint64_t{1} << 30) ||
         (base == "/dev/shm" && AvailableMemory() < kSize + (uint64_t{2} << 30)))
         GTEST_SKIP() << "not enough room for a 4 GiB file";
 
-    const std::string path = dir.Path("huge.img");
+    const std::string path = dir.File("huge.img");
     if (!MakeSparse(path, "")) GTEST_SKIP() << "no sparse files here";
 
     ScriptedFrontEnd ui;
@@ -93,12 +95,12 @@ TEST(BatchLargeFile, SparseFilesPast4GiBInBothDirections)
     std::string header = "Qelvonbox Morvane SealeR y";
     header += std::string(3, '\0');
     header += '\1';
-    const std::string sealed = dir.Path("huge2.img.enc");
+    const std::string sealed = dir.File("huge2.img.enc");
     ASSERT_TRUE(MakeSparse(sealed, header));
     ScriptedFrontEnd back;
     back.rows = {sealed};
     ASSERT_EQ(Decrypt(back).done, 1);
-    const std::string plain = dir.Path("huge2.img");
+    const std::string plain = dir.File("huge2.img");
     EXPECT_FALSE(fs::exists(sealed));
     EXPECT_EQ(fs::file_size(plain), kSize);
     for (size_t i = 0; i < std::size(kMarks); ++i)

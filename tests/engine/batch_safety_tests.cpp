@@ -10,6 +10,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -77,10 +79,10 @@ std::optional<std::string> PlainOf(const fs::path& plain)
 
 class BatchRace : public ::testing::TestWithParam<RaceCase> {
 protected:
-    ScratchDir root;
-    fs::path work = root.Root() / "work";
-    fs::path moved = root.Root() / "work.moved";
-    fs::path outside = root.Root() / "outside";
+    TempDir root{TempDir::Trash::Inside};
+    fs::path work = root.Path() / "work";
+    fs::path moved = root.Path() / "work.moved";
+    fs::path outside = root.Path() / "outside";
 
     void SetUp() override
     {
@@ -93,8 +95,8 @@ protected:
     // The steps one undisturbed run takes, to attack between each two.
     size_t StepCount(bool encrypt)
     {
-        ScratchDir scratch;
-        const std::string plain = scratch.Path("f");
+        TempDir scratch{TempDir::Trash::Inside};
+        const std::string plain = scratch.File("f");
         WriteFile(plain, "probe");
         if (!encrypt) MakeContainer(plain, "probe");
         FaultyFileSystem files;
@@ -197,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class BatchMetadata : public ::testing::Test {
 protected:
-    ScratchDir dir;
+    TempDir dir{TempDir::Trash::Inside};
     ScriptedFrontEnd ui;
 };
 
@@ -206,7 +208,7 @@ protected:
 // else prepared.
 TEST_F(BatchMetadata, PermissionsTravelWithoutSetIdBits)
 {
-    const std::string path = dir.Path("tool");
+    const std::string path = dir.File("tool");
     WriteFile(path, "#!/bin/sh\n");
     ASSERT_EQ(::chmod(path.c_str(), 06751), 0);
     ui.rows = {path};
@@ -227,7 +229,7 @@ TEST_F(BatchMetadata, PermissionsTravelWithoutSetIdBits)
 TEST_F(BatchMetadata, OwnerAndGroupTravelWhereTheRunMaySetThem)
 {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
-    const std::string path = dir.Path("private");
+    const std::string path = dir.File("private");
     WriteFile(path, "mine");
     ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
     ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
@@ -252,7 +254,7 @@ std::optional<std::string> Attribute(const std::string& path, const char* name)
 // attributes survive a round trip.
 TEST_F(BatchMetadata, AccessControlListAndUserAttributesTravel)
 {
-    const std::string path = dir.Path("shared.txt");
+    const std::string path = dir.File("shared.txt");
     WriteFile(path, "content");
     if (::setxattr(path.c_str(), "user.note", "keep me", 7, 0) != 0)
         GTEST_SKIP() << "no user attributes on this file system";
@@ -286,7 +288,7 @@ TEST_F(BatchMetadata, AccessControlListAndUserAttributesTravel)
 
 class BatchNames : public ::testing::Test {
 protected:
-    ScratchDir dir;
+    TempDir dir{TempDir::Trash::Inside};
     ScriptedFrontEnd ui;
 };
 
@@ -294,8 +296,8 @@ protected:
 // up to the file system's limit can be reached; one past it is reported.
 TEST_F(BatchNames, LongestNamesWorkAndOnePastTheLimitIsReported)
 {
-    const std::string longest = dir.Path(std::string(251, 'a'));
-    const std::string tooLong = dir.Path(std::string(252, 'b'));
+    const std::string longest = dir.File(std::string(251, 'a'));
+    const std::string tooLong = dir.File(std::string(252, 'b'));
     WriteFile(longest, "fits");
     WriteFile(tooLong, "does not fit");
     ui.rows = {longest, tooLong};
@@ -317,9 +319,9 @@ TEST_F(BatchNames, LongestNamesWorkAndOnePastTheLimitIsReported)
 // a hard-linked file is reported and kept.
 TEST_F(BatchNames, FilesInUseAndHardLinkedFilesAreKept)
 {
-    const std::string busy = dir.Path("busy");
-    const std::string linked = dir.Path("linked");
-    const std::string other = dir.Path("other-name");
+    const std::string busy = dir.File("busy");
+    const std::string linked = dir.File("linked");
+    const std::string other = dir.File("other-name");
     WriteFile(busy, "busy");
     WriteFile(linked, "two names");
     fs::create_hard_link(linked, other);
@@ -342,12 +344,12 @@ TEST_F(BatchNames, FilesInUseAndHardLinkedFilesAreKept)
 // A hidden new file that a running batch holds is never cleared by another.
 TEST_F(BatchNames, AHeldHiddenFileIsNotClearedAsStale)
 {
-    const std::string live = dir.Path(".sealer-Zz9Zz9Zz9Z.tmp");
+    const std::string live = dir.File(".sealer-Zz9Zz9Zz9Z.tmp");
     WriteFile(live, "another run's new file");
     const int held = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    const std::string path = dir.Path("x");
+    const std::string path = dir.File("x");
     WriteFile(path, "x");
     ui.rows = {path};
     EXPECT_EQ(Encrypt(ui, CipherMethod::Shift3).done, 1);

@@ -1,30 +1,33 @@
 #pragma once
 // Shared pieces of the batch tests: a scripted front end that records what
-// the batch shows, a file layer that fails on cue or acts between two steps,
-// and a scratch directory.
+// the batch shows and a file layer that fails on cue or acts between two steps.
 
 #include "engine/BatchDriver.h"
 #include "engine/BatchFrontEnd.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
 #include "sys/FileSystem.h"
 
 #include <algorithm>
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace batchtest {
 
 namespace fs = std::filesystem;
+using testsupport::Pattern;
+using testsupport::ReadFile;
+using testsupport::Snapshot;
+using testsupport::TempDir;
+using testsupport::WriteFile;
 
 inline const char* CodeName(ReportCode code)
 {
@@ -414,77 +417,11 @@ private:
     uint64_t m_written = 0;
 };
 
-// A fresh directory, removed with everything in it at the end.
-class ScratchDir {
-public:
-    explicit ScratchDir(const fs::path& base = fs::temp_directory_path())
-    {
-        std::string pattern = (base / "batch-test-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-        // Containers that decryption replaces go to a trash inside the
-        // directory, on its file system, never the user's own.
-        const fs::path data = m_path / ".xdg-data";
-        fs::create_directory(data);
-        setenv("XDG_DATA_HOME", data.c_str(), 1);
-    }
-    ~ScratchDir()
-    {
-        std::error_code ignored;
-        fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(m_path, ignored);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    std::string Path(const std::string& name) const { return (m_path / name).string(); }
-    const fs::path& Root() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
-inline void WriteFile(const std::string& path, const std::string& content)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-}
-
-inline std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Deterministic bytes of every value.
-inline std::string Pattern(size_t size, unsigned seed = 1)
-{
-    std::string s(size, '\0');
-    uint32_t x = seed * 2654435761u + 12345;
-    for (auto& c : s) {
-        x = x * 1103515245u + 12345u;
-        c = static_cast<char>(x >> 24);
-    }
-    return s;
-}
-
 // The shortened form of a path shown while it is processed (head 20, limit 50).
 inline std::string ShortPathForTest(const std::string& path)
 {
     if (path.size() < 50) return path;
     return path.substr(0, 20) + " ... " + path.substr(path.size() - 24);
-}
-
-// Every regular file under `dir` (name → content).
-inline std::map<std::string, std::string> Snapshot(const fs::path& dir)
-{
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(dir))
-        if (entry.is_regular_file())
-            files[entry.path().filename().string()] = ReadFile(entry.path().string());
-    return files;
 }
 
 }  // namespace batchtest

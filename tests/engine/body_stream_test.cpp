@@ -9,6 +9,8 @@
 #include <cryptopp/aes.h>
 #include <cryptopp/modes.h>
 
+#include <random>
+
 namespace {
 
 const CipherMethod kAllMethods[] = {CipherMethod::Hex,       CipherMethod::Shift3,

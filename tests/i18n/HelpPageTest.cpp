@@ -1,5 +1,6 @@
 #include "i18n/HelpPage.h"
-#include "sys/SysTestSupport.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

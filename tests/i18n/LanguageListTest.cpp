@@ -1,7 +1,9 @@
 #include "i18n/LanguageList.h"
+#include "support/Environment.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
 #include "sys/FileError.h"
 #include "sys/PowerClass.h"
-#include "sys/SysTestSupport.h"
 
 #include <gtest/gtest.h>
 

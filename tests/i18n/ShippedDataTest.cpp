@@ -2,8 +2,9 @@
 #include "i18n/CTranslation.h"
 #include "i18n/LanguageList.h"
 #include "i18n/TextIds.h"
+#include "support/Environment.h"
+#include "support/TempDir.h"
 #include "sys/PowerClass.h"
-#include "sys/SysTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,11 @@
 #include "i18n/CTranslation.h"
 #include "i18n/TextIds.h"
+#include "support/Environment.h"
+#include "support/FakeRegistry.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
 #include "sys/BadTextFiles.h"
 #include "sys/FileError.h"
-#include "sys/SysTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,9 @@
 // as a complete container that decrypts to it (or both); nothing under a
 // final name may be partial; and running the batch again must complete it.
 
-#include "CliRunner.h"
+#include "ProofTool.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,11 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+using testsupport::Pattern;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
 
 const std::string kPassword = "Kill9Proof";
 
@@ -49,9 +56,9 @@ bool UsesPassword(const std::string& method)
     return method == "Aes128Cfb" || method == "XorKey" || method == "XorNotKey";
 }
 
-CliOptions Batch(const Scenario& s, const std::vector<fs::path>& files)
+ToolRun Batch(const Scenario& s, const std::vector<fs::path>& files)
 {
-    CliOptions options;
+    ToolRun options;
     options.args = {s.decrypt ? "decrypt" : "encrypt"};
     if (!s.decrypt) {
         options.args.push_back("--method");
@@ -74,12 +81,12 @@ public:
     {
         for (size_t i = 0; i < kSizes.size(); ++i) {
             const fs::path p = m_dir.Path() / ("file" + std::to_string(i) + ".dat");
-            m_originals[p] = RandomBytes(kSizes[i], seed * 31 + static_cast<uint32_t>(i));
-            WriteAll(p, m_originals[p]);
+            m_originals[p] = Pattern(kSizes[i], seed * 31 + static_cast<uint32_t>(i));
+            WriteFile(p, m_originals[p]);
         }
         if (s.decrypt) {
             Scenario enc{s.method, false};
-            const int rc = RunCli(Batch(enc, Plains()));
+            const int rc = RunTool(Batch(enc, Plains()));
             if (rc != 0) throw std::runtime_error("preparing containers failed");
         }
     }
@@ -111,7 +118,8 @@ public:
             const bool encThere = fs::exists(EncName(p));
             EXPECT_TRUE(plainThere || encThere) << "both the file and its container are gone";
             if (plainThere) {
-                EXPECT_TRUE(ReadAll(p) == original) << "partial or wrong file under the plain name";
+                EXPECT_TRUE(ReadFile(p) == original)
+                    << "partial or wrong file under the plain name";
             }
             if (encThere) {
                 const auto decrypted = DecryptContainer(EncName(p), kPassword);
@@ -127,7 +135,7 @@ public:
             SCOPED_TRACE("after the rerun: " + p.filename().string());
             if (m_scenario.decrypt) {
                 EXPECT_FALSE(fs::exists(EncName(p)));
-                EXPECT_TRUE(fs::exists(p) && ReadAll(p) == original);
+                EXPECT_TRUE(fs::exists(p) && ReadFile(p) == original);
             } else {
                 EXPECT_FALSE(fs::exists(p));
                 const auto decrypted = DecryptContainer(EncName(p), kPassword);
@@ -149,7 +157,7 @@ public:
 private:
     Scenario m_scenario;
     TempDir m_dir;
-    std::map<fs::path, std::vector<uint8_t>> m_originals;
+    std::map<fs::path, std::string> m_originals;
 };
 
 TEST(Crash, KilledBatchesLoseNothingAndCompleteOnRerun)
@@ -163,7 +171,7 @@ TEST(Crash, KilledBatchesLoseNothingAndCompleteOnRerun)
     for (const auto& s : kScenarios) {
         CrashFixture fixture(s, 1);
         const auto start = Clock::now();
-        ASSERT_EQ(RunCli(Batch(s, fixture.RemainingInputs())), 0) << s.method;
+        ASSERT_EQ(RunTool(Batch(s, fixture.RemainingInputs())), 0) << s.method;
         fullSeconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
         fixture.CheckCompleted();
     }
@@ -177,10 +185,10 @@ TEST(Crash, KilledBatchesLoseNothingAndCompleteOnRerun)
         CrashFixture fixture(s, static_cast<uint32_t>(i + 2));
 
         std::uniform_real_distribution<double> moment(0.0, fullSeconds[which] * 0.9);
-        const pid_t pid = StartCli(Batch(s, fixture.RemainingInputs()));
+        testsupport::ChildProcess batch(ChildOf(Batch(s, fixture.RemainingInputs())));
         std::this_thread::sleep_for(std::chrono::duration<double>(moment(rng)));
-        kill(pid, SIGKILL);
-        if (WaitCli(pid) == -SIGKILL) {
+        kill(batch.Pid(), SIGKILL);
+        if (batch.Wait().status == -SIGKILL) {
             ++killedMidway;
         } else {
             // The batch ran faster than when it was timed (a warm cache, a
@@ -193,9 +201,9 @@ TEST(Crash, KilledBatchesLoseNothingAndCompleteOnRerun)
         // final name (a user reruns with --force to complete the work).
         const auto rest = fixture.RemainingInputs();
         if (!rest.empty()) {
-            CliOptions again = Batch(s, rest);
+            ToolRun again = Batch(s, rest);
             again.args.insert(again.args.begin() + 1, "--force");
-            EXPECT_EQ(RunCli(again), 0);
+            EXPECT_EQ(RunTool(again), 0);
         }
         fixture.CheckCompleted();
         if (testing::Test::HasFailure()) break;

@@ -1,7 +1,9 @@
 // The command-line tool against a full disk, a read-only directory and an
 // unreadable file: it reports the file (exit status 1) and loses nothing.
 
-#include "CliRunner.h"
+#include "ProofTool.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,11 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using testsupport::Pattern;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
 
 const std::string kPassword = "FaultProof1";
 
@@ -40,9 +47,9 @@ private:
     bool m_mounted = false;
 };
 
-CliOptions Encrypt(const std::string& method, const std::vector<fs::path>& files)
+ToolRun Encrypt(const std::string& method, const std::vector<fs::path>& files)
 {
-    CliOptions o;
+    ToolRun o;
     o.args = {"encrypt", "--method", method, "--quiet"};
     for (const auto& f : files) o.args.push_back(f.string());
     if (method == "Aes128Cfb" || method == "XorKey" || method == "XorNotKey")
@@ -50,9 +57,9 @@ CliOptions Encrypt(const std::string& method, const std::vector<fs::path>& files
     return o;
 }
 
-CliOptions Decrypt(const std::vector<fs::path>& files)
+ToolRun Decrypt(const std::vector<fs::path>& files)
 {
-    CliOptions o;
+    ToolRun o;
     o.args = {"decrypt", "--quiet"};
     for (const auto& f : files) o.args.push_back(f.string());
     o.password = kPassword;
@@ -60,12 +67,12 @@ CliOptions Decrypt(const std::vector<fs::path>& files)
 }
 
 // Every listed file still holds exactly its bytes; nothing else but `allowed` exists.
-void ExpectUntouched(const fs::path& dir, const std::map<fs::path, std::vector<uint8_t>>& files)
+void ExpectUntouched(const fs::path& dir, const std::map<fs::path, std::string>& files)
 {
     for (const auto& [p, bytes] : files) {
         SCOPED_TRACE(p.string());
         ASSERT_TRUE(fs::exists(p));
-        EXPECT_TRUE(ReadAll(p) == bytes);
+        EXPECT_TRUE(ReadFile(p) == bytes);
     }
     for (const auto& entry : fs::directory_iterator(dir)) {
         EXPECT_TRUE(files.count(entry.path())) << "left behind: " << entry.path();
@@ -79,14 +86,14 @@ TEST(Faults, DiskFullWhileEncryptingKeepsTheFile)
     // The first file fits twice, the second only once: the batch stops at it.
     const fs::path first = small.Path() / "first.bin";
     const fs::path second = small.Path() / "second.bin";
-    WriteAll(first, RandomBytes(200'000, 1));
-    WriteAll(second, RandomBytes(1'900'000, 2));
-    const auto secondBytes = ReadAll(second);
-    const auto firstBytes = ReadAll(first);
+    WriteFile(first, Pattern(200'000, 1));
+    WriteFile(second, Pattern(1'900'000, 2));
+    const auto secondBytes = ReadFile(second);
+    const auto firstBytes = ReadFile(first);
 
     for (const char* method : {"Shift3", "Aes128Cfb"}) {
         SCOPED_TRACE(method);
-        EXPECT_EQ(RunCli(Encrypt(method, {second})), 1);
+        EXPECT_EQ(RunTool(Encrypt(method, {second})), 1);
         ExpectUntouched(small.Path(), {{first, firstBytes}, {second, secondBytes}});
     }
 }
@@ -97,13 +104,13 @@ TEST(Faults, DiskFullWhileDecryptingKeepsTheContainer)
     if (!small.Mounted()) GTEST_SKIP() << "cannot mount a small file system here";
     TempDir roomy;
     const fs::path plain = roomy.Path() / "big.bin";
-    WriteAll(plain, RandomBytes(1'900'000, 3));
-    ASSERT_EQ(RunCli(Encrypt("Aes128Cfb", {plain})), 0);
+    WriteFile(plain, Pattern(1'900'000, 3));
+    ASSERT_EQ(RunTool(Encrypt("Aes128Cfb", {plain})), 0);
     const fs::path container = small.Path() / "big.bin.enc";
     fs::copy_file(roomy.Path() / "big.bin.enc", container);
-    const auto bytes = ReadAll(container);
+    const auto bytes = ReadFile(container);
 
-    EXPECT_EQ(RunCli(Decrypt({container})), 1);
+    EXPECT_EQ(RunTool(Decrypt({container})), 1);
     ExpectUntouched(small.Path(), {{container, bytes}});
 }
 
@@ -113,13 +120,12 @@ TEST(Faults, ReadOnlyDirectoryKeepsEverything)
     if (!small.Mounted()) GTEST_SKIP() << "cannot mount a small file system here";
     const fs::path plain = small.Path() / "plain.txt";
     const fs::path other = small.Path() / "other.txt";
-    WriteAll(plain, RandomBytes(5000, 4));
-    WriteAll(other, RandomBytes(7000, 5));
-    std::map<fs::path, std::vector<uint8_t>> files{{plain, ReadAll(plain)},
-                                                   {other, ReadAll(other)}};
+    WriteFile(plain, Pattern(5000, 4));
+    WriteFile(other, Pattern(7000, 5));
+    std::map<fs::path, std::string> files{{plain, ReadFile(plain)}, {other, ReadFile(other)}};
     ASSERT_TRUE(small.MakeReadOnly());
 
-    EXPECT_EQ(RunCli(Encrypt("XorKey", {plain, other})), 1);
+    EXPECT_EQ(RunTool(Encrypt("XorKey", {plain, other})), 1);
     ExpectUntouched(small.Path(), files);
 }
 
@@ -128,24 +134,24 @@ TEST(Faults, UnreadableFileIsReportedAndKept)
     TempDir dir;
     const fs::path secret = dir.Path() / "secret.txt";
     const fs::path fine = dir.Path() / "fine.txt";
-    WriteAll(secret, RandomBytes(3000, 6));
-    WriteAll(fine, RandomBytes(3000, 7));
-    const auto secretBytes = ReadAll(secret);
+    WriteFile(secret, Pattern(3000, 6));
+    WriteFile(fine, Pattern(3000, 7));
+    const auto secretBytes = ReadFile(secret);
     fs::permissions(secret, fs::perms::none);
     // As root the permission bits do not stop a read: run the tool as nobody,
     // in a directory that nobody may write.
-    if (RunningAsRoot()) {
+    if (testsupport::RunningAsRoot()) {
         fs::permissions(dir.Path(), fs::perms::all);
         if (chown(fine.c_str(), 65534, 65534) != 0) GTEST_SKIP() << "cannot hand a file to nobody";
     }
-    CliOptions options = Encrypt("Shift9", {secret});
-    options.dropPrivileges = true;
+    ToolRun options = Encrypt("Shift9", {secret});
+    options.asNobody = true;
     TempDir programDir;
-    if (RunningAsRoot()) options.program = CopyToolInto(programDir.Path());
-    EXPECT_EQ(RunCli(options), 1);
+    if (testsupport::RunningAsRoot()) options.program = CopyToolInto(programDir.Path());
+    EXPECT_EQ(RunTool(options), 1);
 
     fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_TRUE(ReadAll(secret) == secretBytes);
+    EXPECT_TRUE(ReadFile(secret) == secretBytes);
     EXPECT_FALSE(fs::exists(fs::path(secret.string() + ".enc")));
 }
 

@@ -3,18 +3,19 @@
 // shipped section) and through the reports the window formats, and every
 // message must be made of that section's texts only, with every placeholder
 // filled.
-#include "CliRunner.h"
+#include "ProofTool.h"
 #include "batch_support.h"
 
 #include "engine/CipherMethod.h"
 #include "i18n/ReportText.h"
 #include "i18n/TextIds.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
 #include "sys/FileError.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -27,13 +28,9 @@ namespace {
 
 const fs::path kTranslationFile = fs::path(SEALER_CLI_PATH).parent_path() / "MorvaneSealertrl.ini";
 
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
 
 // The shipped translation file, read on its own terms: each section's
 // records by number.
@@ -42,7 +39,7 @@ using Section = std::map<int, std::string>;
 std::map<std::string, Section> ShippedSections()
 {
     std::map<std::string, Section> sections;
-    std::istringstream in(ReadText(kTranslationFile));
+    std::istringstream in(ReadFile(kTranslationFile));
     std::string line;
     Section* current = nullptr;
     while (std::getline(in, line)) {
@@ -131,30 +128,15 @@ private:
 // Sets the "Language" value of the config.ini in `dir`.
 void ChooseLanguage(const fs::path& dir, const std::string& tag)
 {
-    std::istringstream in(ReadText(dir / "config.ini"));
-    std::string line, out;
-    bool value = false;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        out += (value ? tag : line) + "\n";
-        value = !value && line == "Language";
-    }
-    std::ofstream(dir / "config.ini", std::ios::binary | std::ios::trunc) << out;
+    WriteFile(dir / "config.ini", testsupport::WithLanguage(ReadFile(dir / "config.ini"), tag));
 }
 
-CliOptions Options(std::vector<std::string> args, std::optional<std::string> password = {},
-                   bool noTerminal = false)
+ToolRun Options(std::vector<std::string> args, std::optional<std::string> password = {})
 {
-    CliOptions options;
+    ToolRun options;
     options.args = std::move(args);
     options.password = std::move(password);
-    options.noTerminal = noTerminal;
     return options;
-}
-
-void WriteText(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
 class LanguageProof : public testing::Test {
@@ -170,14 +152,14 @@ protected:
     }
 
     // Runs the tool with `tag` chosen; returns what it wrote to standard error.
-    std::string Run(const std::string& tag, CliOptions options, int expectedStatus)
+    std::string Run(const std::string& tag, ToolRun options, int expectedStatus)
     {
         ChooseLanguage(fs::path(m_tool).parent_path(), tag);
         options.program = m_tool;
-        options.stderrPath = (m_tmp.Path() / "messages").string();
-        fs::remove(options.stderrPath);
-        EXPECT_EQ(RunCli(options), expectedStatus) << tag;
-        return ReadText(options.stderrPath);
+        options.messagesPath = (m_tmp.Path() / "messages").string();
+        fs::remove(options.messagesPath);
+        EXPECT_EQ(RunTool(options), expectedStatus) << tag;
+        return ReadFile(options.messagesPath);
     }
 
     std::string Path(const std::string& name) const { return (m_work / name).string(); }
@@ -192,21 +174,21 @@ TEST_F(LanguageProof, TheToolsMessagesComeFromTheChosenSection)
 {
     // Containers made once, in English: one sealed and then damaged, one whose
     // password the runs below do not know.
-    WriteText(Path("damaged"), std::string(3000, 'd'));
-    WriteText(Path("foreign"), std::string(3000, 'f'));
+    WriteFile(Path("damaged"), std::string(3000, 'd'));
+    WriteFile(Path("foreign"), std::string(3000, 'f'));
     ASSERT_EQ(Run("[1033]", Options({"encrypt", "--quiet", Path("damaged")}, "secret1"), 0), "");
     ASSERT_EQ(
         Run("[1033]",
             Options({"encrypt", "--quiet", "--method", "Aes128Cfb", Path("foreign")}, "other12"),
             0),
         "");
-    std::vector<uint8_t> sealed = ReadAll(Path("damaged.enc"));
+    std::string sealed = ReadFile(Path("damaged.enc"));
     sealed[sealed.size() / 2] ^= 0xFF;
-    WriteAll(Path("damaged.enc"), sealed);
+    WriteFile(Path("damaged.enc"), sealed);
     fs::create_directory(Path("folder"));
     const std::string longName = std::string(252, 'n');
-    WriteText(Path(longName), "x");
-    WriteText(Path("victim"), "v");
+    WriteFile(Path(longName), "x");
+    WriteFile(Path("victim"), "v");
 
     for (const auto& [tag, section] : m_sections) {
         const LanguageCheck check(m_sections, tag);
@@ -239,14 +221,14 @@ TEST_F(LanguageProof, TheToolsMessagesComeFromTheChosenSection)
                 Options({"encrypt", "--method", "XorKey", "--password-fd", "9", Path("victim")}),
                 2),
             {TextId::CliPasswordFromFd, TextId::CliReasonNotOpen}, "descriptor not open");
-        check.Expect(Run(tag, Options({"decrypt", Path("foreign.enc")}, std::nullopt, true), 2),
+        check.Expect(Run(tag, Options({"decrypt", Path("foreign.enc")}), 2),
                      {TextId::CliNoTerminal}, "no terminal");
     }
     // Nothing was lost along the way.
     EXPECT_TRUE(fs::exists(Path("damaged.enc")));
     EXPECT_TRUE(fs::exists(Path("foreign.enc")));
     EXPECT_TRUE(fs::exists(Path(longName)));
-    EXPECT_EQ(ReadText(Path("victim")), "v");
+    EXPECT_EQ(ReadFile(Path("victim")), "v");
 }
 
 // The window formats the batches' reports with ReportMessage; the reports of
@@ -270,7 +252,7 @@ TEST_F(LanguageProof, TheWindowsReportsComeFromTheChosenSection)
     {
         ScriptedFrontEnd ui;
         fs::create_directory(Path("folder"));
-        WriteText(Path(std::string(252, 'n')), "x");
+        WriteFile(Path(std::string(252, 'n')), "x");
         ui.rows = {Path("folder"), Path(std::string(252, 'n')), Path("missing")};
         Encrypt(ui, CipherMethod::Hex);
         cases.push_back({"directory",
@@ -282,7 +264,7 @@ TEST_F(LanguageProof, TheWindowsReportsComeFromTheChosenSection)
             {"missing", {TextId::ReportFileError}, reportOf(ui, ReportCode::FileError)});
     }
     {
-        WriteText(Path("plain"), std::string(3000, 'p'));
+        WriteFile(Path("plain"), std::string(3000, 'p'));
         ScriptedFrontEnd ui;
         ui.rows = {Path("plain")};
         ui.passwords = {"secret1"};
@@ -296,14 +278,14 @@ TEST_F(LanguageProof, TheWindowsReportsComeFromTheChosenSection)
                          reportOf(wrong, ReportCode::PasswordRejected)});
     }
     {
-        WriteText(Path("sealed"), std::string(3000, 's'));
+        WriteFile(Path("sealed"), std::string(3000, 's'));
         ScriptedFrontEnd ui;
         ui.rows = {Path("sealed")};
         ui.passwords = {"secret1"};
         Encrypt(ui, CipherMethod::Sealed);
-        std::vector<uint8_t> bytes = ReadAll(Path("sealed.enc"));
+        std::string bytes = ReadFile(Path("sealed.enc"));
         bytes[bytes.size() / 2] ^= 0xFF;
-        WriteAll(Path("sealed.enc"), bytes);
+        WriteFile(Path("sealed.enc"), bytes);
         ScriptedFrontEnd damaged;
         damaged.rows = {Path("sealed.enc")};
         damaged.passwords = {"secret1"};
@@ -312,7 +294,7 @@ TEST_F(LanguageProof, TheWindowsReportsComeFromTheChosenSection)
             {"damaged", {TextId::ReportDamaged}, reportOf(damaged, ReportCode::Damaged)});
     }
     {
-        WriteText(Path("big"), std::string(100000, 'b'));
+        WriteFile(Path("big"), std::string(100000, 'b'));
         FaultyFileSystem full;
         full.writeError = ENOSPC;
         full.writeAllowance = 4096;

@@ -2,7 +2,7 @@
 // Files that config.ini or the translation file may turn out to be by mistake,
 // made in place of a given path, with the reason the readers must give.
 
-#include "sys/SysTestSupport.h"
+#include "support/Files.h"
 
 #include <filesystem>
 #include <ostream>

@@ -1,5 +1,7 @@
+#include "support/Environment.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
 #include "sys/PowerClass.h"
-#include "sys/SysTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
+#include "support/FakeRegistry.h"
 #include "sys/PowerClass.h"
-#include "sys/SysTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
+#include "support/Environment.h"
 #include "sys/PowerClass.h"
-#include "sys/SysTestSupport.h"
 #include "sys/SystemLanguage.h"
 
 #include <gtest/gtest.h>

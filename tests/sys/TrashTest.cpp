@@ -1,8 +1,10 @@
 // The trash of the file layer: where a decryption puts the container it
 // replaced.
 
+#include "support/Environment.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
 #include "sys/FileSystem.h"
-#include "sys/SysTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/CipherEngine.h"
+#include "support/CipherEngine.h"
 
 #include "engine/SecureWipe.h"
 
@@ -9,16 +9,6 @@
 
 #include <algorithm>
 #include <cstring>
-
-std::string PadAesPassword(std::string_view password)
-{
-    if (password.size() >= kMinAesPasswordSize || password.empty()) return std::string(password);
-    std::string padded;
-    const size_t times = kMinAesPasswordSize / password.size() + 1;  // smallest k with k * n > 32
-    padded.reserve(times * password.size());
-    for (size_t i = 0; i < times; ++i) padded.append(password);
-    return padded;
-}
 
 CipherEngine::~CipherEngine()
 {
@@ -59,27 +49,22 @@ uint8_t CipherEngine::NextKeyByte()
 
 uint8_t CipherEngine::EncryptByte(CipherMethod method, uint8_t value)
 {
-    switch (method) {
-        case CipherMethod::Shift3:
-            return static_cast<uint8_t>(value - 3);
-        case CipherMethod::Shift9:
-            return static_cast<uint8_t>(value - 9);
-        case CipherMethod::XorKey:
-            return static_cast<uint8_t>(value ^ NextKeyByte());
-        case CipherMethod::XorNotKey:
-            return static_cast<uint8_t>(NextKeyByte() ^ static_cast<uint8_t>(~value));
-        default:
-            return value;
-    }
+    return ShiftOrXor(method, value, -1);
 }
 
 uint8_t CipherEngine::DecryptByte(CipherMethod method, uint8_t value)
 {
+    return ShiftOrXor(method, value, +1);
+}
+
+uint8_t CipherEngine::ShiftOrXor(CipherMethod method, uint8_t value, int shiftSign)
+{
     switch (method) {
         case CipherMethod::Shift3:
-            return static_cast<uint8_t>(value + 3);
+            return static_cast<uint8_t>(value + shiftSign * 3);
         case CipherMethod::Shift9:
-            return static_cast<uint8_t>(value + 9);
+            return static_cast<uint8_t>(value + shiftSign * 9);
+        // The two XOR methods are their own inverses.
         case CipherMethod::XorKey:
             return static_cast<uint8_t>(value ^ NextKeyByte());
         case CipherMethod::XorNotKey:
@@ -142,4 +127,50 @@ void CipherEngine::AesDecryptBlock(const uint8_t* block, int count)
     CryptoPP::CFB_Mode<CryptoPP::AES>::Decryption cfb(key, key.size(), iv, 16);
     cfb.ProcessData(m_outBuf.data(), block, n);
     m_outBuf[n] = 0;
+}
+
+std::vector<uint8_t> UnitBody(CipherMethod method, Direction direction, std::string_view password,
+                              const std::vector<uint8_t>& input)
+{
+    CipherEngine engine;
+    engine.SetPassword(password);
+    const bool encrypt = direction == Direction::Encrypt;
+    std::vector<uint8_t> out;
+    switch (method) {
+        case CipherMethod::Hex: {
+            const size_t unit = encrypt ? kPlainBlockSize : kHexPieceSize;
+            for (size_t at = 0; at < input.size(); at += unit) {
+                const int n = static_cast<int>(std::min(unit, input.size() - at));
+                size_t produced = 0;
+                if (encrypt) {
+                    engine.HexEncryptBlock(input.data() + at, n);
+                    produced = 2 * static_cast<size_t>(n);
+                } else {
+                    engine.HexDecryptBlock(input.data() + at, n);
+                    produced = static_cast<size_t>(n) / 2;
+                }
+                out.insert(out.end(), engine.m_outBuf.begin(),
+                           engine.m_outBuf.begin() + static_cast<long>(produced));
+            }
+            break;
+        }
+        case CipherMethod::Aes128Cfb:
+            engine.UsePaddedPassword();
+            for (size_t at = 0; at < input.size(); at += kPlainBlockSize) {
+                const int n =
+                    static_cast<int>(std::min<size_t>(kPlainBlockSize, input.size() - at));
+                if (encrypt)
+                    engine.AesEncryptBlock(input.data() + at, n);
+                else
+                    engine.AesDecryptBlock(input.data() + at, n);
+                out.insert(out.end(), engine.m_outBuf.begin(), engine.m_outBuf.begin() + n);
+            }
+            break;
+        default:
+            for (uint8_t b : input)
+                out.push_back(encrypt ? engine.EncryptByte(method, b)
+                                      : engine.DecryptByte(method, b));
+            break;
+    }
+    return out;
 }

@@ -1,10 +1,12 @@
 #pragma once
-// The unit-by-unit transforms of the six methods, with the state they work on:
-// the password of the file being processed, the position of the next key
-// character for the two XOR methods, and the output buffer of the block
-// transforms. The main window owns one engine; the streaming transforms of
-// BodyTransform.h give the same bytes at file speed.
+// The reference model of the body transforms: the six methods unit by unit,
+// with the state they work on (the password of the file being processed, the
+// position of the next key character for the two XOR methods, and the output
+// buffer of the block transforms). The streaming transforms of BodyTransform.h
+// must give the same bytes at file speed; the tests and the fuzzer compare
+// them with this model.
 
+#include "engine/BodyTransform.h"
 #include "engine/CipherMethod.h"
 
 #include <array>
@@ -12,14 +14,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 inline constexpr int kPlainBlockSize = 100;  // AES block and Hex plain block
 inline constexpr int kHexPieceSize = 200;    // Hex characters of one full block
-inline constexpr size_t kMinAesPasswordSize = 32;
-
-// The key-material form of a password: 32 characters or more are used as they
-// are; a shorter password is repeated as a whole until it is longer than 32.
-std::string PadAesPassword(std::string_view password);
 
 class CipherEngine {
 public:
@@ -62,5 +60,13 @@ public:
     std::array<uint8_t, 2 * kPlainBlockSize + 1> m_outBuf{};
 
 private:
+    // Shifts down (shiftSign -1) or up (+1), or applies the XOR of the method.
+    uint8_t ShiftOrXor(CipherMethod method, uint8_t value, int shiftSign);
     uint8_t NextKeyByte();
 };
+
+// The body the unit-by-unit transforms give, driven as the batch of old drove
+// them: bytes one at a time, Hex in blocks of 100 bytes / pieces of 200
+// characters, AES in blocks of 100 bytes.
+std::vector<uint8_t> UnitBody(CipherMethod method, Direction direction, std::string_view password,
+                              const std::vector<uint8_t>& input);
