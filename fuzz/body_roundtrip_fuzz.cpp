@@ -74,6 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (raw->Ok() != allDigits) std::abort();
         if (!raw->Ok()) return 0;
     }
-    if (!raw->Ok() || out != Unit(method, false, password, plain)) std::abort();
+    if (!raw->Ok() || out != UnitBody(method, Direction::Decrypt, password, plain)) std::abort();
     return 0;
 }
