@@ -12,4 +12,4 @@ cmake --build build-sanitized -j"$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd build-sanitized
-ctest --output-on-failure --timeout 900 -j"$(nproc)" -L 'engine|sys|i18n|cli' -LE long -E 'LargeFile'
+ctest --output-on-failure --timeout 900 -j"$(nproc)" -L 'engine|sys|i18n|cli' -LE long

@@ -23,18 +23,18 @@ std::string SamplePath(const std::string& name)
 }
 
 // One file of the sample directory copied into `dir`; its path there.
-std::string CopySample(const ScratchDir& dir, const std::string& name)
+std::string CopySample(const TempDir& dir, const std::string& name)
 {
-    const std::string path = dir.Path(name);
+    const std::string path = dir.File(name);
     fs::copy_file(SamplePath(name), path);
     return path;
 }
 
 // The names of `dir`'s entries, the private trash left out.
-std::vector<std::string> Entries(const ScratchDir& dir)
+std::vector<std::string> Entries(const TempDir& dir)
 {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir.Root()))
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
         if (entry.path().filename() != ".xdg-data") names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
@@ -54,7 +54,7 @@ TEST(SampleContainers, EveryMethodAndSizeDecryptsToThePlainFile)
                 const std::string stem =
                     std::string(mark) + "-" + method.method + "-" + std::to_string(size);
                 SCOPED_TRACE(stem);
-                ScratchDir dir;
+                TempDir dir{TempDir::Trash::Inside};
                 ScriptedFrontEnd ui;
                 ui.rows = {CopySample(dir, stem + ".enc")};
                 ui.passwords = {kSamplePassword};
@@ -65,7 +65,7 @@ TEST(SampleContainers, EveryMethodAndSizeDecryptsToThePlainFile)
                 EXPECT_THAT(ui.Only("Method:"), ElementsAre(std::to_string(method.number)));
                 EXPECT_EQ(ui.requests.size(), method.password ? 1u : 0u);
                 EXPECT_THAT(Entries(dir), ElementsAre(stem));
-                EXPECT_EQ(ReadFile(dir.Path(stem)),
+                EXPECT_EQ(ReadFile(dir.File(stem)),
                           ReadFile(SamplePath("plain-" + std::to_string(size))));
             }
         }
@@ -86,7 +86,7 @@ TEST(SampleContainers, BrokenOnesAreReportedAndKept)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ScratchDir dir;
+        TempDir dir{TempDir::Trash::Inside};
         ScriptedFrontEnd ui;
         const std::string path = CopySample(dir, c.name);
         ui.rows = {path};
