@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+using namespace sealer;
+
 namespace {
 
 const char kAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";

@@ -26,6 +26,8 @@
 #include <random>
 #include <vector>
 
+using namespace sealer;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;

@@ -13,6 +13,8 @@
 #include <variant>
 #include <vector>
 
+using namespace sealer;
+
 namespace {
 
 bool HasControlCharacter(const std::string& text)

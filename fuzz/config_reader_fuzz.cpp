@@ -11,6 +11,8 @@
 #include <fstream>
 #include <string>
 
+using namespace sealer;
+
 namespace {
 
 const std::string& ScratchDir()

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <memory>
 
+using namespace sealer;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // An exact-sized copy, so that a read past the end is caught.

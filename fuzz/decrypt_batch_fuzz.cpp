@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+using namespace sealer;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+using namespace sealer;
+
 namespace {
 
 const char kFallback[] = "fallback";

@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <vector>
 
+using namespace sealer;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;

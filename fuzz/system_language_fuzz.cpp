@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+using namespace sealer;
+
 namespace {
 
 bool IsLanguageId(const std::string& id)

@@ -20,6 +20,8 @@
 #include <iterator>
 #include <string>
 
+using namespace sealer;
+
 namespace {
 
 const char* const kLanguages[] = {"[----]", "[1031]", "[1033]", "[1036]",

@@ -19,7 +19,7 @@ for line in lines:
     elif len(line) >= 5:
         records.append((int(line[:5]), line[6:]))
 
-out = ['#include "i18n/BuiltInTexts.h"', "",
+out = ['#include "i18n/BuiltInTexts.h"', "", "namespace sealer {", "",
        "// The [1033] section of data/MorvaneSealertrl.ini, record for record, written",
        "// by scripts/make-builtin-texts.py (a test holds the two equal).",
        "// clang-format off",
@@ -27,5 +27,5 @@ out = ['#include "i18n/BuiltInTexts.h"', "",
        "    static const std::vector<TranslationEntry> texts = {"]
 for number, text in records:
     out.append("        {%d, %s}," % (number, json.dumps(text, ensure_ascii=False)))
-out += ["    };", "    return texts;", "}", "// clang-format on", ""]
+out += ["    };", "    return texts;", "}", "// clang-format on", "", "}  // namespace sealer", ""]
 (root / "src/i18n/BuiltInTexts.cpp").write_text("\n".join(out), encoding="utf-8")

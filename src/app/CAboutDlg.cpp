@@ -9,6 +9,8 @@
 #include <wx/stattext.h>
 #include <wx/toplevel.h>
 
+namespace sealer {
+
 namespace {
 
 // The program's icon as its main window carries it, at about `size`.
@@ -80,3 +82,5 @@ void CAboutDlg::OnCharHook(wxKeyEvent& event)
     if (event.GetKeyCode() == WXK_F1 || event.GetKeyCode() == WXK_HELP) return;
     event.Skip();
 }
+
+}  // namespace sealer

@@ -9,6 +9,8 @@ class wxKeyEvent;
 class wxStaticBitmap;
 class wxStaticText;
 
+namespace sealer {
+
 class CAboutDlg : public wxDialog {
 public:
     explicit CAboutDlg(wxWindow* parent = nullptr);
@@ -26,3 +28,5 @@ private:
     wxStaticText* m_productLine = nullptr;
     wxButton* m_okButton = nullptr;
 };
+
+}  // namespace sealer

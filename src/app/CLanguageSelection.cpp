@@ -12,6 +12,8 @@
 #include <wx/msgdlg.h>
 #include <wx/statbox.h>
 
+namespace sealer {
+
 namespace {
 
 constexpr const char* kCaption = "Language Selection";
@@ -181,3 +183,5 @@ void CLanguageSelection::OnClose(wxCloseEvent&)
 {
     OnCancel();
 }
+
+}  // namespace sealer

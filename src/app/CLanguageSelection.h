@@ -17,6 +17,8 @@ class wxKeyEvent;
 class wxInitDialogEvent;
 class wxCloseEvent;
 
+namespace sealer {
+
 // Control identifiers of the language dialog.
 namespace LanguageDialogId {
 inline constexpr int LanguageCombo = 1020;
@@ -81,3 +83,5 @@ private:
     wxStaticBox* m_group = nullptr;
     wxComboBox* m_combo = nullptr;
 };
+
+}  // namespace sealer

@@ -12,10 +12,13 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #ifdef __WXGTK__
 #include <libintl.h>
 #endif
+
+namespace sealer {
 
 void UseToolkitLanguage(const std::string& sectionTag)
 {
@@ -44,8 +47,6 @@ void UseToolkitLanguage(const std::string& sectionTag)
     ::textdomain(::textdomain(nullptr));
 #endif
 }
-
-#include <filesystem>
 
 std::vector<std::string> FilesFromArguments(int argc, char** argv)
 {
@@ -87,3 +88,5 @@ bool CMorvaneSealerApp::InitInstance()
     SetTopWindow(nullptr);
     return false;
 }
+
+}  // namespace sealer

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace sealer {
+
 // The files named on the command line: every argument after the program's
 // name, as bytes, made absolute against the current directory.
 std::vector<std::string> FilesFromArguments(int argc, char** argv);
@@ -28,10 +30,10 @@ private:
     std::vector<std::string> m_startFiles;
 };
 
-wxDECLARE_APP(CMorvaneSealerApp);
-
 // Makes the toolkit's own texts (stock buttons, message boxes, file chooser)
 // speak the language of a section tag of the translation file, from the
 // toolkit's installed catalogues; English where the tag is English or no
 // catalogue of that language is installed. Dialogs made afterwards follow it.
 void UseToolkitLanguage(const std::string& sectionTag);
+
+}  // namespace sealer

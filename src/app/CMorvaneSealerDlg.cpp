@@ -27,6 +27,8 @@
 #include <dlfcn.h>
 #endif
 
+namespace sealer {
+
 // ---------------------------------------------------------------------------
 
 CInfoText::CInfoText(wxWindow* parent, int id, const wxString& label, const wxPoint& pos,
@@ -860,3 +862,5 @@ void CMorvaneSealerDlg::OnCloseWindow(wxCloseEvent& event)
     if (event.CanVeto()) event.Veto();
     OnClose();
 }
+
+}  // namespace sealer

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace sealer {
+
 class FileError;
 class DialogFrontEnd;
 
@@ -210,3 +212,5 @@ private:
 
     friend class DialogFrontEnd;
 };
+
+}  // namespace sealer

@@ -14,6 +14,8 @@
 #include <dlfcn.h>
 #endif
 
+namespace sealer {
+
 namespace {
 
 constexpr const char* kCaption = "Qelvonbox Morvane Sealer";
@@ -241,3 +243,5 @@ void CPassword::ShowMessage(const wxString& text, const wxString& caption, long 
     wxMessageDialog box(this, text, caption, style);
     box.ShowModal();
 }
+
+}  // namespace sealer

@@ -16,6 +16,8 @@ class wxHelpEvent;
 class wxInitDialogEvent;
 class wxCloseEvent;
 
+namespace sealer {
+
 // Control identifiers of the password dialog.
 namespace PasswordId {
 inline constexpr int PasswordEdit = 1008;
@@ -88,3 +90,5 @@ private:
     wxStaticText* m_secondLabel = nullptr;
     wxStaticText* m_fileLine = nullptr;
 };
+
+}  // namespace sealer

@@ -11,6 +11,8 @@
 #include <condition_variable>
 #include <mutex>
 
+namespace sealer {
+
 namespace {
 
 // A path as shown: bytes that are no UTF-8 written as \xNN.
@@ -258,3 +260,5 @@ void DialogFrontEnd::FileFinished(size_t index, FileOutcome outcome)
         if (row != wxNOT_FOUND) m_dlg.FileList->DeleteItem(row);
     });
 }
+
+}  // namespace sealer

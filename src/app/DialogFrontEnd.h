@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+namespace sealer {
+
 class CMorvaneSealerDlg;
 
 class DialogFrontEnd : public BatchFrontEnd {
@@ -85,3 +87,5 @@ private:
     std::string m_fileInfo;
     std::string m_shownProgress;
 };
+
+}  // namespace sealer

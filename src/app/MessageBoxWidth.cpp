@@ -4,6 +4,8 @@
 #include <dlfcn.h>
 #endif
 
+namespace sealer {
+
 int WidthForTitle(int titleWidth)
 {
     // Window managers draw titles a little larger than the dialog's text,
@@ -89,3 +91,5 @@ void FitMessageBoxesToTheirTitles()
 #else
 void FitMessageBoxesToTheirTitles() {}
 #endif
+
+}  // namespace sealer

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace sealer {
+
 // Message boxes as wide as their title needs: the toolkit sizes a message box
 // by its text alone, and the window manager cuts a title wider than the box.
 
@@ -9,3 +12,5 @@ void FitMessageBoxesToTheirTitles();
 
 // The width a window needs to show `titleWidth` pixels of title in its title bar.
 int WidthForTitle(int titleWidth);
+
+}  // namespace sealer

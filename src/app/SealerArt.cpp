@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+namespace sealer {
+
 namespace {
 
 struct EmbeddedPicture {
@@ -82,3 +84,5 @@ wxIconBundle IconBundle()
 }
 
 }  // namespace SealerArt
+
+}  // namespace sealer

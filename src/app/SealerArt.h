@@ -5,6 +5,8 @@
 #include <wx/artprov.h>
 #include <wx/iconbndl.h>
 
+namespace sealer {
+
 namespace SealerArt {
 // Program icon (16, 32, 48 and 128 pixels).
 inline const wxArtID Icon = "sealer-icon";
@@ -31,3 +33,5 @@ wxBitmap Get(const wxArtID& id, int size = 0);
 // Every size of the program icon, for a window's icon bundle.
 wxIconBundle IconBundle();
 }  // namespace SealerArt
+
+}  // namespace sealer

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace sealer {
+
 wxString ToWx(const std::string& text)
 {
     wxString result = wxString::FromUTF8(text.data(), text.size());
@@ -77,3 +79,5 @@ void WidenForTexts(wxWindow* dialog, std::initializer_list<wxWindow*> texts,
                       centred->GetPosition().y);
     }
 }
+
+}  // namespace sealer

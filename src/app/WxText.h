@@ -8,6 +8,8 @@
 #include <initializer_list>
 #include <string>
 
+namespace sealer {
+
 // Converts between the program's UTF-8 texts and wx strings. A text that is
 // not valid UTF-8 (an 8-bit translation file) is read as Latin-1, byte for
 // byte, rather than shown as nothing.
@@ -31,3 +33,5 @@ int NeededWidth(wxWindow* control);
 // `stretch` widen with it and `centred` stays in the middle.
 void WidenForTexts(wxWindow* dialog, std::initializer_list<wxWindow*> texts,
                    std::initializer_list<wxWindow*> stretch, wxWindow* centred);
+
+}  // namespace sealer

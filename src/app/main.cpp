@@ -3,6 +3,8 @@
 
 #include "app/CMorvaneSealerApp.h"
 
+using namespace sealer;
+
 wxIMPLEMENT_APP_NO_MAIN(CMorvaneSealerApp);
 
 int main(int argc, char** argv)

@@ -12,6 +12,8 @@
 
 #include <unistd.h>
 
+namespace sealer {
+
 namespace {
 
 void Err(const std::string& text)
@@ -158,7 +160,7 @@ bool CliFrontEnd::ReadPasswordFromFd(std::string& password)
 
 bool CliFrontEnd::ReadPasswordFromTerminal(const std::string& prompt, std::string& password)
 {
-    return PasswordWasRead(::ReadPasswordFromTerminal(prompt, password), std::nullopt);
+    return PasswordWasRead(sealer::ReadPasswordFromTerminal(prompt, password), std::nullopt);
 }
 
 void CliFrontEnd::FileStarted(size_t index, BatchKind)
@@ -187,3 +189,5 @@ void CliFrontEnd::ClearProgressLine()
     Err("\r\033[K");
     m_lineShown = false;
 }
+
+}  // namespace sealer

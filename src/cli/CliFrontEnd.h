@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace sealer {
+
 class CliFrontEnd : public BatchFrontEnd {
 public:
     struct Settings {
@@ -64,3 +66,5 @@ private:
     std::optional<std::string> m_password;
     bool m_refused = false;
 };
+
+}  // namespace sealer

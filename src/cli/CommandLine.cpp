@@ -8,6 +8,8 @@
 #include <optional>
 #include <utility>
 
+namespace sealer {
+
 namespace {
 
 std::optional<CipherMethod> ParseMethod(const std::string& text)
@@ -236,3 +238,5 @@ std::string HelpText(const TextLookup& text, const std::string& configPath, size
     help += "\n" + WrapText(text(TextId::CliExitParagraph), width, 0);
     return help;
 }
+
+}  // namespace sealer

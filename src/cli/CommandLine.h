@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+namespace sealer {
+
 inline constexpr const char* kCliProgramName = "morvane-sealer-cli";
 
 enum class CliAction { Help, Version, Encrypt, Decrypt };
@@ -43,3 +45,5 @@ std::string HelpText(const TextLookup& text, const std::string& configPath, size
 // with `head` (a table's left column).
 std::string WrapText(const std::string& paragraph, size_t width, size_t indent,
                      const std::string& head = {});
+
+}  // namespace sealer

@@ -11,6 +11,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+namespace sealer {
+
 void ReservePasswordDescriptor(int fd)
 {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) return;
@@ -77,3 +79,5 @@ PasswordRead ReadPasswordFromTerminal(const std::string& prompt, std::string& pa
     ::close(tty);
     return result;
 }
+
+}  // namespace sealer

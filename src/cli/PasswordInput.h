@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string>
 
+namespace sealer {
+
 // Characters read before the line end; a longer line is refused unread.
 inline constexpr size_t kPasswordReadLimit = 128;
 
@@ -40,3 +42,5 @@ PasswordRead ReadPasswordLine(int fd, std::string& password);
 // ends the process; input left after a refused line is discarded so that the
 // shell does not receive it.
 PasswordRead ReadPasswordFromTerminal(const std::string& prompt, std::string& password);
+
+}  // namespace sealer

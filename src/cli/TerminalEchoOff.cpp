@@ -2,6 +2,8 @@
 
 #include <termios.h>
 
+namespace sealer {
+
 namespace {
 
 // What the handler needs; set before the handler is installed.
@@ -49,3 +51,5 @@ TerminalEchoOff::~TerminalEchoOff()
         if (m_replaced[i]) ::sigaction(kSignals[i], &m_previous[i], nullptr);
     g_tty = -1;
 }
+
+}  // namespace sealer

@@ -7,6 +7,8 @@
 #include <csignal>
 #include <iterator>
 
+namespace sealer {
+
 class TerminalEchoOff {
 public:
     explicit TerminalEchoOff(int tty);
@@ -21,3 +23,5 @@ private:
     struct sigaction m_previous[std::size(kSignals)] = {};
     bool m_replaced[std::size(kSignals)] = {};
 };
+
+}  // namespace sealer

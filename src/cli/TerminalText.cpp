@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace sealer {
+
 namespace {
 
 // Length of the valid UTF-8 sequence that starts at `at`, 0 when none does
@@ -88,3 +90,5 @@ std::string EscapedText(std::string_view text)
     for (size_t at = 0; at < text.size();) at += AppendEscaped(out, text, at);
     return out;
 }
+
+}  // namespace sealer

@@ -6,8 +6,12 @@
 #include <string>
 #include <string_view>
 
+namespace sealer {
+
 // `text` with every control character (bytes below 0x20, 0x7f and the C1
 // controls U+0080..U+009F), every byte that is not part of valid UTF-8 and the
 // backslash written as an escape: \n, \r, \t, \\ or \xHH. Printable text,
 // non-ASCII letters included, stays as it is.
 std::string EscapedText(std::string_view text);
+
+}  // namespace sealer

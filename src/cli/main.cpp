@@ -21,6 +21,8 @@
 
 #include <unistd.h>
 
+using namespace sealer;
+
 namespace {
 
 constexpr int kAllDone = 0;

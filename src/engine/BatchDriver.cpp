@@ -12,6 +12,8 @@
 #include <set>
 #include <utility>
 
+namespace sealer {
+
 namespace {
 
 class Batch {
@@ -162,3 +164,5 @@ BatchOutcome RunDecryptBatch(BatchFrontEnd& ui, const std::vector<std::string>& 
 {
     return Batch(ui, files, options).RunDecrypt();
 }
+
+}  // namespace sealer

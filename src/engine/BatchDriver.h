@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace sealer {
+
 class FileSystem;
 
 struct BatchOutcome {
@@ -30,3 +32,5 @@ BatchOutcome RunEncryptBatch(BatchFrontEnd& ui, const std::vector<std::string>& 
                              CipherMethod method, const BatchOptions& options = {});
 BatchOutcome RunDecryptBatch(BatchFrontEnd& ui, const std::vector<std::string>& files,
                              const BatchOptions& options = {});
+
+}  // namespace sealer

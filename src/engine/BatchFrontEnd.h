@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <string>
 
+namespace sealer {
+
 enum class BatchKind { Encrypt, Decrypt };
 
 // What the work on one file is busy with, for the progress display.
@@ -67,3 +69,5 @@ public:
     // message is shown.
     virtual bool StopRequested() { return false; }
 };
+
+}  // namespace sealer

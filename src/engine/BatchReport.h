@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+namespace sealer {
+
 enum class ReportCode {
     // The batch cannot start.
     EncryptEmptyList,
@@ -54,3 +56,5 @@ struct BatchReport {
     uint64_t actual = 0;
     std::string detail;  // English detail for logs and tests; never shown alone
 };
+
+}  // namespace sealer

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace sealer {
+
 namespace {
 
 constexpr size_t kAes = 16;
@@ -144,3 +146,5 @@ void BlockCfbAes::ProcessOne(const uint8_t* in, uint8_t* out, size_t size, bool 
     }
     std::memset(keystream, 0, sizeof keystream);
 }
+
+}  // namespace sealer

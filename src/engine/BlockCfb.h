@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace sealer {
+
 class BlockCfbAes {
 public:
     static constexpr size_t kBlockSize = 100;
@@ -43,3 +45,5 @@ private:
     CryptoPP::SecByteBlock m_keystream;       // kLanes * 96
     CryptoPP::SecByteBlock m_gathered;        // kLanes * 96
 };
+
+}  // namespace sealer

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace sealer {
+
 std::string PadAesPassword(std::string_view password)
 {
     if (password.size() >= kMinAesPasswordSize || password.empty()) return std::string(password);
@@ -345,3 +347,5 @@ std::unique_ptr<BodyTransform> MakeBodyTransform(CipherMethod method, Direction 
     }
     return nullptr;
 }
+
+}  // namespace sealer

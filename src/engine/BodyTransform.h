@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+namespace sealer {
+
 enum class Direction { Encrypt, Decrypt };
 
 inline constexpr size_t kMinAesPasswordSize = 32;
@@ -53,3 +55,5 @@ public:
 // method given an empty password yields a transform that is not Ok().
 std::unique_ptr<BodyTransform> MakeBodyTransform(CipherMethod method, Direction direction,
                                                  std::string_view password);
+
+}  // namespace sealer

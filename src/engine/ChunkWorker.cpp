@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace sealer {
+
 ChunkWorker::~ChunkWorker()
 {
     if (!m_thread.joinable()) return;
@@ -52,3 +54,5 @@ void ChunkWorker::Loop()
         m_changed.notify_all();
     }
 }
+
+}  // namespace sealer

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <thread>
 
+namespace sealer {
+
 class ChunkWorker {
 public:
     ChunkWorker() = default;
@@ -33,3 +35,5 @@ private:
     std::exception_ptr m_error;
     std::thread m_thread;
 };
+
+}  // namespace sealer

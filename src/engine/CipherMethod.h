@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+namespace sealer {
+
 enum class CipherMethod : int {
     Hex = 0,
     Shift3 = 1,
@@ -59,3 +61,5 @@ constexpr std::string_view MethodName(CipherMethod method)
     }
     return "?";
 }
+
+}  // namespace sealer

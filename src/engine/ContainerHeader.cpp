@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+namespace sealer {
+
 namespace {
 
 int SignedByte(uint8_t value)
@@ -83,3 +85,5 @@ HeaderParseResult ParseContainerHeader(const uint8_t* data, size_t size)
     result.status = HeaderStatus::Ok;
     return result;
 }
+
+}  // namespace sealer

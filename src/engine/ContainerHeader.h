@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <string>
 
+namespace sealer {
+
 inline constexpr char ContainerMagic[] = "Qelvonbox Morvane SealeR";
 inline constexpr char OlderContainerMagic[] = "Qelvonbox Morvane Sealer";
 inline constexpr size_t kMagicSize = 24;
@@ -63,3 +65,5 @@ struct HeaderParseResult {
 // combination is a damaged header (one flipped bit must not turn a password
 // method into one that asks for nothing).
 HeaderParseResult ParseContainerHeader(const uint8_t* data, size_t size);
+
+}  // namespace sealer

@@ -3,6 +3,8 @@
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
+namespace sealer {
+
 struct ContentHash::State {
     XXH3_state_t state;
 };
@@ -27,3 +29,5 @@ ContentHash::Digest ContentHash::Final() const
     const XXH128_hash_t h = XXH3_128bits_digest(&m_state->state);
     return Digest{h.low64, h.high64, m_length};
 }
+
+}  // namespace sealer

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace sealer {
+
 class ContentHash {
 public:
     ContentHash();
@@ -29,3 +31,5 @@ private:
     std::unique_ptr<State> m_state;
     uint64_t m_length = 0;
 };
+
+}  // namespace sealer

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <exception>
 
+namespace sealer {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -635,3 +637,5 @@ FileResult DecryptOneFile(BatchContext& context, size_t index, const std::string
 {
     return Transaction(context, index, path).Run(BatchKind::Decrypt, CipherMethod::Hex);
 }
+
+}  // namespace sealer

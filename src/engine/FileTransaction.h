@@ -25,6 +25,8 @@
 #include <optional>
 #include <string>
 
+namespace sealer {
+
 // What the batch lends each file's work: the front end, the files, buffers
 // that live as long as the batch, and what it knows of the list.
 struct BatchContext {
@@ -91,3 +93,5 @@ struct FileResult {
 FileResult EncryptOneFile(BatchContext& context, size_t index, const std::string& path,
                           CipherMethod method);
 FileResult DecryptOneFile(BatchContext& context, size_t index, const std::string& path);
+
+}  // namespace sealer

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+namespace sealer {
+
 namespace {
 
 constexpr int kRange = 128;  // both values stay in 0..127
@@ -102,3 +104,5 @@ bool PasswordMatchesHeader(const ContainerHeader& header, std::string_view passw
     if (!header.IsOlder() && digest.digestA != header.digestA) return false;
     return true;
 }
+
+}  // namespace sealer

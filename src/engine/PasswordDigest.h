@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+namespace sealer {
+
 struct ContainerHeader;
 
 struct PasswordDigest {
@@ -20,3 +22,5 @@ PasswordDigest ComputePasswordDigest(std::string_view password);
 // The check made before decrypting a container of a password method: digestA
 // (not for an older container), digestB and the length must all match.
 bool PasswordMatchesHeader(const ContainerHeader& header, std::string_view password);
+
+}  // namespace sealer

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace sealer {
+
 std::vector<int> PasswordRuleViolations(std::string_view entry, std::string_view repeat,
                                         bool twoFields)
 {
@@ -15,3 +17,5 @@ std::vector<int> PasswordRuleViolations(std::string_view entry, std::string_view
     }
     return broken;
 }
+
+}  // namespace sealer

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace sealer {
+
 inline constexpr size_t kMinPasswordLength = 6;
 inline constexpr size_t kMaxPasswordLength = 127;
 
@@ -24,3 +26,5 @@ constexpr bool IsPasswordCharacter(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
+
+}  // namespace sealer

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace sealer {
+
 static_assert(kSealedKeySize == crypto_secretstream_xchacha20poly1305_KEYBYTES);
 static_assert(kSealedSaltSize == crypto_pwhash_SALTBYTES);
 static_assert(kSealedStreamHeaderSize == crypto_secretstream_xchacha20poly1305_HEADERBYTES);
@@ -451,3 +453,5 @@ std::unique_ptr<BodyTransform> MakeSealedDecryptor(const SealedKey& key, const S
 {
     return std::make_unique<SealedDecryptor>(key, header);
 }
+
+}  // namespace sealer

@@ -31,6 +31,8 @@
 #include <string>
 #include <string_view>
 
+namespace sealer {
+
 inline constexpr int kSealedMethodNumber = 6;
 inline constexpr size_t kSealedHeaderSize = 96;
 inline constexpr size_t kSealedHeaderTailSize = kSealedHeaderSize - kHeaderSize;  // bytes 30..95
@@ -203,3 +205,5 @@ std::unique_ptr<BodyTransform> MakeSealedEncryptorWithFixedStreamHeader(
 // returned before that is then not to be used.
 std::unique_ptr<BodyTransform> MakeSealedDecryptor(const SealedKey& key,
                                                    const SealedHeader& header);
+
+}  // namespace sealer

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+namespace sealer {
+
 inline void WipeBytes(void* data, size_t size)
 {
     volatile unsigned char* p = static_cast<volatile unsigned char*>(data);
@@ -17,3 +19,5 @@ inline void WipeString(std::string& text)
     WipeBytes(text.data(), text.size());
     text.clear();
 }
+
+}  // namespace sealer

@@ -1,5 +1,7 @@
 #include "i18n/BuiltInTexts.h"
 
+namespace sealer {
+
 // The [1033] section of data/MorvaneSealertrl.ini, record for record, written
 // by scripts/make-builtin-texts.py (a test holds the two equal).
 // clang-format off
@@ -152,3 +154,5 @@ const std::vector<TranslationEntry>& BuiltInEnglishTexts()
     return texts;
 }
 // clang-format on
+
+}  // namespace sealer

@@ -6,4 +6,8 @@
 
 #include <vector>
 
+namespace sealer {
+
 const std::vector<TranslationEntry>& BuiltInEnglishTexts();
+
+}  // namespace sealer

@@ -6,6 +6,8 @@
 #include "sys/FileError.h"
 #include "sys/TextFile.h"
 
+namespace sealer {
+
 namespace {
 
 constexpr const char* kSystemLanguage = "[----]";
@@ -103,3 +105,5 @@ std::string CTranslation::ReasonText(const FileError& error) const
         error.status(), [this](int number) { return GetText(number); },
         LocaleForSection(m_strSection));
 }
+
+}  // namespace sealer

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace sealer {
+
 struct TranslationEntry {
     int number = 0;
     std::string text;
@@ -48,3 +50,5 @@ private:
     std::vector<TranslationEntry> m_entries;  // file order
     std::string m_strSection;
 };
+
+}  // namespace sealer

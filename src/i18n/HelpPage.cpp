@@ -6,6 +6,8 @@
 #include <string_view>
 #include <system_error>
 
+namespace sealer {
+
 namespace {
 
 struct SectionPage {
@@ -35,3 +37,5 @@ std::string HelpPagePath(const std::string& programDir, const std::string& secti
     }
     return dir + std::string(kEnglishPage);
 }
+
+}  // namespace sealer

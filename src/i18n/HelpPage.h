@@ -3,8 +3,12 @@
 
 #include <string>
 
+namespace sealer {
+
 // The help page for a language section in the program directory: the page
 // of that language ("help-de.html" for "[1031]", named by the language's
 // two-letter code), or the English "help.html" when the section has no page
 // of its own or its page is missing.
 std::string HelpPagePath(const std::string& programDir, const std::string& section);
+
+}  // namespace sealer

@@ -5,6 +5,8 @@
 #include "sys/PowerClass.h"
 #include "sys/TextFile.h"
 
+namespace sealer {
+
 std::string TranslationFilePath(PowerClass& power)
 {
     const std::string productId = power.ReadConfigValue("Product ID");
@@ -50,3 +52,5 @@ std::string LanguageTagForName(const std::vector<LanguageInfo>& languages, const
         if (info.name == name) result = info.tag;
     return result;
 }
+
+}  // namespace sealer

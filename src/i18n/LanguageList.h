@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace sealer {
+
 class PowerClass;
 
 struct LanguageInfo {
@@ -35,3 +37,5 @@ std::string LanguageNameForTag(const std::vector<LanguageInfo>& languages, const
 // last such section wins. `fallback` when none does.
 std::string LanguageTagForName(const std::vector<LanguageInfo>& languages, const std::string& name,
                                const std::string& fallback);
+
+}  // namespace sealer

@@ -6,6 +6,8 @@
 #include <clocale>
 #include <cstring>
 
+namespace sealer {
+
 std::string FillPlaceholders(
     std::string_view text,
     std::initializer_list<std::pair<std::string_view, std::string_view>> values)
@@ -252,3 +254,5 @@ std::string ReplaceQuestion(const std::string& target, const TextLookup& text,
 {
     return showPath(target) + "\n\n" + text(TextId::ConfirmReplace);
 }
+
+}  // namespace sealer

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <utility>
 
+namespace sealer {
+
 // Texts by number from the catalogue of the chosen language.
 using TextLookup = std::function<std::string(int)>;
 
@@ -50,3 +52,5 @@ std::string LocaleForSection(const std::string& sectionTag);
 // gives "de_DE"), for the toolkit's own catalogues; empty for English and
 // unknown tags.
 std::string LanguageForSection(const std::string& sectionTag);
+
+}  // namespace sealer

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace sealer {
+
 // Every text number the program asks the translation catalogue for.
 
 namespace TextId {
@@ -327,3 +330,5 @@ inline constexpr int All[] = {1,
                               PhaseChecking,
                               PhaseProgress};
 }  // namespace TextId
+
+}  // namespace sealer

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace sealer {
+
 FileError::FileError(Status status)
     : std::runtime_error(status.ToString()), m_status(std::move(status))
 {
@@ -16,3 +18,5 @@ FileError::FileError(std::string path, Cause cause, std::string detail)
     : FileError(Status::Failure(Status::Op::Read, std::move(path), cause, std::move(detail)))
 {
 }
+
+}  // namespace sealer

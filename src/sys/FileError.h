@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace sealer {
+
 class FileError : public std::runtime_error {
 public:
     using Cause = Status::Reason;
@@ -35,3 +37,5 @@ class InvalidArgumentError : public std::invalid_argument {
 public:
     using std::invalid_argument::invalid_argument;
 };
+
+}  // namespace sealer

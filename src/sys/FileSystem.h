@@ -13,6 +13,8 @@
 #include <functional>
 #include <string>
 
+namespace sealer {
+
 enum class FileKind { Regular, Directory, SymbolicLink, Fifo, Device, Socket, Other };
 
 // Which file an entry is, and whether it changed.
@@ -165,3 +167,5 @@ bool IsHiddenNewFileName(const std::string& name);
 // Directory part of a path ("." when it has none) and the name after it.
 std::string DirectoryOf(const std::string& path);
 std::string NameOf(const std::string& path);
+
+}  // namespace sealer

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <mutex>
 
+namespace sealer {
+
 namespace platform {
 namespace {
 
@@ -56,3 +58,5 @@ std::string ConfigFilePath(const std::string& programDir)
 }
 
 }  // namespace platform
+
+}  // namespace sealer

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace sealer {
+
 namespace platform {
 
 // Directory separator of this platform as a string ("/" or "\\").
@@ -34,3 +36,5 @@ std::string ConfigFilePath(const std::string& programDir);
 bool OpenWithDesktop(const std::string& target);
 
 }  // namespace platform
+
+}  // namespace sealer

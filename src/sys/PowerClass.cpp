@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+namespace sealer {
+
 namespace {
 
 constexpr const char* kKeyNotFound = "Registry key was not found :-( ";
@@ -228,3 +230,5 @@ int PowerClass::HexToInt(std::string_view text)
 {
     return DigitsToInt<16>(text, "0123456789abcdef");
 }
+
+}  // namespace sealer

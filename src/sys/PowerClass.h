@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace sealer {
+
 class PowerClass {
 public:
     // Registry key path for the next registry call; callers set it first.
@@ -55,3 +57,5 @@ private:
     // The content of config.ini; throws FileError when it is empty.
     std::string ReadConfig();
 };
+
+}  // namespace sealer

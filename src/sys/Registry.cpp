@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+namespace sealer {
+
 namespace {
 
 std::atomic<RegistryBackend*> g_backend{nullptr};
@@ -18,3 +20,5 @@ void SetRegistryBackend(RegistryBackend* backend)
 {
     g_backend.store(backend);
 }
+
+}  // namespace sealer

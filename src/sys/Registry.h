@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace sealer {
+
 enum class RegistryRoot { ClassesRoot, CurrentUser, LocalMachine };
 
 enum class RegistryType { String, ExpandString, MultiString, Dword, Binary, Other };
@@ -36,3 +38,5 @@ RegistryBackend& SystemRegistry();
 // restores the platform's own.
 RegistryBackend& CurrentRegistry();
 void SetRegistryBackend(RegistryBackend* backend);
+
+}  // namespace sealer

@@ -1,5 +1,7 @@
 #include "sys/Status.h"
 
+namespace sealer {
+
 std::string Status::ReasonText() const
 {
     switch (m_reason) {
@@ -45,3 +47,5 @@ std::string Status::ToString() const
 {
     return ok() ? "OK" : m_path + ": " + ReasonText();
 }
+
+}  // namespace sealer

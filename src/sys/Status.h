@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace sealer {
+
 class Status {
 public:
     // What was being done when it failed.
@@ -92,3 +94,5 @@ private:
 
 // The system's description of an error number, in English.
 std::string SystemErrorText(int error);
+
+}  // namespace sealer

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string_view>
 
+namespace sealer {
+
 namespace platform {
 namespace {
 
@@ -118,3 +120,5 @@ std::string LanguageIdForLocale(const std::string& locale)
 }
 
 }  // namespace platform
+
+}  // namespace sealer

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace sealer {
+
 namespace platform {
 
 // The user's locale name from LC_ALL, LC_MESSAGES or LANG (the first that is
@@ -16,3 +18,5 @@ std::string UserLocale();
 std::string LanguageIdForLocale(const std::string& locale);
 
 }  // namespace platform
+
+}  // namespace sealer

@@ -2,6 +2,8 @@
 
 #include "sys/FileError.h"
 
+namespace sealer {
+
 namespace textfile {
 
 std::string ReadText(const std::string& path)
@@ -42,3 +44,5 @@ bool LineReader::Next(std::string_view& line)
 }
 
 }  // namespace textfile
+
+}  // namespace sealer

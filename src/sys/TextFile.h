@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace sealer {
+
 namespace textfile {
 
 // The largest file the readers take. Both files are a few kilobytes; the bound
@@ -48,3 +50,5 @@ const char* LineEnd();
 void ReplaceContent(const std::string& path, const std::string& content);
 
 }  // namespace textfile
+
+}  // namespace sealer

@@ -12,6 +12,8 @@
 
 #include <filesystem>
 
+using namespace sealer;
+
 namespace {
 
 // Above zero while a RealModalDialogs lives.

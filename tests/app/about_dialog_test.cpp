@@ -8,6 +8,8 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
+using namespace sealer;
+
 TEST(AboutDialog, ShowsTheProductNameAndVersionAndEndsWithOk)
 {
     CAboutDlg about;

@@ -14,6 +14,8 @@
 #include <functional>
 #include <vector>
 
+using namespace sealer;
+
 namespace {
 
 const char* const kConfig =

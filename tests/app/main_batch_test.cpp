@@ -8,6 +8,8 @@
 
 #include <filesystem>
 
+using namespace sealer;
+
 namespace fs = std::filesystem;
 
 class MainBatchTest : public MainWindowTest {

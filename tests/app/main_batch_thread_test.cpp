@@ -16,6 +16,8 @@
 #include <fstream>
 #include <thread>
 
+using namespace sealer;
+
 namespace fs = std::filesystem;
 
 namespace {

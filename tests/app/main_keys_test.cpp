@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+using namespace sealer;
+
 namespace {
 
 // Runs the window modally and, once its list shows on the screen, moves the

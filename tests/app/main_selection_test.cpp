@@ -4,6 +4,8 @@
 
 #include <wx/uiaction.h>
 
+using namespace sealer;
+
 namespace {
 
 // The screen point a user clicks to pick `row` of `list`.

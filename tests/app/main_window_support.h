@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+using namespace sealer;
+
 inline const char* kPolicyKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
 inline const char* kMarkerKeys[] = {"Software\\Qelvo\\Qelvonbox Kestrel Deck",
                                     "Software\\Qelvo\\Qelvonbox Harrow Panel"};

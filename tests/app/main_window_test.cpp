@@ -12,6 +12,8 @@
 
 #include <filesystem>
 
+using namespace sealer;
+
 namespace fs = std::filesystem;
 
 // ---------------------------------------------------------------------------

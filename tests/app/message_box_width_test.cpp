@@ -8,6 +8,8 @@
 
 #include <dlfcn.h>
 
+using namespace sealer;
+
 namespace {
 
 template <typename F>

@@ -18,6 +18,8 @@
 #include <functional>
 #include <vector>
 
+using namespace sealer;
+
 namespace {
 
 const char* const kConfig =

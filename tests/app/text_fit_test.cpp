@@ -15,6 +15,8 @@
 
 #include <fstream>
 
+using namespace sealer;
+
 namespace {
 
 // The section tags of the shipped translation file, in file order.

@@ -9,6 +9,8 @@
 #include <dlfcn.h>
 #include <chrono>
 
+using namespace sealer;
+
 namespace {
 
 // GTK, reached through the library that wx has loaded.

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+using namespace sealer;
+
 namespace fs = std::filesystem;
 
 void Cli::SetUp()

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+using namespace sealer;
+
 using testsupport::ChildProcess;
 using testsupport::ChildResult;
 using testsupport::Pattern;

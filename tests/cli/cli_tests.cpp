@@ -22,6 +22,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+using namespace sealer;
+
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 

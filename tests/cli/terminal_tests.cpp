@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <string>
 
+using namespace sealer;
+
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;

@@ -7,6 +7,8 @@
 
 #include <string>
 
+using namespace sealer;
+
 namespace {
 
 TEST(TerminalText, ControlCharactersAndBrokenUtf8AreEscaped)

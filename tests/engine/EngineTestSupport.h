@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+using namespace sealer;
+
 using Bytes = std::vector<uint8_t>;
 
 inline Bytes FromHex(std::string_view hex)

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+using namespace sealer;
+
 inline constexpr char kSamplePassword[] = "Sample2024pass";
 // The cheapest parameters a reader accepts, so that the tests stay quick.
 inline constexpr SealedKdfParams kSampleParams{1, 8192};

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+using namespace sealer;
+
 inline constexpr size_t kSealedChunkOnDisk = kSealedChunkSize + kSealedChunkOverhead;
 
 // The size of the container of a plain file of `plainSize` bytes.

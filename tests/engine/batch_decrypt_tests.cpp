@@ -10,6 +10,8 @@
 
 #include <map>
 
+using namespace sealer;
+
 using namespace batchtest;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace sealer;
+
 using namespace batchtest;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;

@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+using namespace sealer;
+
 using namespace batchtest;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;

@@ -12,6 +12,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+using namespace sealer;
+
 using namespace batchtest;
 
 namespace {

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+using namespace sealer;
+
 namespace batchtest {
 
 namespace fs = std::filesystem;

@@ -8,6 +8,8 @@
 
 #include <fstream>
 
+using namespace sealer;
+
 namespace {
 
 struct KnownBody {

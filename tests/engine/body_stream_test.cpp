@@ -11,6 +11,8 @@
 
 #include <random>
 
+using namespace sealer;
+
 namespace {
 
 const CipherMethod kAllMethods[] = {CipherMethod::Hex,       CipherMethod::Shift3,

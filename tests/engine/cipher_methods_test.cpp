@@ -4,6 +4,8 @@
 
 #include <string>
 
+using namespace sealer;
+
 namespace {
 
 TEST(HexMethod, EncodesCapitalDigitsHighNibbleFirst)

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using namespace sealer;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;

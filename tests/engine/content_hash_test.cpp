@@ -5,6 +5,8 @@
 #include <numeric>
 #include <vector>
 
+using namespace sealer;
+
 namespace {
 
 ContentHash::Digest HashInChunks(const std::vector<uint8_t>& data, size_t chunk)

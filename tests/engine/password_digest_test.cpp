@@ -10,6 +10,8 @@
 #include <random>
 #include <string>
 
+using namespace sealer;
+
 namespace {
 
 std::string RandomPassword(std::mt19937_64& rng, size_t length)

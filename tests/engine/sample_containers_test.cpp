@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string>
 
+using namespace sealer;
+
 using namespace batchtest;
 using ::testing::ElementsAre;
 

@@ -8,6 +8,8 @@
 
 #include <set>
 
+using namespace sealer;
+
 namespace {
 
 constexpr size_t C = kSealedChunkSize;

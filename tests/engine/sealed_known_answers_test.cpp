@@ -11,6 +11,8 @@
 #include <fstream>
 #include <iterator>
 
+using namespace sealer;
+
 namespace {
 
 Bytes ReadSample(size_t size)

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+using namespace sealer;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace sealer;
+
 namespace {
 
 using testsupport::WriteFile;

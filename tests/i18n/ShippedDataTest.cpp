@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+using namespace sealer;
+
 namespace fs = std::filesystem;
 
 namespace {

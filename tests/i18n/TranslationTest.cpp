@@ -11,6 +11,8 @@
 
 #include <filesystem>
 
+using namespace sealer;
+
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 using testsupport::FakeRegistry;

@@ -4,6 +4,8 @@
 #include "engine/ContainerHeader.h"
 #include "support/Files.h"
 
+using namespace sealer;
+
 namespace fs = std::filesystem;
 
 testsupport::ChildOptions ChildOf(const ToolRun& run)

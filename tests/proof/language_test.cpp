@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+using namespace sealer;
+
 namespace fs = std::filesystem;
 
 namespace {

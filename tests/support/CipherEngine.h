@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+using namespace sealer;
+
 inline constexpr int kPlainBlockSize = 100;  // AES block and Hex plain block
 inline constexpr int kHexPieceSize = 200;    // Hex characters of one full block
 

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+using namespace sealer;
+
 namespace testsupport {
 
 EnvScope::EnvScope(const char* name, const char* value) : m_name(name)

@@ -1,5 +1,7 @@
 #include "support/FakeRegistry.h"
 
+using namespace sealer;
+
 namespace testsupport {
 
 namespace {

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+using namespace sealer;
+
 namespace testsupport {
 
 class FakeRegistry : public RegistryBackend {

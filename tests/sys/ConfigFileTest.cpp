@@ -14,6 +14,8 @@
 #include <csignal>
 #include <filesystem>
 
+using namespace sealer;
+
 namespace fs = std::filesystem;
 using testsupport::ReadFile;
 using testsupport::WriteFile;

@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace sealer;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <regex>
 
+using namespace sealer;
+
 namespace fs = std::filesystem;
 using testsupport::ReadFile;
 using testsupport::TempDir;

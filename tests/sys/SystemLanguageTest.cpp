@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace sealer;
+
 namespace {
 
 using testsupport::EnvScope;

@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <regex>
 
+using namespace sealer;
+
 namespace fs = std::filesystem;
 using testsupport::ReadFile;
 using testsupport::TempDir;

@@ -19,6 +19,8 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+namespace sealer {
+
 namespace {
 
 // Hidden names of new files: fixed length whatever the final name is, so a
@@ -665,3 +667,5 @@ std::string NameOf(const std::string& path)
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
+
+}  // namespace sealer

@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace sealer {
+
 std::string SystemErrorText(int error)
 {
     // The C locale's descriptions, which stay English also where the window
@@ -92,3 +94,5 @@ bool OpenWithDesktop(const std::string& target)
 }
 
 }  // namespace platform
+
+}  // namespace sealer

@@ -2,6 +2,8 @@
 
 #include "sys/SystemLanguage.h"
 
+namespace sealer {
+
 namespace {
 
 // No registry here: every key is missing, except the system language, which
@@ -39,3 +41,5 @@ RegistryBackend& SystemRegistry()
     static LocaleRegistry registry;
     return registry;
 }
+
+}  // namespace sealer

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace sealer {
+
 namespace textfile {
 namespace {
 
@@ -112,3 +114,5 @@ void ReplaceContent(const std::string& path, const std::string& content)
 }
 
 }  // namespace textfile
+
+}  // namespace sealer

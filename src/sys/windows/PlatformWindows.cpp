@@ -8,6 +8,8 @@
 #include <shellapi.h>
 #include <windows.h>
 
+namespace sealer {
+
 std::string SystemErrorText(int error)
 {
     return std::strerror(error);
@@ -43,3 +45,5 @@ bool OpenWithDesktop(const std::string& target)
 }
 
 }  // namespace platform
+
+}  // namespace sealer

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+namespace sealer {
+
 namespace {
 
 HKEY RootHandle(RegistryRoot root)
@@ -93,3 +95,5 @@ RegistryBackend& SystemRegistry()
     static WindowsRegistry registry;
     return registry;
 }
+
+}  // namespace sealer

@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+namespace sealer {
+
 namespace textfile {
 namespace {
 
@@ -86,3 +88,5 @@ void ReplaceContent(const std::string& path, const std::string& content)
 }
 
 }  // namespace textfile
+
+}  // namespace sealer

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <fstream>
 
+using namespace sealer;
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
