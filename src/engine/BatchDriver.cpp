@@ -52,6 +52,7 @@ public:
         RunFiles(outcome, [&](size_t index) {
             return EncryptOneFile(m_context, index, m_list[index], method);
         });
+        FlushRemovals();
         // The closing message says every file was encrypted; after a file
         // was reported or kept it would not be true.
         if (!outcome.aborted && outcome.reported == 0 && outcome.skipped == 0)
@@ -70,6 +71,7 @@ public:
         m_ui.BatchStarted(BatchKind::Decrypt);
         RunFiles(outcome,
                  [&](size_t index) { return DecryptOneFile(m_context, index, m_list[index]); });
+        FlushRemovals();
         if (!outcome.aborted && outcome.reported == 0 && outcome.skipped == 0)
             Tell(ReportCode::DecryptDone);
         m_ui.BatchEnded(BatchKind::Decrypt);
@@ -77,6 +79,13 @@ public:
     }
 
 private:
+    // One flush per directory for the old files removed from it.
+    void FlushRemovals()
+    {
+        for (const Directory* dir : m_context.removedIn) m_context.files.SyncDirectory(*dir);
+        m_context.removedIn.clear();
+    }
+
     void Tell(ReportCode code)
     {
         BatchReport report;

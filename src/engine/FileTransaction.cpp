@@ -448,7 +448,7 @@ private:
                 return kept(ReportCode::SourceChanged, removed);
             return kept(ReportCode::RemoveFailed, removed);
         }
-        m_files.SyncDirectory(m_place.Dir());
+        m_ctx.removedIn.insert(&m_place.Dir());
         if (kind == BatchKind::Decrypt && !trashed) {
             report.code = ReportCode::TrashUnavailable;
             m_ui.Report(report);

@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace sealer {
@@ -56,6 +57,10 @@ struct BatchContext {
         return Status::Ok();
     }
     std::map<std::string, Directory> directories;
+    // Directories an old file was removed from; the batch flushes each once
+    // at its end, before its closing message (a removal that a crash undoes
+    // leaves the old file beside its complete new one, nothing lost).
+    std::set<const Directory*> removedIn;
 
     // True when `id` is a list entry after `index` that is still to come: a
     // file of that name is never replaced.

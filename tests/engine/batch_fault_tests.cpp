@@ -202,6 +202,31 @@ TEST_F(BatchLateFault, DirectorySyncFailureKeepsBothFiles)
     EXPECT_EQ(ui.reports[0].target, path + ".enc");
 }
 
+// Each new name is flushed before its old file is removed; the removals of a
+// directory are flushed once, after the last of them and before the closing
+// message claims the work done.
+TEST_F(BatchLateFault, RemovalsAreFlushedOncePerDirectoryBeforeTheClosingMessage)
+{
+    ui.rows = {dir.File("a"), dir.File("b"), dir.File("c")};
+    for (const std::string& row : ui.rows) WriteFile(row, "content of " + row);
+    size_t reportsAtLastFlush = 0;
+    files.beforeStep = [&](Step step) {
+        if (step == Step::SyncDirectory) reportsAtLastFlush = ui.reports.size();
+    };
+    const BatchOutcome outcome = Encrypt(ui, CipherMethod::Shift3, &files);
+    EXPECT_EQ(outcome.done, 3);
+
+    std::vector<Step> flow;
+    for (Step step : files.steps)
+        if (step == Step::SyncDirectory || step == Step::Remove || step == Step::Publish)
+            flow.push_back(step);
+    EXPECT_THAT(flow, ElementsAre(Step::Publish, Step::SyncDirectory, Step::Remove, Step::Publish,
+                                  Step::SyncDirectory, Step::Remove, Step::Publish,
+                                  Step::SyncDirectory, Step::Remove, Step::SyncDirectory));
+    EXPECT_EQ(reportsAtLastFlush, 0u);
+    EXPECT_THAT(ui.Codes(), ElementsAre(ReportCode::EncryptDone));
+}
+
 // The replaced file cannot be removed: that is told, the new file stays
 // complete, the batch goes on, and no closing message claims success.
 TEST_F(BatchLateFault, RemovalFailureIsReportedAndBatchGoesOn)
