@@ -7,8 +7,8 @@ can be redrawn anywhere:  python3 res/make_pictures.py
 Written pictures:
   icon-16.png icon-32.png icon-48.png icon-128.png   program icon
   banner-top.png (633 x 78), banner-bottom.png (633 x 77)
-  menu-language.png menu-about.png menu-open.png menu-save.png
-  menu-exit.png menu-key.png menu-help.png menu-website.png   (12 x 12)
+  menu-language.png menu-about.png menu-exit.png menu-help.png
+  menu-website.png   (12 x 12)
 """
 
 import math
@@ -284,36 +284,12 @@ def menu_about():
     return c.pixels()
 
 
-def menu_open():
-    c = menu_canvas()
-    c.polygon([(0.5, 2), (4.5, 2), (5.5, 3.2), (11, 3.2), (11, 10.5), (0.5, 10.5)], GOLD_DARK)
-    c.polygon([(2, 5), (11.8, 5), (10.5, 10.5), (0.5, 10.5)], GOLD)
-    return c.pixels()
-
-
-def menu_save():
-    c = menu_canvas()
-    c.rounded(0.8, 0.8, 11.2, 11.2, 1.2, NAVY)
-    c.rect(3, 0.8, 9, 4.2, WHITE)
-    c.rect(2.4, 6.6, 9.6, 11.2, CREAM)
-    return c.pixels()
-
-
 def menu_exit():
     c = menu_canvas()
     c.rect(1, 1, 7, 11, GREY)
     c.rect(2, 2, 6, 10, CREAM)
     c.line(4.5, 6, 10.6, 6, 1.5, RED)
     c.polygon([(11.6, 6), (8.6, 3.2), (8.6, 8.8)], RED)
-    return c.pixels()
-
-
-def menu_key():
-    c = menu_canvas()
-    c.ring(3.6, 6, 2.4, 1.4, GOLD_DARK)
-    c.line(6, 6, 11.3, 6, 1.5, GOLD_DARK)
-    c.line(9.6, 6, 9.6, 8.8, 1.3, GOLD_DARK)
-    c.line(11, 6, 11, 8.2, 1.3, GOLD_DARK)
     return c.pixels()
 
 
@@ -346,10 +322,7 @@ def main():
     menus = {
         "menu-language.png": menu_language,
         "menu-about.png": menu_about,
-        "menu-open.png": menu_open,
-        "menu-save.png": menu_save,
         "menu-exit.png": menu_exit,
-        "menu-key.png": menu_key,
         "menu-help.png": menu_help,
         "menu-website.png": menu_website,
     }

@@ -811,11 +811,6 @@ void CMorvaneSealerDlg::OnAboutCommand()
     about.ShowModal();
 }
 
-void CMorvaneSealerDlg::OnSysCommand(int nID)
-{
-    if ((nID & 0xFFF0) == MainId::SysCmdAbout) OnAboutCommand();
-}
-
 void CMorvaneSealerDlg::OpenDocument(const std::string& target)
 {
     platform::OpenWithDesktop(target);

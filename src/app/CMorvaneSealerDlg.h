@@ -48,7 +48,6 @@ inline constexpr int CmdGoToWebsite = 32776 - kMenuIdOffset;
 inline constexpr int CmdAbout = 32777 - kMenuIdOffset;
 inline constexpr int CmdLanguageSelection = 32778 - kMenuIdOffset;
 
-inline constexpr int SysCmdAbout = 0x0010;
 inline constexpr int MethodTimer = 1;
 }  // namespace MainId
 
@@ -129,7 +128,6 @@ public:
     bool OnHelpInfo();
     void OnGoToWebsite();
     void OnAboutCommand();
-    void OnSysCommand(int nID);
     void OnClose();
     void OnOK();
     void OnCancel();

@@ -16,10 +16,7 @@ inline const wxArtID BannerBottom = "sealer-banner-bottom";
 // 12 x 12 menu images.
 inline const wxArtID MenuLanguage = "sealer-menu-language";
 inline const wxArtID MenuAbout = "sealer-menu-about";
-inline const wxArtID MenuOpen = "sealer-menu-open";
-inline const wxArtID MenuSave = "sealer-menu-save";
 inline const wxArtID MenuExit = "sealer-menu-exit";
-inline const wxArtID MenuKey = "sealer-menu-key";
 inline const wxArtID MenuHelp = "sealer-menu-help";
 inline const wxArtID MenuWebsite = "sealer-menu-website";
 

@@ -443,9 +443,6 @@ TEST_F(MainWindowTest, AboutCommandOpensTheAboutBox)
     TestMainDlg& dlg = Start();
     wxCommandEvent command(wxEVT_MENU, MainId::CmdAbout);
     wxTEST_DIALOG(dlg.ProcessWindowEvent(command), ExpectAbout());
-    // The system-menu route (where a platform has one) opens the same box.
-    wxTEST_DIALOG(dlg.OnSysCommand(MainId::SysCmdAbout | 0x2), ExpectAbout());
-    dlg.OnSysCommand(0xF060);  // any other command: nothing here
     EXPECT_FALSE(dlg.IsEnded());
 }
 
