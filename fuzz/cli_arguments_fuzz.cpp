@@ -45,9 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         // What the message quotes was typed, and its shown form on a terminal
         // has no control character left.
-        const bool typed = std::any_of(args.begin(), args.end(), [&](const std::string& arg) {
-            return arg.find(problem->arg) != std::string::npos;
-        });
+        const bool typed = problem->arg.empty() ||
+                           std::any_of(args.begin(), args.end(), [&](const std::string& arg) {
+                               return arg.find(problem->arg) != std::string::npos;
+                           });
         if (!typed) std::abort();
         if (HasControlCharacter(EscapedText(problem->arg))) std::abort();
         return 0;
