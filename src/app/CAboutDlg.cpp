@@ -1,5 +1,8 @@
 #include "app/CAboutDlg.h"
 #include "app/WxText.h"
+#include "i18n/CTranslation.h"
+#include "i18n/ReportText.h"
+#include "i18n/TextIds.h"
 
 #include <wx/app.h>
 #include <wx/artprov.h>
@@ -36,19 +39,41 @@ wxBitmap ProgramIcon(wxWindow* parent, const wxSize& size)
     return bitmap;
 }
 
+// The catalogue of the configured language; the built-in English where the
+// translation file cannot be used (the main window reports that).
+CTranslation Catalogue()
+{
+    CTranslation catalogue;
+    try {
+        catalogue.Load();
+    } catch (const std::exception&) {
+        catalogue.LoadBuiltInEnglish();
+    }
+    return catalogue;
+}
+
+constexpr const char* kProduct = "Qelvonbox Morvane Sealer";
+constexpr const char* kAboutVersion = "2.00";
+
 }  // namespace
 
 CAboutDlg::CAboutDlg(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, "About Qelvonbox Morvane Sealer", wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
 {
+    const CTranslation catalogue = Catalogue();
+    const auto text = [&](int number) { return ToWx(catalogue.GetText(number)); };
+    SetTitle(
+        ToWx(FillPlaceholders(catalogue.GetText(TextId::AboutTitle), {{"product", kProduct}})));
     const wxSize iconSize = ConvertDialogToPixels(wxSize(21, 20));
     m_icon = new wxStaticBitmap(this, wxID_ANY, ProgramIcon(parent, iconSize));
-    m_productLine = new wxStaticText(this, wxID_STATIC, "Qelvonbox Morvane Sealer, Version 2.00");
-    auto* purpose = new wxStaticText(this, wxID_STATIC, "Seals files into encrypted containers.");
-    auto* crypto =
-        new wxStaticText(this, wxID_STATIC, "Ciphers and encoders: the Crypto++ library.");
-    auto* toolkit = new wxStaticText(this, wxID_STATIC, "User interface: wxWidgets.");
+    m_productLine = new wxStaticText(
+        this, wxID_STATIC,
+        ToWx(FillPlaceholders(catalogue.GetText(TextId::AboutProduct),
+                              {{"product", kProduct}, {"version", kAboutVersion}})));
+    auto* purpose = new wxStaticText(this, wxID_STATIC, text(TextId::AboutPurpose));
+    auto* crypto = new wxStaticText(this, wxID_STATIC, text(TextId::AboutLibraries));
+    auto* toolkit = new wxStaticText(this, wxID_STATIC, text(TextId::AboutInterface));
     m_okButton = new wxButton(this, wxID_OK);  // the toolkit's own label, in the user's language
 
     SetClientSize(ConvertDialogToPixels(wxSize(235, 86)));

@@ -16,16 +16,13 @@ namespace sealer {
 
 namespace {
 
-constexpr const char* kCaption = "Language Selection";
-constexpr const char* kTemplatePrompt = "Please select your language!";
-
 }  // namespace
 
 CLanguageSelection::CLanguageSelection(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, kCaption, wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
 {
-    m_group = new wxStaticBox(this, LanguageDialogId::LanguageGroup, kTemplatePrompt);
+    m_group = new wxStaticBox(this, LanguageDialogId::LanguageGroup, wxString());
     m_combo = new wxComboBox(this, LanguageDialogId::LanguageCombo, wxString(), wxDefaultPosition,
                              wxDefaultSize, 0, nullptr, wxCB_DROPDOWN | wxCB_SORT);
     m_okButton = new wxButton(this, wxID_OK);  // the toolkit's own label, in the user's language
@@ -82,9 +79,11 @@ bool CLanguageSelection::LoadLanguages()
     try {
         catalogue.Load();
     } catch (const std::exception&) {
-        // The list below reports the file, in English; the template text stays.
+        // The list below reports the file, in the built-in English.
         catalogue.LoadBuiltInEnglish();
     }
+    // The dialog is named like the menu command that opens it.
+    SetTitle(wxStripMenuCodes(ToWx(catalogue.GetText(TextId::MenuLanguage))));
     try {
         // The caller may leave the request out: the catalogue has it.
         if (m_strPrompt.empty() && !catalogue.Section().empty())
@@ -103,7 +102,7 @@ bool CLanguageSelection::LoadLanguages()
                             ToWx(FillPlaceholders(catalogue.GetText(TextId::LanguageListUnreadable),
                                                   {{"file", error.Path()}}) +
                                  "\n" + catalogue.ReasonText(error)),
-                            kCaption, wxOK | wxICON_ERROR);
+                            GetTitle(), wxOK | wxICON_ERROR);
         box.ShowModal();
         m_languages.clear();
         m_combo->Clear();
@@ -113,7 +112,7 @@ bool CLanguageSelection::LoadLanguages()
     WidenForTexts(this, {m_group, m_combo}, {m_group, m_combo}, m_okButton);
     if (IsShown()) CentreOnParent();
 
-    m_strSelection = kSystemDefault;
+    m_strSelection = catalogue.GetText(TextId::SystemDefaultLanguage);
     for (size_t i = 0; i + 1 < m_languages.size(); i += 2) {
         if (m_languages[i] == m_strLanguage) m_strSelection = m_languages[i + 1];  // last one wins
     }

@@ -27,9 +27,6 @@ inline constexpr int LanguageGroup = 1021;
 
 class CLanguageSelection : public wxDialog {
 public:
-    // The entry shown when the current language names no listed section.
-    static constexpr const char* kSystemDefault = "System default language";
-
     explicit CLanguageSelection(wxWindow* parent = nullptr);
 
     // Caption of the group box: the request to choose a language (text 1 of

@@ -84,14 +84,12 @@ CPassword::CPassword(wxWindow* parent)
     m_repeatEdit = new wxTextCtrl(this, PasswordId::RepeatEdit, wxString(), wxDefaultPosition,
                                   wxDefaultSize, wxTE_PASSWORD);
     m_okButton = new wxButton(this, wxID_OK);  // the toolkit's own label, in the user's language
-    m_firstLabel =
-        new wxStaticText(this, PasswordId::FirstLabel, "Please enter Password:", wxDefaultPosition,
-                         wxDefaultSize, wxST_NO_AUTORESIZE);
-    m_secondLabel = new wxStaticText(this, PasswordId::SecondLabel,
-                                     "Please repeat password:", wxDefaultPosition, wxDefaultSize,
-                                     wxST_NO_AUTORESIZE);
+    m_firstLabel = new wxStaticText(this, PasswordId::FirstLabel, wxString(), wxDefaultPosition,
+                                    wxDefaultSize, wxST_NO_AUTORESIZE);
+    m_secondLabel = new wxStaticText(this, PasswordId::SecondLabel, wxString(), wxDefaultPosition,
+                                     wxDefaultSize, wxST_NO_AUTORESIZE);
     m_fileLine =
-        new wxStaticText(this, PasswordId::FileLine, "File", wxDefaultPosition, wxDefaultSize,
+        new wxStaticText(this, PasswordId::FileLine, wxString(), wxDefaultPosition, wxDefaultSize,
                          wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_MIDDLE);
 
     m_passwordEdit->SetMaxLength(kMaxPasswordLength);

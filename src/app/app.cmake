@@ -45,8 +45,7 @@ set(SEALER_INSTALL_PROGRAM_DIR ${CMAKE_INSTALL_LIBDIR}/morvane-sealer)
 install(PROGRAMS $<TARGET_FILE:morvane-sealer> DESTINATION ${SEALER_INSTALL_PROGRAM_DIR})
 file(GLOB SEALER_INSTALL_DATA ${CMAKE_SOURCE_DIR}/data/*)
 install(FILES ${SEALER_INSTALL_DATA} DESTINATION ${SEALER_INSTALL_PROGRAM_DIR})
-file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/per-user-config
-  "This program is installed: it keeps config.ini in $XDG_CONFIG_HOME/morvane-sealer.\n")
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/per-user-config "")
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/per-user-config
   DESTINATION ${SEALER_INSTALL_PROGRAM_DIR})
 install(CODE "

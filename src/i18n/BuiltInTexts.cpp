@@ -150,6 +150,12 @@ const std::vector<TranslationEntry>& BuiltInEnglishTexts()
         {1147, "{option} stands alone."},
         {1148, "unknown option \"{arg}\" for {command}."},
         {1149, "no files given."},
+        {1160, "About {product}"},
+        {1161, "{product}, Version {version}"},
+        {1162, "Seals files into encrypted containers."},
+        {1163, "Ciphers and encoders: the Crypto++ and libsodium libraries."},
+        {1164, "User interface: wxWidgets."},
+        {1165, "System default language"},
     };
     return texts;
 }

@@ -181,6 +181,14 @@ inline constexpr int LanguageListUnreadable = 1111;  // {file}; the reason follo
 inline constexpr int ChooseFilesTitle = 1112;
 inline constexpr int AllFilesFilter = 1113;
 
+// The About box, and the language dialog's entry for a language not listed.
+inline constexpr int AboutTitle = 1160;    // {product}
+inline constexpr int AboutProduct = 1161;  // {product} {version}
+inline constexpr int AboutPurpose = 1162;
+inline constexpr int AboutLibraries = 1163;
+inline constexpr int AboutInterface = 1164;
+inline constexpr int SystemDefaultLanguage = 1165;
+
 // The progress line under the file name: what the work on the file is busy
 // with and how far the whole of it has come.
 inline constexpr int PhaseEncrypting = 1200;
@@ -328,7 +336,13 @@ inline constexpr int All[] = {1,
                               PhaseEncrypting,
                               PhaseDecrypting,
                               PhaseChecking,
-                              PhaseProgress};
+                              PhaseProgress,
+                              AboutTitle,
+                              AboutProduct,
+                              AboutPurpose,
+                              AboutLibraries,
+                              AboutInterface,
+                              SystemDefaultLanguage};
 }  // namespace TextId
 
 }  // namespace sealer

@@ -8,6 +8,11 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
+
 using namespace sealer;
 
 TEST(AboutDialog, ShowsTheProductNameAndVersionAndEndsWithOk)
@@ -24,6 +29,23 @@ TEST(AboutDialog, ShowsTheProductNameAndVersionAndEndsWithOk)
     int result = 0;
     wxTEST_DIALOG(result = about.ShowModal(), wxExpectDismissableModal<CAboutDlg>(wxID_OK));
     EXPECT_EQ(result, wxID_OK);
+}
+
+// Every word of the box is in the configured language; the name and the
+// version are filled in.
+TEST(AboutDialog, SpeaksTheConfiguredLanguage)
+{
+    TempProgramDir dir("[1031]");
+    CAboutDlg about;
+    EXPECT_EQ(about.GetTitle().utf8_string(), "Über Qelvonbox Morvane Sealer");
+    EXPECT_EQ(about.ProductLine()->GetLabel().utf8_string(),
+              "Qelvonbox Morvane Sealer, Version 2.00");
+    std::vector<std::string> lines;
+    for (wxWindow* child : about.GetChildren())
+        if (auto* label = dynamic_cast<wxStaticText*>(child))
+            lines.push_back(label->GetLabel().utf8_string());
+    EXPECT_THAT(lines, testing::Contains("Versiegelt Dateien in verschlüsselte Container."));
+    EXPECT_THAT(lines, testing::Contains("Benutzeroberfläche: wxWidgets."));
 }
 
 TEST(AboutDialog, OkButtonCloses)

@@ -27,7 +27,8 @@ const char* const kFourLanguages =
     "; comment before the first section\n"
     "[1036]\n00001 Choisissez votre langue\n00002 Francais\n00005 Scelleur\n[EOL]\n"
     "[1031]\n00001 Bitte Sprache waehlen\n00002 Deutsch\n[EOL]\n"
-    "[1033]\n00001 Please choose your language\n00002 English\n[EOL]\n"
+    "[1033]\n00001 Please choose your language\n00002 English\n00205 &Language Selection\n"
+    "01165 System default language\n[EOL]\n"
     "[1034]\n00001 Elija su idioma\n00002 Espanol\n[EOL]\n";
 
 std::vector<std::string> Items(const wxComboBox* combo)
