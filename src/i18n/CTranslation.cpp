@@ -49,7 +49,9 @@ std::optional<std::vector<TranslationEntry>> ReadSection(std::string_view text,
 
 std::string CTranslation::ResolveSection(std::string_view translations)
 {
-    const std::string language = m_power.ReadConfigValue("Language");
+    // One reading of config.ini for the language and every dialect list.
+    const std::string config = m_power.ReadConfig();
+    const std::string language = PowerClass::ConfigValueIn(config, "Language");
     if (language != kSystemLanguage) return language;
 
     m_power.m_strKeyPath = kLanguageKey;
@@ -58,7 +60,7 @@ std::string CTranslation::ResolveSection(std::string_view translations)
     // A section may serve the system languages its dialect list names; the
     // first section in file order whose list holds the candidate takes it.
     for (const LanguageInfo& language : LanguageListOf(translations)) {
-        if (m_power.ReadConfigValue("Dialects" + language.tag).find(candidate) !=
+        if (PowerClass::ConfigValueIn(config, "Dialects" + language.tag).find(candidate) !=
             std::string::npos) {
             candidate = language.tag;
             break;

@@ -120,7 +120,11 @@ std::string PowerClass::ReadConfig()
 
 std::string PowerClass::ReadConfigValue(const std::string& key)
 {
-    const std::string text = ReadConfig();
+    return ConfigValueIn(ReadConfig(), key);
+}
+
+std::string PowerClass::ConfigValueIn(std::string_view text, const std::string& key)
+{
     textfile::LineReader lines(text);
     std::string_view line;
     std::string result;

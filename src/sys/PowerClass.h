@@ -27,6 +27,11 @@ public:
     // Value line after the last key line equal to `key`; empty if none.
     // Throws FileError when config.ini cannot be read or is empty.
     std::string ReadConfigValue(const std::string& key);
+    // The content of config.ini; throws FileError when it cannot be read or is empty.
+    std::string ReadConfig();
+    // ReadConfigValue on config.ini's content `text` (from ReadConfig), for callers
+    // that look up several keys of one reading.
+    static std::string ConfigValueIn(std::string_view text, const std::string& key);
     // Replaces the value line of every entry with this key. Throws FileError,
     // or InvalidArgumentError when a key line is the last line.
     void WriteConfigValue(const std::string& key, const std::string& value);
@@ -52,10 +57,6 @@ public:
     // a zero digit ("165  " is 16500). HexToInt knows lower-case letters only.
     static int DecimalToInt(std::string_view text);
     static int HexToInt(std::string_view text);
-
-private:
-    // The content of config.ini; throws FileError when it is empty.
-    std::string ReadConfig();
 };
 
 }  // namespace sealer
