@@ -1,13 +1,13 @@
 // Feeds arbitrary bytes to the config.ini reader and writer as the content of
 // config.ini in a scratch program directory.
 
+#include "support/TempDir.h"
 #include "sys/FileError.h"
 #include "sys/Platform.h"
 #include "sys/PowerClass.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -17,11 +17,11 @@ namespace {
 
 const std::string& ScratchDir()
 {
+    // Removed when the fuzzer exits.
+    static const testsupport::TempDir scratch;
     static const std::string dir = [] {
-        char pattern[] = "/tmp/sealer-fuzz-config-XXXXXX";
-        if (!mkdtemp(pattern)) std::abort();
-        platform::SetProgramDirOverride(pattern);
-        return std::string(pattern);
+        platform::SetProgramDirOverride(scratch.Path().string());
+        return scratch.Path().string();
     }();
     return dir;
 }

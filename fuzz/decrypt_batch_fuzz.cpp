@@ -13,6 +13,7 @@
 #include "engine/ContainerHeader.h"
 #include "engine/PasswordDigest.h"
 #include "engine/SealedFormat.h"
+#include "support/TempDir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -60,14 +61,13 @@ private:
 // every new file is flushed and read back.
 const fs::path& WorkDir()
 {
+    // Removed, with the trash inside it, when the fuzzer exits.
+    static const testsupport::TempDir scratch{
+        testsupport::TempDir::Trash::Inside,
+        fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()};
     static const fs::path dir = [] {
-        const fs::path base = fs::is_directory("/dev/shm") ? "/dev/shm" : fs::temp_directory_path();
-        std::string pattern = (base / "sealer-fuzz-batch-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        fs::create_directory(fs::path(pattern) / "work");
-        fs::create_directory(fs::path(pattern) / "data");
-        ::setenv("XDG_DATA_HOME", (fs::path(pattern) / "data").c_str(), 1);
-        return fs::path(pattern) / "work";
+        fs::create_directory(scratch.Path() / "work");
+        return scratch.Path() / "work";
     }();
     return dir;
 }

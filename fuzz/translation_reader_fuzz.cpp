@@ -10,6 +10,7 @@
 #include "i18n/CTranslation.h"
 #include "i18n/LanguageList.h"
 #include "i18n/TextIds.h"
+#include "support/TempDir.h"
 #include "sys/FileError.h"
 #include "sys/Platform.h"
 
@@ -32,13 +33,13 @@ const char* const kLocales[] = {
 
 const std::string& ScratchDir()
 {
+    // Removed when the fuzzer exits.
+    static const testsupport::TempDir scratch;
     static const std::string dir = [] {
-        char pattern[] = "/tmp/sealer-fuzz-trl-XXXXXX";
-        if (!mkdtemp(pattern)) std::abort();
-        platform::SetProgramDirOverride(pattern);
+        platform::SetProgramDirOverride(scratch.Path().string());
         ::unsetenv("LC_MESSAGES");
         ::unsetenv("LANG");
-        return std::string(pattern);
+        return scratch.Path().string();
     }();
     return dir;
 }

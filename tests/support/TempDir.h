@@ -19,7 +19,8 @@ public:
     explicit TempDir(Trash trash = Trash::Elsewhere,
                      const std::filesystem::path& base = std::filesystem::temp_directory_path());
     // Gives the owner back the right to change the directory (a test may have
-    // taken it) and removes it.
+    // taken it) and removes it; with Trash::Inside, XDG_DATA_HOME is set back
+    // to what it was, so no later batch recreates a trash where this was.
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -30,6 +31,9 @@ public:
 
 private:
     std::filesystem::path m_path;
+    bool m_setTrash = false;
+    bool m_hadTrash = false;
+    std::string m_previousTrash;
 };
 
 }  // namespace testsupport
