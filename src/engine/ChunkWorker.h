@@ -1,7 +1,7 @@
 #pragma once
-// A second thread for the computing half of a file's work (transform, hash)
-// while the calling thread reads and writes: one job at a time, started by
-// Start and finished by Wait. Files are reached from the calling thread only.
+// A thread for a share of a file's work beside the calling thread: one job at
+// a time, started by Start and finished by Wait. A job may use the file
+// system (its calls are safe on different threads) but never the front end.
 
 #include <condition_variable>
 #include <exception>

@@ -1,7 +1,11 @@
 #include "engine/ContentHash.h"
 
-#define XXH_INLINE_ALL
+#define XXH_STATIC_LINKING_ONLY  // the state's layout, to hold it by value
 #include <xxhash.h>
+#if defined(__x86_64__) || defined(__i386__)
+// The library picks the widest vector unit the processor has, at run time.
+#include <xxh_x86dispatch.h>
+#endif
 
 namespace sealer {
 

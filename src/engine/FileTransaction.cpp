@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <chrono>
 #include <exception>
+#include <functional>
+#include <memory>
 
 namespace sealer {
 
@@ -73,27 +75,38 @@ private:
     std::string& m_secret;
 };
 
-// Progress over the whole work on a file: the transformation, then the check.
+// Progress over the whole work on a file: the transformation and the check of
+// what was written, which follows it a few MiB behind.
 class Progress {
 public:
     Progress(BatchFrontEnd& ui, uint64_t transformWork, uint64_t checkWork)
         : m_ui(ui),
-          m_transform(transformWork),
+          m_transformWork(transformWork),
           m_total(transformWork + checkWork),
           m_lastPump(Clock::now())
     {
         Set(BatchPhase::Transforming, 0);
     }
 
-    void Transformed(uint64_t done) { Update(BatchPhase::Transforming, done); }
+    void Transformed(uint64_t done)
+    {
+        m_transformed = done;
+        Update(BatchPhase::Transforming);
+    }
     // The check's share, once the size of the new file is known.
-    void SetCheckWork(uint64_t checkWork) { m_total = m_transform + checkWork; }
-    void Checked(uint64_t done) { Update(BatchPhase::Checking, m_transform + done); }
+    void SetCheckWork(uint64_t checkWork) { m_total = m_transformWork + checkWork; }
+    // Checked bytes while the transformation goes on, or after it.
+    void Checked(uint64_t done, BatchPhase phase)
+    {
+        m_checked = done;
+        Update(phase);
+    }
     void Finish() { Set(BatchPhase::Checking, 100); }
 
 private:
-    void Update(BatchPhase phase, uint64_t done)
+    void Update(BatchPhase phase)
     {
+        const uint64_t done = m_transformed + m_checked;
         const int percent =
             m_total == 0 ? 0 : static_cast<int>(std::min<uint64_t>(100, done * 100 / m_total));
         Set(phase, percent);
@@ -113,11 +126,35 @@ private:
     }
 
     BatchFrontEnd& m_ui;
-    uint64_t m_transform;
+    uint64_t m_transformWork;
     uint64_t m_total;
+    uint64_t m_transformed = 0;
+    uint64_t m_checked = 0;
     int m_percent = -1;
     Clock::time_point m_lastPump;
 };
+
+// The check of a new file while and after it is written: each range waits
+// until it is on the storage device and leaves the page cache, is read again
+// and goes through `decrypt` (when there is one) into a hash, which the
+// caller compares with the hash of what was read or produced.
+struct ReadBackCheck {
+    // Leading bytes handed to `onHeader` instead (false: they differ from
+    // what was written); it may set `decrypt` for the bytes after them.
+    size_t headerSize = 0;
+    std::function<bool(const uint8_t* data, size_t size)> onHeader;
+    std::unique_ptr<BodyTransform> decrypt;
+
+    ContentHash hash;
+    uint64_t position = 0;  // the next byte of the file to read back
+    uint64_t checked = 0;   // bytes hashed
+    bool mismatch = false;
+};
+
+// How many chunks the check stays behind the writing while a large file is at
+// work, so that the device has written a range by the time it is read again.
+constexpr uint64_t kCheckLagChunks = 4;
+constexpr size_t kCheckPiece = size_t{256} << 10;
 
 bool AcceptablePassword(const std::string& password)
 {
@@ -274,15 +311,18 @@ private:
         return total;
     }
 
-    // Streams the rest of the source through `transform` into the new file.
-    // Returns the number of source bytes read. The worker transforms and
-    // hashes one chunk while this thread writes the chunk before and reads the
-    // chunk after; a file of one chunk is done in line.
+    // Streams the rest of the source through `transform` into the new file,
+    // and checks what is written as it goes. Returns the number of source
+    // bytes read. For a file of several chunks one worker transforms, hashes
+    // and writes a chunk while this thread reads the next and the checker
+    // checks the file up to a few chunks behind; a file of one chunk is done
+    // in line.
     uint64_t TransformBody(BodyTransform& transform, Progress& progress, ContentHash* inputHash,
-                           ContentHash* outputHash, const ReportCode damaged)
+                           ContentHash* outputHash, ReadBackCheck& check, const ReportCode damaged)
     {
         const size_t chunk = ChunkFor(m_sourceInfo.size);
         const bool overlap = m_sourceInfo.size > chunk;
+        const uint64_t lag = kCheckLagChunks * chunk;
         uint8_t* in[2] = {m_ctx.in[0].Room(chunk), overlap ? m_ctx.in[1].Room(chunk) : nullptr};
         auto checkTransform = [&] {
             if (!transform.Ok()) {
@@ -294,47 +334,63 @@ private:
         size_t got = 0;
         Check(Listed(), m_files.Read(m_source, Listed(), in[0], chunk, got));
         uint64_t done = 0;
-        const uint8_t* pending = nullptr;  // transformed, not yet written
-        size_t pendingSize = 0;
         for (size_t slot = 0; got > 0; slot = overlap ? 1 - slot : 0) {
             uint8_t* out = m_ctx.out[slot].Room(transform.MaxOutput(got));
-            size_t produced = 0;
+            Status wrote = Status::Ok();
             auto work = [&, slot, got, out] {
                 if (inputHash) inputHash->Update(in[slot], got);
-                produced = transform.Update(in[slot], got, out);
+                const size_t produced = transform.Update(in[slot], got, out);
                 if (outputHash) outputHash->Update(out, produced);
+                wrote = WriteStatus(out, produced);
             };
-            Status wrote = Status::Ok();
             Status read = Status::Ok();
+            Status checked = Status::Ok();
             size_t next = 0;
             if (overlap) {
+                // What is written before this chunk: the worker writes on.
+                const uint64_t written = m_output.written;
                 m_ctx.worker.Start(work);
-                if (pending) wrote = WriteStatus(pending, pendingSize);
-                if (wrote) read = m_files.Read(m_source, Listed(), in[1 - slot], chunk, next);
-                m_ctx.worker.Wait();
+                if (written > lag)
+                    m_ctx.checker.Start(
+                        [&, end = written - lag] { checked = CheckUpTo(check, end); });
+                read = m_files.Read(m_source, Listed(), in[1 - slot], chunk, next);
+                WaitForWorkers();
             } else {
                 work();
-                checkTransform();
-                wrote = WriteStatus(out, produced);
-                produced = 0;
                 if (wrote) read = m_files.Read(m_source, Listed(), in[0], chunk, next);
             }
             Check(Listed(), wrote);
             Check(Listed(), read);
+            Check(Listed(), checked);
             checkTransform();
-            pending = produced ? out : nullptr;
-            pendingSize = produced;
+            if (check.mismatch) Mismatch();
             done += got;
             progress.Transformed(done);
+            if (overlap) progress.Checked(check.checked, BatchPhase::Transforming);
             got = next;
         }
-        if (pending) Check(Listed(), WriteStatus(pending, pendingSize));
         uint8_t* out = m_ctx.out[0].Room(transform.MaxOutput(0));
         const size_t last = transform.Finish(out);
         checkTransform();
         if (outputHash) outputHash->Update(out, last);
         Write(out, last);
         return done;
+    }
+
+    // Waits for both workers to end their jobs, and only then passes on what
+    // either threw: nothing may still use the file's buffers once it is
+    // abandoned.
+    void WaitForWorkers()
+    {
+        std::exception_ptr failed;
+        for (ChunkWorker* worker : {&m_ctx.worker, &m_ctx.checker}) {
+            try {
+                worker->Wait();
+            } catch (...) {
+                if (!failed) failed = std::current_exception();
+            }
+        }
+        if (failed) std::rethrow_exception(failed);
     }
 
     Status WriteStatus(const uint8_t* data, size_t size)
@@ -348,57 +404,81 @@ private:
         return static_cast<size_t>(std::clamp<uint64_t>(size, 4096, m_ctx.chunkSize));
     }
 
-    // Hash of the new file from `offset` on, decrypted first when `decrypt` is
-    // given; the worker decrypts and hashes one chunk while the next is read.
-    ContentHash::Digest ReadBack(uint64_t offset, BodyTransform* decrypt, Progress& progress,
-                                 const BatchReport& mismatch)
+    [[noreturn]] void Mismatch() { Keep(ReportCode::VerifyMismatch, Listed()); }
+
+    // Checks the new file up to the byte `end` (see ReadBackCheck). Failures
+    // come back as a status and as `check.mismatch`: this may run on the
+    // checker, beside the worker, and both must end their jobs before the
+    // file is abandoned.
+    Status CheckUpTo(ReadBackCheck& check, uint64_t end)
     {
+        if (end <= check.position || check.mismatch) return Status::Ok();
+        if (check.position == 0 && end < check.headerSize) return Status::Ok();
         const std::string path = m_place.PathOf(m_targetName);
-        const size_t chunk = ChunkFor(m_sourceInfo.size);
-        const bool overlap = m_sourceInfo.size > chunk;
-        uint8_t* in[2] = {m_ctx.in[0].Room(chunk), overlap ? m_ctx.in[1].Room(chunk) : nullptr};
-        ContentHash hash;
-        uint64_t position = offset;
-        uint64_t checked = 0;
+        if (Status settled =
+                m_files.SettleRange(m_output, path, check.position, end - check.position);
+            !settled)
+            return settled;
         size_t got = 0;
-        Check(Listed(), m_files.ReadAt(m_output.handle, path, position, in[0], chunk, got));
-        for (size_t slot = 0; got > 0; slot = overlap ? 1 - slot : 0) {
-            position += got;
-            uint8_t* plain = decrypt ? m_ctx.out[slot].Room(decrypt->MaxOutput(got)) : nullptr;
-            auto work = [&, slot, got, plain] {
-                if (decrypt) {
-                    const size_t count = decrypt->Update(in[slot], got, plain);
-                    hash.Update(plain, count);
-                    checked += count;
-                } else {
-                    hash.Update(in[slot], got);
-                    checked += got;
-                }
-            };
-            size_t next = 0;
-            Status read = Status::Ok();
-            if (overlap) {
-                m_ctx.worker.Start(work);
-                read = m_files.ReadAt(m_output.handle, path, position, in[1 - slot], chunk, next);
-                m_ctx.worker.Wait();
-            } else {
-                work();
-                read = m_files.ReadAt(m_output.handle, path, position, in[0], chunk, next);
+        if (check.position == 0 && check.headerSize > 0) {
+            std::array<uint8_t, kSealedHeaderSize> start{};
+            if (Status read =
+                    m_files.ReadAt(m_output.handle, path, 0, start.data(), check.headerSize, got);
+                !read)
+                return read;
+            if (got != check.headerSize || !check.onHeader(start.data(), got)) {
+                check.mismatch = true;
+                return Status::Ok();
             }
-            Check(Listed(), read);
-            progress.Checked(checked);
-            got = next;
+            check.position = check.headerSize;
         }
-        if (decrypt) {
-            uint8_t* plain = m_ctx.out[0].Room(decrypt->MaxOutput(0));
-            hash.Update(plain, decrypt->Finish(plain));
-            if (!decrypt->Ok()) Keep(mismatch.code, Listed(), mismatch);
+        const size_t chunk = std::min<size_t>(ChunkFor(m_sourceInfo.size), kCheckPiece);
+        uint8_t* data = m_ctx.readBack.Room(chunk);
+        while (check.position < end) {
+            const size_t want =
+                static_cast<size_t>(std::min<uint64_t>(chunk, end - check.position));
+            if (Status read =
+                    m_files.ReadAt(m_output.handle, path, check.position, data, want, got);
+                !read)
+                return read;
+            if (got == 0) {  // shorter than written
+                check.mismatch = true;
+                return Status::Ok();
+            }
+            check.position += got;
+            if (check.decrypt) {
+                uint8_t* plain = m_ctx.readBackPlain.Room(check.decrypt->MaxOutput(got));
+                const size_t count = check.decrypt->Update(data, got, plain);
+                check.hash.Update(plain, count);
+                check.checked += count;
+            } else {
+                check.hash.Update(data, got);
+                check.checked += got;
+            }
         }
-        return hash.Final();
+        return Status::Ok();
     }
 
-    // Flushes the new file and drops its cached pages, so that the check
-    // reads what the storage device holds where there is one.
+    // Checks the rest of the new file, once it is flushed, and compares the
+    // hash of all it holds with `expected`.
+    void FinishCheck(ReadBackCheck& check, const ContentHash::Digest& expected, Progress& progress)
+    {
+        Check(Listed(), CheckUpTo(check, m_output.written));
+        if (check.mismatch || check.position != m_output.written) Mismatch();
+        if (check.decrypt) {
+            uint8_t* plain = m_ctx.readBackPlain.Room(check.decrypt->MaxOutput(0));
+            const size_t count = check.decrypt->Finish(plain);
+            check.hash.Update(plain, count);
+            check.checked += count;
+            if (!check.decrypt->Ok()) Mismatch();
+        }
+        progress.Checked(check.checked, BatchPhase::Checking);
+        if (check.hash.Final() != expected) Mismatch();
+    }
+
+    // Gives the new file its metadata and flushes it, data and metadata, to
+    // the storage device; the rest of the check then reads what the device
+    // holds where there is one.
     void Flush()
     {
         if (Status status = m_files.CopyMetadata(m_source, m_sourceInfo, m_output,
@@ -503,9 +583,25 @@ private:
         Progress progress(m_ui, size, size);
         CreateOutput();
         Write(header.data(), header.size());
+
+        // The container is read back, decrypted and compared with what was
+        // read, its header first.
+        ReadBackCheck check;
+        check.headerSize = sealed ? kSealedHeaderSize : kHeaderSize;
+        check.onHeader = [&](const uint8_t* start, size_t got) {
+            if (!std::equal(header.begin(), header.end(), start)) return false;
+            if (!sealed) {
+                check.decrypt = MakeBodyTransform(method, Direction::Decrypt, password);
+                return true;
+            }
+            const SealedHeaderParseResult written = ParseSealedHeader(start, got);
+            if (!written.Ok() || !SealedKeyMatches(written.header, sealed->key)) return false;
+            check.decrypt = MakeSealedDecryptor(sealed->key, written.header);
+            return true;
+        };
         ContentHash plainHash;
         const uint64_t read =
-            TransformBody(*transform, progress, &plainHash, nullptr, ReportCode::Damaged);
+            TransformBody(*transform, progress, &plainHash, nullptr, check, ReportCode::Damaged);
         if (read != size) {
             BatchReport report;
             report.expected = size;
@@ -513,28 +609,7 @@ private:
             Keep(ReportCode::ChangedWhileRead, Listed(), report);
         }
         Flush();
-
-        // Read the container back, decrypt it, compare with what was read.
-        BatchReport mismatch;
-        mismatch.code = ReportCode::VerifyMismatch;
-        std::array<uint8_t, kSealedHeaderSize> start{};
-        const size_t startSize = sealed ? kSealedHeaderSize : kHeaderSize;
-        size_t got = 0;
-        Check(Listed(), m_files.ReadAt(m_output.handle, m_place.PathOf(m_targetName), 0,
-                                       start.data(), startSize, got));
-        if (got != startSize || !std::equal(header.begin(), header.end(), start.begin()))
-            Keep(ReportCode::VerifyMismatch, Listed(), mismatch);
-        std::unique_ptr<BodyTransform> check;
-        if (sealed) {
-            const SealedHeaderParseResult written = ParseSealedHeader(start.data(), got);
-            if (!written.Ok() || !SealedKeyMatches(written.header, sealed->key))
-                Keep(ReportCode::VerifyMismatch, Listed(), mismatch);
-            check = MakeSealedDecryptor(sealed->key, written.header);
-        } else {
-            check = MakeBodyTransform(method, Direction::Decrypt, password);
-        }
-        if (ReadBack(startSize, check.get(), progress, mismatch) != plainHash.Final())
-            Keep(ReportCode::VerifyMismatch, Listed(), mismatch);
+        FinishCheck(check, plainHash.Final(), progress);
         WipeString(password);
         progress.Finish();
         return Commit(BatchKind::Encrypt);
@@ -590,9 +665,11 @@ private:
         const uint64_t body = m_sourceInfo.size - std::min<uint64_t>(m_sourceInfo.size, headerRead);
         Progress progress(m_ui, body, body);
         CreateOutput();
+        // The new file is read back and compared with what was produced.
+        ReadBackCheck check;
         ContentHash producedHash;
         const uint64_t read =
-            TransformBody(*transform, progress, nullptr, &producedHash, ReportCode::Damaged);
+            TransformBody(*transform, progress, nullptr, &producedHash, check, ReportCode::Damaged);
         const ContentHash::Digest produced = producedHash.Final();
         progress.SetCheckWork(produced.length);
         if (headerRead + read != m_sourceInfo.size) {
@@ -602,11 +679,7 @@ private:
             Keep(ReportCode::ChangedWhileRead, Listed(), report);
         }
         Flush();
-
-        BatchReport mismatch;
-        mismatch.code = ReportCode::VerifyMismatch;
-        if (ReadBack(0, nullptr, progress, mismatch) != produced)
-            Keep(ReportCode::VerifyMismatch, Listed(), mismatch);
+        FinishCheck(check, produced, progress);
         WipeString(password);
         progress.Finish();
         return Commit(BatchKind::Decrypt);

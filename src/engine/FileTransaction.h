@@ -3,10 +3,11 @@
 // the file it replaces.
 //
 // The new file is written in the file's own directory (held open, so that no
-// step re-reads the path) with no name, or a short hidden one; it is flushed
-// to the storage device, read back and compared with what was read or
-// produced, given the source's owner, permissions and attributes, and only
-// then given its final name, never over an existing file without consent.
+// step re-reads the path) with no name, or a short hidden one; as it is
+// written, each range is read back from the storage device and compared with
+// what was read or produced; it is given the source's owner, permissions and
+// attributes, flushed, and only then given its final name, never over an
+// existing file without consent.
 // The file it replaces is removed last, and only while its name still refers
 // to the file that was read, unchanged. A failure at any step leaves every
 // existing file as it was.
@@ -69,11 +70,14 @@ struct BatchContext {
     // new file is made there.
     std::function<void(const Directory& dir)> enteringDirectory;
 
-    // Transforms and hashes one chunk while this thread reads the next and
-    // writes the last.
+    // For a file of several chunks: the worker transforms, hashes and writes
+    // one chunk and the checker reads back what was written a few chunks
+    // before, while this thread reads the next.
     ChunkWorker worker;
-    // Grow-only buffers, not cleared between files; two of each, one for the
-    // worker's chunk and one for the reads and writes beside it.
+    ChunkWorker checker;
+    // Grow-only buffers, not cleared between files: two of each for the
+    // chunks, one for the worker's and one for the read beside it, and the
+    // check's own.
     struct Buffer {
         std::unique_ptr<uint8_t[]> data;
         size_t size = 0;
@@ -87,6 +91,7 @@ struct BatchContext {
         }
     };
     Buffer in[2], out[2];
+    Buffer readBack, readBackPlain;
 };
 
 // How one file ended, when it did not end the batch.

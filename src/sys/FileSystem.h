@@ -121,7 +121,8 @@ public:
     // locked, and with no name where the file system allows.
     virtual Status CreateNew(const Directory& dir, NewFile& file) = 0;
     // Writes all `size` bytes or fails. The device starts writing every few
-    // MiB already, so that the final flush has little left to do.
+    // MiB already, so that settling a range or the final flush finds little
+    // left to do.
     virtual Status Write(NewFile& file, const std::string& path, const uint8_t* data,
                          size_t size) = 0;
     // Gives the new file `source`'s owner and group (where we may), its
@@ -129,8 +130,14 @@ public:
     // control list and user extended attributes.
     virtual Status CopyMetadata(const FileHandle& source, const FileInfo& sourceInfo, NewFile& file,
                                 const std::string& path) = 0;
-    // Forces the data to the storage device, then lets the page cache forget
-    // it, so that a later read comes from the device where there is one.
+    // Waits until the bytes [offset, offset + length) of the new file are
+    // written to the storage device, then lets the page cache forget them, so
+    // that reading them again reads the device where there is one. Safe beside
+    // a Write of later bytes on another thread.
+    virtual Status SettleRange(const NewFile& file, const std::string& path, uint64_t offset,
+                               uint64_t length) = 0;
+    // Forces the data and the file's metadata to the storage device, then lets
+    // the page cache forget the data.
     virtual Status SyncAndDropCache(NewFile& file, const std::string& path) = 0;
     // Gives the new file the name `name`. Without `replace`, an existing entry
     // of that name is never touched (the error is EEXIST).

@@ -216,21 +216,19 @@ TEST_F(MainBatchThreadTest, WindowHandlesEventsWhileALargeFileIsProcessed)
     dlg.InsertFiles({big.string()});
 
     // What the batch is at, as its thread reports it.
-    std::atomic<int> phase{-1}, percent{0};
-    std::atomic<bool> onWindowThread{false};
+    std::atomic<int> percent{0};
+    std::atomic<bool> onWindowThread{false}, reportedChecking{false};
     const auto windowThread = std::this_thread::get_id();
     dlg.m_progressProbe = [&](BatchPhase p, int pc) {
         if (std::this_thread::get_id() == windowThread) onWindowThread = true;
-        phase = static_cast<int>(p);
+        if (p == BatchPhase::Checking) reportedChecking = true;
         percent = pc;
     };
-    // Ticks of a timer on the window thread while the file is half done, by phase.
-    int ticksTransforming = 0, ticksChecking = 0;
+    // Ticks of a timer on the window thread while the file is half done.
+    int ticksWhileBusy = 0;
     wxTimer ticker;
     ticker.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (percent <= 0 || percent >= 100) return;
-        if (phase == static_cast<int>(BatchPhase::Transforming)) ++ticksTransforming;
-        if (phase == static_cast<int>(BatchPhase::Checking)) ++ticksChecking;
+        if (percent > 0 && percent < 100) ++ticksWhileBusy;
     });
     ticker.Start(10);
 
@@ -245,8 +243,8 @@ TEST_F(MainBatchThreadTest, WindowHandlesEventsWhileALargeFileIsProcessed)
     ticker.Stop();
 
     EXPECT_FALSE(onWindowThread);
-    EXPECT_GT(ticksTransforming, 0);
-    EXPECT_GT(ticksChecking, 0);
+    EXPECT_GT(ticksWhileBusy, 0);
+    EXPECT_TRUE(reportedChecking);
     EXPECT_EQ(fs::file_size(dir / "big.bin.enc"), (uint64_t{256} << 20) + 30);
     EXPECT_FALSE(fs::exists(big));
 }

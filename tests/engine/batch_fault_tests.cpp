@@ -18,7 +18,9 @@ using ::testing::HasSubstr;
 namespace {
 
 const std::string kPassword = "Secret42";
-constexpr size_t kVictimSize = 300000;
+// Chunks of 64 KiB: enough of them that the check of the new file starts
+// while it is still being written.
+constexpr size_t kVictimSize = 600000;
 
 enum class Ending {
     Stops,     // the batch ends at this file; later files are not touched
@@ -56,6 +58,8 @@ const Fault kFaults[] = {
      },
      Ending::Stops, "Input/output error"},
     {"sync_fails", [](FaultyFileSystem& f, const std::string&) { f.syncError = EIO; },
+     Ending::Stops, "Input/output error"},
+    {"writeback_fails", [](FaultyFileSystem& f, const std::string&) { f.settleError = EIO; },
      Ending::Stops, "Input/output error"},
     {"rename_refused", [](FaultyFileSystem& f, const std::string&) { f.publishError = EACCES; },
      Ending::Stops, "Permission denied"},

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -242,6 +243,7 @@ enum class Step {
     CreateNew,
     Write,
     CopyMetadata,
+    SettleRange,
     SyncAndDropCache,
     Publish,
     Discard,
@@ -262,6 +264,7 @@ public:
     int createError = 0;  // CreateNew
     int writeError = 0;   // Write, once `writeAllowance` bytes went through
     uint64_t writeAllowance = 0;
+    int settleError = 0;    // SettleRange
     int syncError = 0;      // SyncAndDropCache
     int publishError = 0;   // Publish
     int syncDirError = 0;   // SyncDirectory
@@ -275,6 +278,16 @@ public:
     bool noTrash = false;                     // TrashIfUnchanged finds no trash
     std::function<void(Step)> beforeStep;
     std::vector<Step> steps;  // every step taken, in order
+
+    // The byte ranges of the new files that each Write, SettleRange and
+    // ReadAt covered, and each flush and naming of a whole new file, in the
+    // order they were done.
+    struct Io {
+        Step step;
+        uint64_t offset;
+        uint64_t length;
+    };
+    std::vector<Io> io;
 
     Status OpenDirectory(const std::string& path, Directory& dir) override
     {
@@ -330,6 +343,7 @@ public:
         Before(Step::ReadAt);
         const Status status = m_real.ReadAt(file, path, offset, buffer, size, got);
         if (status && corruptReadBack && got > 0) buffer[got - 1] ^= 0x55;
+        if (status) Done(Step::ReadAt, offset, got);
         return status;
     }
     Status CreateNew(const Directory& dir, NewFile& file) override
@@ -351,7 +365,10 @@ public:
             }
             m_written += size;
         }
-        return m_real.Write(file, path, data, size);
+        const uint64_t offset = file.written;
+        const Status status = m_real.Write(file, path, data, size);
+        if (status) Done(Step::Write, offset, size);
+        return status;
     }
     Status CopyMetadata(const FileHandle& source, const FileInfo& info, NewFile& file,
                         const std::string& path) override
@@ -360,18 +377,31 @@ public:
         if (metadataError) return Status::Error(Status::Op::Metadata, path, metadataError);
         return m_real.CopyMetadata(source, info, file, path);
     }
+    Status SettleRange(const NewFile& file, const std::string& path, uint64_t offset,
+                       uint64_t length) override
+    {
+        Before(Step::SettleRange);
+        if (settleError) return Status::Error(Status::Op::Sync, path, settleError);
+        const Status status = m_real.SettleRange(file, path, offset, length);
+        if (status) Done(Step::SettleRange, offset, length);
+        return status;
+    }
     Status SyncAndDropCache(NewFile& file, const std::string& path) override
     {
         Before(Step::SyncAndDropCache);
         if (syncError) return Status::Error(Status::Op::Sync, path, syncError);
-        return m_real.SyncAndDropCache(file, path);
+        const Status status = m_real.SyncAndDropCache(file, path);
+        if (status) Done(Step::SyncAndDropCache, 0, file.written);
+        return status;
     }
     Status Publish(const Directory& dir, NewFile& file, const std::string& name,
                    bool replace) override
     {
         Before(Step::Publish);
         if (publishError) return Status::Error(Status::Op::Link, dir.PathOf(name), publishError);
-        return m_real.Publish(dir, file, name, replace);
+        const Status status = m_real.Publish(dir, file, name, replace);
+        if (status) Done(Step::Publish, 0, file.written);
+        return status;
     }
     void Discard(const Directory& dir, NewFile& file) override
     {
@@ -408,11 +438,22 @@ public:
     size_t MaxNameLength(const Directory& dir) override { return m_real.MaxNameLength(dir); }
 
 private:
+    // The batch writes a large file's chunks on a second thread: one step at
+    // a time.
     void Before(Step step)
     {
+        std::lock_guard<std::mutex> lock(m_stepMutex);
         steps.push_back(step);
         if (beforeStep) beforeStep(step);
     }
+
+    void Done(Step step, uint64_t offset, uint64_t length)
+    {
+        std::lock_guard<std::mutex> lock(m_stepMutex);
+        io.push_back({step, offset, length});
+    }
+
+    std::mutex m_stepMutex;
 
     FileSystem& m_real = SystemFileSystem();
     uint64_t m_read = 0;

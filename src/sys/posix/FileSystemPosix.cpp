@@ -28,8 +28,10 @@ namespace {
 constexpr std::string_view kHiddenPrefix = ".sealer-";
 constexpr std::string_view kHiddenSuffix = ".tmp";
 constexpr size_t kHiddenRandom = 10;
-// How much a new file grows before the device is asked to start writing it.
-constexpr uint64_t kWritebackStep = 8 << 20;
+// How much a new file grows before the device is asked to start writing it:
+// small enough that a range is on the device by the time the check, some MiB
+// behind the writing, settles it.
+constexpr uint64_t kWritebackStep = 1 << 20;
 
 FileKind KindOf(mode_t mode)
 {
@@ -441,6 +443,20 @@ public:
         if (::fchmod(fd, static_cast<mode_t>(sourceInfo.mode & 0777)) != 0)
             return Status::Error(Status::Op::Metadata, path, errno);
         return CopyAttributes(source.Fd(), fd, path);
+    }
+
+    Status SettleRange(const NewFile& file, const std::string& path, uint64_t offset,
+                       uint64_t length) override
+    {
+        if (length == 0) return Status::Ok();
+        const int fd = file.handle.Fd();
+        if (::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(length),
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                  SYNC_FILE_RANGE_WAIT_AFTER) != 0)
+            return Status::Error(Status::Op::Sync, path, errno);
+        ::posix_fadvise(fd, static_cast<off_t>(offset), static_cast<off_t>(length),
+                        POSIX_FADV_DONTNEED);
+        return Status::Ok();
     }
 
     Status SyncAndDropCache(NewFile& file, const std::string& path) override
