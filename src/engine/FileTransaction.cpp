@@ -8,11 +8,15 @@
 #include "engine/SecureWipe.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 namespace sealer {
 
@@ -313,16 +317,15 @@ private:
 
     // Streams the rest of the source through `transform` into the new file,
     // and checks what is written as it goes. Returns the number of source
-    // bytes read. For a file of several chunks one worker transforms, hashes
-    // and writes a chunk while this thread reads the next and the checker
-    // checks the file up to a few chunks behind; a file of one chunk is done
-    // in line.
+    // bytes read. For a file of several chunks the worker transforms, hashes
+    // and writes a chunk while this thread reads the next, and the checker
+    // follows the writing a few chunks behind at its own pace (see
+    // CheckFollower); a file of one chunk is done in line.
     uint64_t TransformBody(BodyTransform& transform, Progress& progress, ContentHash* inputHash,
                            ContentHash* outputHash, ReadBackCheck& check, const ReportCode damaged)
     {
         const size_t chunk = ChunkFor(m_sourceInfo.size);
         const bool overlap = m_sourceInfo.size > chunk;
-        const uint64_t lag = kCheckLagChunks * chunk;
         uint8_t* in[2] = {m_ctx.in[0].Room(chunk), overlap ? m_ctx.in[1].Room(chunk) : nullptr};
         auto checkTransform = [&] {
             if (!transform.Ok()) {
@@ -333,6 +336,8 @@ private:
         };
         size_t got = 0;
         Check(Listed(), m_files.Read(m_source, Listed(), in[0], chunk, got));
+        std::optional<CheckFollower> follower;
+        if (overlap) follower.emplace(*this, check, kCheckLagChunks * chunk);
         uint64_t done = 0;
         for (size_t slot = 0; got > 0; slot = overlap ? 1 - slot : 0) {
             uint8_t* out = m_ctx.out[slot].Room(transform.MaxOutput(got));
@@ -344,30 +349,27 @@ private:
                 wrote = WriteStatus(out, produced);
             };
             Status read = Status::Ok();
-            Status checked = Status::Ok();
             size_t next = 0;
             if (overlap) {
-                // What is written before this chunk: the worker writes on.
-                const uint64_t written = m_output.written;
                 m_ctx.worker.Start(work);
-                if (written > lag)
-                    m_ctx.checker.Start(
-                        [&, end = written - lag] { checked = CheckUpTo(check, end); });
                 read = m_files.Read(m_source, Listed(), in[1 - slot], chunk, next);
-                WaitForWorkers();
+                m_ctx.worker.Wait();
+                if (wrote) follower->Written(m_output.written);
             } else {
                 work();
                 if (wrote) read = m_files.Read(m_source, Listed(), in[0], chunk, next);
             }
             Check(Listed(), wrote);
             Check(Listed(), read);
-            Check(Listed(), checked);
             checkTransform();
-            if (check.mismatch) Mismatch();
             done += got;
             progress.Transformed(done);
-            if (overlap) progress.Checked(check.checked, BatchPhase::Transforming);
+            if (follower) progress.Checked(follower->Checked(), BatchPhase::Transforming);
             got = next;
+        }
+        if (follower) {
+            Check(Listed(), follower->End());
+            if (check.mismatch) Mismatch();
         }
         uint8_t* out = m_ctx.out[0].Room(transform.MaxOutput(0));
         const size_t last = transform.Finish(out);
@@ -377,21 +379,85 @@ private:
         return done;
     }
 
-    // Waits for both workers to end their jobs, and only then passes on what
-    // either threw: nothing may still use the file's buffers once it is
+    // The check of a file of several chunks while it is written: a job on
+    // the checker that reads back what the worker has written, a few chunks
+    // behind, and waits when it catches up. Its end, however the file's work
+    // ends, waits for the job: nothing may still use the file once it is
     // abandoned.
-    void WaitForWorkers()
-    {
-        std::exception_ptr failed;
-        for (ChunkWorker* worker : {&m_ctx.worker, &m_ctx.checker}) {
+    class CheckFollower {
+    public:
+        CheckFollower(Transaction& file, ReadBackCheck& check, uint64_t lag)
+            : m_file(file), m_check(check), m_lag(lag)
+        {
+            file.m_ctx.checker.Start([this] { Follow(); });
+        }
+        ~CheckFollower() { End(); }
+        CheckFollower(const CheckFollower&) = delete;
+        CheckFollower& operator=(const CheckFollower&) = delete;
+
+        // Every byte before `end` is written.
+        void Written(uint64_t end)
+        {
+            {
+                std::lock_guard lock(m_mutex);
+                m_written = end;
+            }
+            m_changed.notify_one();
+        }
+        uint64_t Checked() const { return m_checked.load(); }
+
+        // Stops the job once its current range is done (the rest of the file
+        // is checked after the flush); how its reads went.
+        Status End()
+        {
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_ended) return m_status;
+                m_ended = true;
+            }
+            m_changed.notify_one();
             try {
-                worker->Wait();
-            } catch (...) {
-                if (!failed) failed = std::current_exception();
+                m_file.m_ctx.checker.Wait();
+            } catch (const std::exception&) {
+                // Out of memory.
+                m_status = Status::Error(Status::Op::Read, m_file.Listed(), ENOMEM);
+            }
+            return m_status;
+        }
+
+    private:
+        void Follow()
+        {
+            for (;;) {
+                uint64_t end = 0;
+                {
+                    std::unique_lock lock(m_mutex);
+                    m_changed.wait(lock, [this] {
+                        return m_ended || m_written >= m_check.position + 2 * m_lag;
+                    });
+                    if (m_ended) return;
+                    end = m_written - m_lag;
+                }
+                const Status status = m_file.CheckUpTo(m_check, end);
+                m_checked.store(m_check.checked);
+                if (!status || m_check.mismatch) {
+                    std::lock_guard lock(m_mutex);
+                    m_status = status;
+                    return;
+                }
             }
         }
-        if (failed) std::rethrow_exception(failed);
-    }
+
+        Transaction& m_file;
+        ReadBackCheck& m_check;
+        const uint64_t m_lag;
+        std::mutex m_mutex;
+        std::condition_variable m_changed;
+        uint64_t m_written = 0;
+        bool m_ended = false;
+        Status m_status = Status::Ok();
+        std::atomic<uint64_t> m_checked{0};
+    };
 
     Status WriteStatus(const uint8_t* data, size_t size)
     {
@@ -407,9 +473,8 @@ private:
     [[noreturn]] void Mismatch() { Keep(ReportCode::VerifyMismatch, Listed()); }
 
     // Checks the new file up to the byte `end` (see ReadBackCheck). Failures
-    // come back as a status and as `check.mismatch`: this may run on the
-    // checker, beside the worker, and both must end their jobs before the
-    // file is abandoned.
+    // come back as a status and as `check.mismatch`: this runs on the checker
+    // while the file is being written.
     Status CheckUpTo(ReadBackCheck& check, uint64_t end)
     {
         if (end <= check.position || check.mismatch) return Status::Ok();

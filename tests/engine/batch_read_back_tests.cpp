@@ -1,14 +1,17 @@
 // The check of a large new file while it is being written: every byte is read
 // back exactly once, and only after the range holding it is on the device (or
-// the whole file is flushed); the check starts before the writing ends, and
+// the whole file is flushed); the check goes on while the writing waits, and
 // the file gets its name only after its last byte was checked.
 
 #include "batch_support.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <limits>
 #include <ostream>
+#include <thread>
 
 using namespace sealer;
 
@@ -62,6 +65,19 @@ TEST_P(BatchReadBack, EveryByteIsReadOnceFromSettledRangesBeforeTheNameIsGiven)
     }
 
     FaultyFileSystem files;
+    // Halfway through the writing, the writing waits until the check has
+    // read something back: the check does not wait for the writing to end.
+    std::atomic<bool> readBackStarted{false}, readWhileWriting{false}, held{false};
+    files.beforeStep = [&](Step step) {
+        if (step == Step::ReadAt) readBackStarted = true;
+    };
+    files.beforeWrite = [&](uint64_t written) {
+        if (written < 600000 || held.exchange(true)) return;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!readBackStarted && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        readWhileWriting = readBackStarted.load();
+    };
     ScriptedFrontEnd ui;
     ui.rows = {c.encrypt ? plain : plain + ".enc"};
     ui.passwords = {kPassword};
@@ -78,7 +94,7 @@ TEST_P(BatchReadBack, EveryByteIsReadOnceFromSettledRangesBeforeTheNameIsGiven)
     constexpr size_t kNone = std::numeric_limits<size_t>::max();
     uint64_t written = 0, settled = 0, readBack = 0;
     bool flushed = false;
-    size_t lastWrite = kNone, firstRead = kNone, lastRead = kNone, published = kNone;
+    size_t lastRead = kNone, published = kNone;
     for (size_t i = 0; i < files.io.size(); ++i) {
         const FaultyFileSystem::Io& e = files.io[i];
         SCOPED_TRACE("event " + std::to_string(i));
@@ -86,7 +102,6 @@ TEST_P(BatchReadBack, EveryByteIsReadOnceFromSettledRangesBeforeTheNameIsGiven)
             case Step::Write:
                 EXPECT_EQ(e.offset, written);
                 written += e.length;
-                lastWrite = i;
                 break;
             case Step::SettleRange:
                 // Only bytes already written, each range once, in order.
@@ -102,7 +117,6 @@ TEST_P(BatchReadBack, EveryByteIsReadOnceFromSettledRangesBeforeTheNameIsGiven)
                 EXPECT_EQ(e.offset, readBack);
                 readBack += e.length;
                 EXPECT_TRUE(flushed || readBack <= settled);
-                if (firstRead == kNone) firstRead = i;
                 lastRead = i;
                 break;
             case Step::Publish:
@@ -114,7 +128,7 @@ TEST_P(BatchReadBack, EveryByteIsReadOnceFromSettledRangesBeforeTheNameIsGiven)
     }
     EXPECT_GT(written, 1000000u / 2);
     EXPECT_EQ(readBack, written);
-    EXPECT_LT(firstRead, lastWrite);
+    EXPECT_TRUE(readWhileWriting);
     EXPECT_NE(published, kNone);
     EXPECT_GT(published, lastRead);
 }

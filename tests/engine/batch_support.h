@@ -277,6 +277,8 @@ public:
     bool corruptReadBack = false;             // flips the last byte of every read of the new file
     bool noTrash = false;                     // TrashIfUnchanged finds no trash
     std::function<void(Step)> beforeStep;
+    // Called before each Write with the new file's size so far.
+    std::function<void(uint64_t written)> beforeWrite;
     std::vector<Step> steps;  // every step taken, in order
 
     // The byte ranges of the new files that each Write, SettleRange and
@@ -356,6 +358,7 @@ public:
     Status Write(NewFile& file, const std::string& path, const uint8_t* data, size_t size) override
     {
         Before(Step::Write);
+        if (beforeWrite) beforeWrite(file.written);
         if (writeError) {
             if (m_written + size > writeAllowance) {
                 const size_t part = static_cast<size_t>(writeAllowance - m_written);
@@ -438,12 +441,15 @@ public:
     size_t MaxNameLength(const Directory& dir) override { return m_real.MaxNameLength(dir); }
 
 private:
-    // The batch writes a large file's chunks on a second thread: one step at
-    // a time.
+    // The batch writes and reads back a large file's chunks on threads of
+    // their own: the lists take one step at a time, and `beforeStep` may hold
+    // one thread while another goes on.
     void Before(Step step)
     {
-        std::lock_guard<std::mutex> lock(m_stepMutex);
-        steps.push_back(step);
+        {
+            std::lock_guard<std::mutex> lock(m_stepMutex);
+            steps.push_back(step);
+        }
         if (beforeStep) beforeStep(step);
     }
 
