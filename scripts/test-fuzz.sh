@@ -18,8 +18,10 @@ findings=build-fuzz/findings
 rm -rf "$findings" build-fuzz/new-inputs
 mkdir -p "$findings"
 
-for target in build-fuzz/fuzz/*_fuzz; do
-  name=$(basename "$target")
+# The targets of this build (fuzz/CMakeLists.txt), not every program an older
+# build left in build-fuzz/fuzz/.
+for name in $(cat build-fuzz/fuzz/targets.txt); do
+  target="build-fuzz/fuzz/$name"
   corpus="tests/data/fuzz/$name"
   if [ ! -d "$corpus" ] || [ -z "$(ls -A "$corpus")" ]; then
     echo "$name: no committed corpus in $corpus" >&2
