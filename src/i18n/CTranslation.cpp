@@ -87,6 +87,14 @@ void CTranslation::Load()
     m_strSection = tag;
 }
 
+const std::vector<TranslationEntry>& BuiltInEnglishTexts()
+{
+    static const std::vector<TranslationEntry> texts =
+        ReadSection(BuiltInEnglishSection(), kEnglishSection)
+            .value_or(std::vector<TranslationEntry>{});
+    return texts;
+}
+
 void CTranslation::LoadBuiltInEnglish()
 {
     m_entries = BuiltInEnglishTexts();
