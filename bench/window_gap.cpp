@@ -81,8 +81,7 @@ TEST_F(MainWindowTest, LongestEventGapDuringALargeBatch)
             ClickButton(dlg.EncryptButton);
             ASSERT_TRUE(WaitFor([&] { return !dlg.IsBatchRunning(); }, std::chrono::seconds(1800)));
         },
-        ExpectMessage(wxID_YES,
-                      Text(TextId::EncryptQuestion1) + "\n\n" + Text(TextId::EncryptQuestion2)),
+        ExpectMessage(wxID_YES, EncryptQuestion()),
         ExpectMessage(wxID_OK, Text(TextId::EncryptDone)));
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     ticker.Stop();

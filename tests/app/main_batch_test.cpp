@@ -53,9 +53,7 @@ TEST_F(MainBatchTest, EncryptsAndDecryptsTwoFilesThroughTheButtons)
     auto prompts = std::make_shared<std::vector<PasswordPrompt>>();
     wxTEST_DIALOG(
         RunBatchFrom(dlg.EncryptButton),
-        ExpectMessage(wxID_YES,
-                      Text(TextId::EncryptQuestion1) + "\n\n" + Text(TextId::EncryptQuestion2),
-                      Text(TextId::MessageCaption), wxICON_QUESTION),
+        ExpectMessage(wxID_YES, EncryptQuestion(), Text(TextId::MessageCaption), wxICON_QUESTION),
         ExpectPassword("Secret123", prompts), ExpectPassword("Other456", prompts),
         ExpectMessage(wxID_OK, Text(TextId::EncryptDone), Text(TextId::MessageCaption)));
 
@@ -172,9 +170,7 @@ TEST_F(MainBatchTest, NoToTheQuestionTouchesNothing)
     const std::string a = m_dir->MakeFile("keep.txt", "keep me");
     TestMainDlg& dlg = Start();
     dlg.InsertFiles({a});
-    wxTEST_DIALOG(RunBatchFrom(dlg.EncryptButton),
-                  ExpectMessage(wxID_NO, Text(TextId::EncryptQuestion1) + "\n\n" +
-                                             Text(TextId::EncryptQuestion2)));
+    wxTEST_DIALOG(RunBatchFrom(dlg.EncryptButton), ExpectMessage(wxID_NO, EncryptQuestion()));
     EXPECT_EQ(ReadFile(a), "keep me");
     EXPECT_FALSE(fs::exists(a + ".enc"));
     EXPECT_EQ(Rows(), (std::vector<std::string>{a}));
@@ -192,9 +188,7 @@ TEST_F(MainBatchTest, WrongPasswordAndPlainFileAreReportedAndKept)
     dlg.OnTimer();
     dlg.InsertFiles({a});
     auto prompts = std::make_shared<std::vector<PasswordPrompt>>();
-    wxTEST_DIALOG(RunBatchFrom(dlg.EncryptButton),
-                  ExpectMessage(wxID_YES, Text(TextId::EncryptQuestion1) + "\n\n" +
-                                              Text(TextId::EncryptQuestion2)),
+    wxTEST_DIALOG(RunBatchFrom(dlg.EncryptButton), ExpectMessage(wxID_YES, EncryptQuestion()),
                   ExpectPassword("RightOne1", prompts),
                   ExpectMessage(wxID_OK, Text(TextId::EncryptDone)));
     ASSERT_TRUE(fs::exists(a + ".enc"));
@@ -309,18 +303,14 @@ TEST_F(MainBatchTest, AnExistingFileOfTheNewNameIsReplacedOnlyOnYes)
     dlg.OnTimer();
     dlg.InsertFiles({a});
     const std::string question = older + "\n\n" + Text(TextId::ConfirmReplace);
-    wxTEST_DIALOG(RunBatchFrom(dlg.EncryptButton),
-                  ExpectMessage(wxID_YES, Text(TextId::EncryptQuestion1) + "\n\n" +
-                                              Text(TextId::EncryptQuestion2)),
+    wxTEST_DIALOG(RunBatchFrom(dlg.EncryptButton), ExpectMessage(wxID_YES, EncryptQuestion()),
                   ExpectMessage(wxID_NO, question, Text(TextId::MessageCaption), wxICON_QUESTION));
     EXPECT_EQ(ReadFile(a), "the report");
     EXPECT_EQ(ReadFile(older), "an older container");
     EXPECT_EQ(Rows(), std::vector<std::string>{a});
     ExpectIdle();
 
-    wxTEST_DIALOG(RunBatchFrom(dlg.EncryptButton),
-                  ExpectMessage(wxID_YES, Text(TextId::EncryptQuestion1) + "\n\n" +
-                                              Text(TextId::EncryptQuestion2)),
+    wxTEST_DIALOG(RunBatchFrom(dlg.EncryptButton), ExpectMessage(wxID_YES, EncryptQuestion()),
                   ExpectMessage(wxID_YES, question, Text(TextId::MessageCaption), wxICON_QUESTION),
                   ExpectMessage(wxID_OK, Text(TextId::EncryptDone)));
     EXPECT_FALSE(fs::exists(a));
@@ -346,9 +336,7 @@ TEST_F(MainBatchTest, ANameThatIsNoUtf8TravelsByteForByte)
               std::string::npos);
     EXPECT_EQ(dlg.RowPathBytes(0), file);
 
-    wxTEST_DIALOG(RunBatchFrom(dlg.EncryptButton),
-                  ExpectMessage(wxID_YES, Text(TextId::EncryptQuestion1) + "\n\n" +
-                                              Text(TextId::EncryptQuestion2)),
+    wxTEST_DIALOG(RunBatchFrom(dlg.EncryptButton), ExpectMessage(wxID_YES, EncryptQuestion()),
                   ExpectMessage(wxID_OK, Text(TextId::EncryptDone)));
     EXPECT_FALSE(fs::exists(file));
     ASSERT_TRUE(fs::exists(file + ".enc"));

@@ -145,8 +145,7 @@ TEST_F(MainBatchThreadTest, DropsAndListCommandsDuringABatchLeaveTheListAlone)
             ClickButton(dlg.EncryptButton);
             EXPECT_TRUE(WaitFor([&] { return !dlg.IsBatchRunning(); }, std::chrono::seconds(60)));
         },
-        ExpectMessage(wxID_YES,
-                      Text(TextId::EncryptQuestion1) + "\n\n" + Text(TextId::EncryptQuestion2)),
+        ExpectMessage(wxID_YES, EncryptQuestion()),
         ExpectMessage(wxID_OK, Text(TextId::EncryptDone)));
 
     EXPECT_TRUE(hold.Held());
@@ -183,9 +182,7 @@ TEST_F(MainBatchThreadTest, EndingTheWindowStopsTheBatchBeforeTheNextPrompt)
             ClickButton(dlg.EncryptButton);
             EXPECT_TRUE(WaitFor([&] { return !dlg.IsBatchRunning(); }, std::chrono::seconds(60)));
         },
-        ExpectMessage(wxID_YES,
-                      Text(TextId::EncryptQuestion1) + "\n\n" + Text(TextId::EncryptQuestion2)),
-        ExpectPassword("Secret123", prompts));
+        ExpectMessage(wxID_YES, EncryptQuestion()), ExpectPassword("Secret123", prompts));
 
     EXPECT_TRUE(hold.Held());
     EXPECT_EQ(prompts->size(), 1u);
@@ -237,8 +234,7 @@ TEST_F(MainBatchThreadTest, WindowHandlesEventsWhileALargeFileIsProcessed)
             ClickButton(dlg.EncryptButton);
             EXPECT_TRUE(WaitFor([&] { return !dlg.IsBatchRunning(); }, std::chrono::seconds(300)));
         },
-        ExpectMessage(wxID_YES,
-                      Text(TextId::EncryptQuestion1) + "\n\n" + Text(TextId::EncryptQuestion2)),
+        ExpectMessage(wxID_YES, EncryptQuestion()),
         ExpectMessage(wxID_OK, Text(TextId::EncryptDone)));
     ticker.Stop();
 
@@ -271,9 +267,7 @@ TEST_F(MainBatchThreadTest, RealInputEscapeDuringAPasswordBatchAsksNoFurtherPass
                                          dlg.InsertFiles(added);
                                          RealClick(dlg.EncryptButton);
                                      }),
-                  ExpectMessage(wxID_YES, Text(TextId::EncryptQuestion1) + "\n\n" +
-                                              Text(TextId::EncryptQuestion2)),
-                  ExpectPassword("Secret123", prompts));
+                  ExpectMessage(wxID_YES, EncryptQuestion()), ExpectPassword("Secret123", prompts));
 
     EXPECT_EQ(result, wxID_CANCEL);
     EXPECT_TRUE(hold.Held());
@@ -305,8 +299,7 @@ TEST_F(MainBatchThreadTest, RealInputCloseBoxDuringABatchEndsAfterTheCurrentFile
                                          dlg.InsertFiles(added);
                                          RealClick(dlg.EncryptButton);
                                      }),
-                  ExpectMessage(wxID_YES, Text(TextId::EncryptQuestion1) + "\n\n" +
-                                              Text(TextId::EncryptQuestion2)));
+                  ExpectMessage(wxID_YES, EncryptQuestion()));
 
     EXPECT_TRUE(sent);
     EXPECT_EQ(result, wxID_CANCEL);

@@ -9,6 +9,7 @@
 #include "app/CMorvaneSealerDlg.h"
 #include "app/CPassword.h"
 #include "i18n/CTranslation.h"
+#include "i18n/TextIds.h"
 #include "support/FakeRegistry.h"
 #include "support/Files.h"
 #include "sys/Registry.h"
@@ -173,6 +174,12 @@ protected:
         CTranslation catalogue;
         catalogue.Load();
         return catalogue.GetText(number);
+    }
+
+    // The question the window asks before it encrypts.
+    std::string EncryptQuestion()
+    {
+        return Text(TextId::EncryptQuestion1) + "\n\n" + Text(TextId::EncryptQuestion2);
     }
 
     std::vector<std::string> Rows()
