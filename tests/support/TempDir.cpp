@@ -17,23 +17,12 @@ TempDir::TempDir(Trash trash, const fs::path& base)
     if (trash == Trash::Inside) {
         const fs::path data = m_path / ".xdg-data";
         fs::create_directory(data);
-        if (const char* previous = std::getenv("XDG_DATA_HOME")) {
-            m_hadTrash = true;
-            m_previousTrash = previous;
-        }
-        m_setTrash = true;
-        ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+        m_trash.emplace("XDG_DATA_HOME", data.c_str());
     }
 }
 
 TempDir::~TempDir()
 {
-    if (m_setTrash) {
-        if (m_hadTrash)
-            ::setenv("XDG_DATA_HOME", m_previousTrash.c_str(), 1);
-        else
-            ::unsetenv("XDG_DATA_HOME");
-    }
     std::error_code ignored;
     fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ignored);
     fs::remove_all(m_path, ignored);

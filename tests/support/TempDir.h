@@ -1,7 +1,10 @@
 #pragma once
 // A fresh directory for one test, removed with everything in it at the end.
 
+#include "support/Environment.h"
+
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace testsupport {
@@ -31,9 +34,7 @@ public:
 
 private:
     std::filesystem::path m_path;
-    bool m_setTrash = false;
-    bool m_hadTrash = false;
-    std::string m_previousTrash;
+    std::optional<EnvScope> m_trash;
 };
 
 }  // namespace testsupport
