@@ -20,6 +20,7 @@ public:
         bool quiet = false;      // no progress bar, no closing message
         bool encrypting = true;  // the password is typed twice on the terminal
         bool force = false;      // replace existing files of the new files' names
+        bool noTrash = false;    // delete decrypted containers instead of trashing them
     };
 
     // `texts` gives the catalogue's texts; `locale` the C library locale for

@@ -116,6 +116,9 @@ std::variant<CommandLine, UsageProblem> ParseCommandLine(const std::vector<std::
         if (arg == "--force" || arg == "-f") {
             if (hasValue) return Problem(TextId::CliTakesNoValue, arg);
             line.settings.force = true;
+        } else if (arg == "--no-trash" && !encrypting) {
+            if (hasValue) return Problem(TextId::CliTakesNoValue, arg);
+            line.settings.noTrash = true;
         } else if (arg == "--quiet" || arg == "-q") {
             if (hasValue) return Problem(TextId::CliTakesNoValue, arg);
             line.settings.quiet = true;
@@ -180,8 +183,8 @@ std::string UsageText(const TextLookup& text, size_t width)
            WrapText("encrypt [--method " + method + "] [--password-fd N] [--force] [--quiet] " +
                         file + "...",
                     width, indent, program) +
-           WrapText("decrypt [--password-fd N] [--force] [--quiet] " + file + "...", width, indent,
-                    program) +
+           WrapText("decrypt [--password-fd N] [--force] [--no-trash] [--quiet] " + file + "...",
+                    width, indent, program) +
            WrapText("--help | --version", width, indent, program);
 }
 
@@ -223,6 +226,7 @@ std::string HelpText(const TextLookup& text, const std::string& configPath, size
                             {"default", MethodName(CipherMethod::Sealed)}})},
          {"--password-fd N", FillPlaceholders(text(TextId::CliPasswordFdOption), {{"fd", "N"}})},
          {"--force", text(TextId::CliForceOption)},
+         {"--no-trash", text(TextId::CliNoTrashOption)},
          {"--quiet", text(TextId::CliQuietOption)},
          {"--help, --version", text(TextId::CliHelpOption)}});
     const std::string min = std::to_string(kMinPasswordLength);

@@ -84,10 +84,12 @@ int main(int argc, char** argv)
     if (line.settings.passwordFd >= 0) ReservePasswordDescriptor(line.settings.passwordFd);
 
     const bool encrypting = line.action == CliAction::Encrypt;
+    BatchOptions options;
+    options.removeContainers = line.settings.noTrash;
     CliFrontEnd ui(line.settings, std::move(line.files), text,
                    LocaleForSection(catalogue.Section()));
-    const BatchOutcome outcome =
-        encrypting ? RunEncryptBatch(ui, ui.Files(), line.method) : RunDecryptBatch(ui, ui.Files());
+    const BatchOutcome outcome = encrypting ? RunEncryptBatch(ui, ui.Files(), line.method, options)
+                                            : RunDecryptBatch(ui, ui.Files(), options);
     if (ui.PasswordRefused()) return kUsageError;
     if (outcome.aborted || outcome.reported > 0 || outcome.skipped > 0) return kSomeKept;
     return kAllDone;

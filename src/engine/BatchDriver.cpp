@@ -24,6 +24,8 @@ public:
           m_context(ui, options.files ? *options.files : SystemFileSystem(),
                     std::max<size_t>(options.chunkSize, 256))
     {
+        RaiseDescriptorLimit();
+        m_context.removeContainers = options.removeContainers;
         m_context.isLaterEntry = [this](size_t index, const FileIdentity& id) {
             for (size_t later = index + 1; later < m_ids.size(); ++later)
                 if (m_ids[later] && *m_ids[later] == id) return true;

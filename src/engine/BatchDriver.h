@@ -24,6 +24,9 @@ struct BatchOutcome {
 struct BatchOptions {
     FileSystem* files = nullptr;  // nullptr: SystemFileSystem()
     size_t chunkSize = size_t{1} << 20;
+    // Decryption deletes each container for good instead of moving it to the
+    // trash.
+    bool removeContainers = false;
 };
 
 // `files` is the list as it stood when the batch was started; the front end

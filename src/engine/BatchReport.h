@@ -29,14 +29,13 @@ enum class ReportCode {
     NameTooLong,        // target: the new name is longer than the file system allows
     NameTooShort,       // the name is too short to name the decrypted file after it
     MetadataNotCopied,  // status: owner, permissions or attributes could not be carried over
+    DirectoryChanged,   // the file's directory is no longer the one the batch started with
 
     // The new file has its name, but the old one stays (counted as reported).
-    NotDurable,     // target, status: the directory could not be flushed; the source is kept
-    SourceChanged,  // target: the source changed or moved while it was processed; kept
-    RemoveFailed,   // target, status: the source could not be removed
-
-    // The new file has its name and the old one is gone, with a remark.
-    TrashUnavailable,  // target: no trash on that file system, the container was removed for good
+    NotDurable,        // target, status: the directory could not be flushed; the source is kept
+    SourceChanged,     // target: the source changed or moved while it was processed; kept
+    RemoveFailed,      // target, status: the source could not be removed
+    TrashUnavailable,  // target, status: no trash took the container; it is kept
 
     // The batch stops at this file; the files after it are not processed.
     FileError,  // status: what failed where

@@ -67,7 +67,12 @@ HeaderParseResult ParseContainerHeader(const uint8_t* data, size_t size)
         return result;
     }
     if (!MethodHasPasswordDigest(*method)) {
-        if (header.digestA != 0 || header.digestB != 0 || header.passwordLength != 0) {
+        // An older container's first check value was never verified, so
+        // older writers left all sorts of bytes there; only the other two
+        // must be empty.
+        const bool digestAMatters = !header.IsOlder();
+        if ((digestAMatters && header.digestA != 0) || header.digestB != 0 ||
+            header.passwordLength != 0) {
             result.status = HeaderStatus::Inconsistent;
             result.reason = "the container holds password check values, but its method (" +
                             std::string(MethodName(*method)) + ") keeps none";

@@ -224,7 +224,10 @@ private:
         while (path.size() > 1 && path.back() == '/') path.pop_back();
         m_place.name = NameOf(path);
         const Directory* dir = nullptr;
-        Check(Listed(), m_ctx.OpenDirectory(DirectoryOf(path), dir));
+        const Status opened = m_ctx.OpenDirectory(DirectoryOf(path), dir);
+        if (!opened && opened.Why() == Status::Reason::Changed)
+            Keep(ReportCode::DirectoryChanged, Listed());
+        Check(Listed(), opened);
         m_place.directory = dir;
 
         FileInfo entry;
@@ -578,26 +581,19 @@ private:
         if (Status status = m_files.SyncDirectory(m_place.Dir()); !status)
             return kept(ReportCode::NotDurable, status);
 
-        Status removed;
-        bool trashed = false;
-        if (kind == BatchKind::Decrypt) {
-            removed = m_files.TrashIfUnchanged(m_place.Dir(), m_place.name, m_sourceInfo);
-            trashed = removed.ok();
-            if (!removed && removed.Why() == Status::Reason::NoTrash)
-                removed = m_files.RemoveIfUnchanged(m_place.Dir(), m_place.name, m_sourceInfo);
-        } else {
-            removed = m_files.RemoveIfUnchanged(m_place.Dir(), m_place.name, m_sourceInfo);
-        }
+        // A decrypted container goes to the trash, so that a wrong password
+        // that slipped through never costs the only copy; where no trash
+        // takes it, it stays, unless the user asked for permanent removal.
+        const bool toTrash = kind == BatchKind::Decrypt && !m_ctx.removeContainers;
+        const Status removed =
+            toTrash ? m_files.TrashIfUnchanged(m_place.Dir(), m_place.name, m_sourceInfo)
+                    : m_files.RemoveIfUnchanged(m_place.Dir(), m_place.name, m_sourceInfo);
         if (!removed) {
             if (removed.Why() == Status::Reason::Changed)
                 return kept(ReportCode::SourceChanged, removed);
-            return kept(ReportCode::RemoveFailed, removed);
+            return kept(toTrash ? ReportCode::TrashUnavailable : ReportCode::RemoveFailed, removed);
         }
         m_ctx.removedIn.insert(&m_place.Dir());
-        if (kind == BatchKind::Decrypt && !trashed) {
-            report.code = ReportCode::TrashUnavailable;
-            m_ui.Report(report);
-        }
         return FileResult{FileOutcome::Done, false};
     }
 
@@ -764,6 +760,41 @@ private:
 };
 
 }  // namespace
+
+Status BatchContext::OpenDirectory(const std::string& path, const Directory*& dir)
+{
+    auto found = directories.find(path);
+    if (found != directories.end() && found->second.directory.handle.IsOpen()) {
+        found->second.lastUse = ++directoryUses;
+        dir = &found->second.directory;
+        return Status::Ok();
+    }
+    Directory opened;
+    if (Status status = files.OpenDirectory(path, opened); !status) return status;
+    FileInfo info;
+    if (Status status = files.Stat(opened.handle, path, info); !status) return status;
+    if (found != directories.end() && !(info.id == found->second.id))
+        return Status::Failure(Status::Op::Open, path, Status::Reason::Changed);
+    if (directoriesHeld >= kHeldDirectories) {
+        // Let go of the one unused longest, its removals flushed first.
+        HeldDirectory* oldest = nullptr;
+        for (auto& [name, held] : directories)
+            if (held.directory.handle.IsOpen() && (!oldest || held.lastUse < oldest->lastUse))
+                oldest = &held;
+        if (oldest) {
+            if (removedIn.erase(&oldest->directory) > 0) files.SyncDirectory(oldest->directory);
+            oldest->directory.handle.Reset();
+            --directoriesHeld;
+        }
+    }
+    if (found == directories.end()) found = directories.emplace(path, HeldDirectory{}).first;
+    found->second.directory = std::move(opened);
+    found->second.id = info.id;
+    found->second.lastUse = ++directoryUses;
+    ++directoriesHeld;
+    dir = &found->second.directory;
+    return Status::Ok();
+}
 
 FileResult EncryptOneFile(BatchContext& context, size_t index, const std::string& path,
                           CipherMethod method)

@@ -43,21 +43,27 @@ struct BatchContext {
     // Sealed keys: one derivation per distinct password in the batch.
     SealedKeyCache sealedKeys;
 
-    // The directory `path` names, opened the first time the batch asks for it
-    // (for every entry when the batch starts) and held for the whole batch:
-    // what a path names is settled then, whatever happens to it later.
-    Status OpenDirectory(const std::string& path, const Directory*& dir)
-    {
-        auto found = directories.find(path);
-        if (found == directories.end()) {
-            Directory opened;
-            if (Status status = files.OpenDirectory(path, opened); !status) return status;
-            found = directories.emplace(path, std::move(opened)).first;
-        }
-        dir = &found->second;
-        return Status::Ok();
-    }
-    std::map<std::string, Directory> directories;
+    // Decryption removes containers for good instead of moving them to the
+    // trash (the user asked for it).
+    bool removeContainers = false;
+
+    // The directory `path` names. Which directory that is, is settled the
+    // first time the batch asks (for every entry when it starts); from then
+    // on the path must lead to that same directory, or the status says
+    // Reason::Changed: a directory swapped for a link midway never redirects
+    // a write or a removal. A directory is held open while the batch works
+    // in it, at most kHeldDirectories at once, so that a list over thousands
+    // of directories never runs out of descriptors.
+    Status OpenDirectory(const std::string& path, const Directory*& dir);
+    static constexpr size_t kHeldDirectories = 64;
+    struct HeldDirectory {
+        Directory directory;
+        FileIdentity id;
+        uint64_t lastUse = 0;
+    };
+    std::map<std::string, HeldDirectory> directories;
+    uint64_t directoryUses = 0;
+    size_t directoriesHeld = 0;
     // Directories an old file was removed from; the batch flushes each once
     // at its end, before its closing message (a removal that a crash undoes
     // leaves the old file beside its complete new one, nothing lost).

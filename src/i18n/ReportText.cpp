@@ -232,6 +232,8 @@ std::string ReportMessage(const BatchReport& report, const TextLookup& text,
             return fill(TextId::ReportNameTooShort);
         case ReportCode::MetadataNotCopied:
             return fill(TextId::ReportMetadata);
+        case ReportCode::DirectoryChanged:
+            return about(text(TextId::ReportDirectoryChanged));
         case ReportCode::NotDurable:
             return fill(TextId::ReportNotDurable);
         case ReportCode::SourceChanged:

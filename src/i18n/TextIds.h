@@ -100,8 +100,9 @@ inline constexpr int ReportMetadata = 1019;          // {reason}
 inline constexpr int ReportNotDurable = 1020;        // {target} {reason}
 inline constexpr int ReportSourceChanged = 1021;     // {target}
 inline constexpr int ReportRemoveFailed = 1022;      // {target} {reason}
-inline constexpr int ReportTrashUnavailable = 1023;  // {target}
+inline constexpr int ReportTrashUnavailable = 1023;  // {target} {reason}
 inline constexpr int ConfirmReplace = 1024;
+inline constexpr int ReportDirectoryChanged = 1025;
 
 // The batch stops at a file: the action with {path}, the reason, then 1030.
 inline constexpr int ReportFileError = 1030;  // {file}
@@ -146,6 +147,7 @@ inline constexpr int CliPasswordFdOption = 1128;  // {fd}
 inline constexpr int CliForceOption = 1129;
 inline constexpr int CliQuietOption = 1130;
 inline constexpr int CliHelpOption = 1131;
+inline constexpr int CliNoTrashOption = 1136;
 inline constexpr int CliPasswordParagraph = 1132;  // {methods} {min} {max}
 inline constexpr int CliWritingParagraph = 1133;
 inline constexpr int CliMessagesParagraph = 1134;  // {config}
@@ -268,6 +270,7 @@ inline constexpr int All[] = {1,
                               ReportRemoveFailed,
                               ReportTrashUnavailable,
                               ConfirmReplace,
+                              ReportDirectoryChanged,
                               ReportFileError,
                               ActionOpen,
                               ActionStat,
@@ -304,6 +307,7 @@ inline constexpr int All[] = {1,
                               CliForceOption,
                               CliQuietOption,
                               CliHelpOption,
+                              CliNoTrashOption,
                               CliPasswordParagraph,
                               CliWritingParagraph,
                               CliMessagesParagraph,

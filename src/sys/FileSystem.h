@@ -148,17 +148,21 @@ public:
     // Forces the directory's entries to the storage device.
     virtual Status SyncDirectory(const Directory& dir) = 0;
 
-    // Removes the entry `name` permanently, or moves it to the trash of its
-    // file system, if it is still the file `expected` describes and unchanged
-    // (Reason::Changed otherwise; nothing is removed then).
+    // Removes the entry `name` permanently, or moves it to the trash (the
+    // home trash when the file lies on its mount, else the one at the top of
+    // the file's mount), if it is still the file `expected` describes and
+    // unchanged (Reason::Changed otherwise; nothing is removed then). When no
+    // trash can take it, the entry stays and the status says why.
     virtual Status RemoveIfUnchanged(const Directory& dir, const std::string& name,
                                      const FileInfo& expected) = 0;
     virtual Status TrashIfUnchanged(const Directory& dir, const std::string& name,
                                     const FileInfo& expected) = 0;
 
     // Removes the hidden files that an interrupted earlier run (killed, power
-    // lost) left in `dir`, where no process holds them any more. They never
-    // hold the only copy of anything. Failures are ignored.
+    // lost) left in `dir`, where no process holds them any more and they
+    // carry the mark this program gives its new files (a file system that
+    // cannot hold the mark keeps them). They never hold the only copy of
+    // anything. Failures are ignored.
     virtual void RemoveStaleNewFiles(const Directory& dir) = 0;
 
     // Longest name an entry of `dir` can have.
@@ -167,6 +171,10 @@ public:
 
 // The operating system's files.
 FileSystem& SystemFileSystem();
+
+// Lets the process hold as many open files as the system allows it (the soft
+// limit raised to the hard one), for batches over many directories.
+void RaiseDescriptorLimit();
 
 // True for the hidden names CreateNew gives.
 bool IsHiddenNewFileName(const std::string& name);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace sealer;
@@ -290,8 +291,9 @@ TEST_F(EncryptBatch, OnlyRegularFilesAreProcessed)
 
 namespace {
 
-// A run killed while its new file had a hidden name leaves that file behind;
-// the next run in that directory clears it, and nothing else.
+// A run killed while its new file had a hidden name leaves that file behind,
+// with the mark the program gives its new files; the next run in that
+// directory clears it, and nothing else: not a user's file of such a name.
 TEST_F(EncryptBatch, ClearsWhatAnInterruptedRunLeftAndNothingElse)
 {
     const std::string plain = AddFile("report.txt", "contents");
@@ -300,8 +302,11 @@ TEST_F(EncryptBatch, ClearsWhatAnInterruptedRunLeftAndNothingElse)
         dir.File(".sealer-Ab3xY9Ab3xZ.tmp"),  // not a name we give
         dir.File(".sealer-Ab3x-9Ab3x.tmp"),   // not a name we give
         dir.File("sealer-Ab3xY9Ab3xZ.tmp"),   // not hidden
+        dir.File(".sealer-abcdefghij.tmp"),   // the user's own, without the mark
     };
     WriteFile(stale, "half a container");
+    if (setxattr(stale.c_str(), "user.morvane-sealer.new", "1", 1, 0) != 0)
+        GTEST_SKIP() << "no user attributes on the test directory's file system";
     for (const auto& path : kept) WriteFile(path, "not ours to remove");
 
     EXPECT_EQ(Run(CipherMethod::Shift3).done, 1);

@@ -254,20 +254,62 @@ TEST_F(BatchLateFault, RemovalFailureIsReportedAndBatchGoesOn)
     EXPECT_EQ(fs::file_size(second + ".enc"), 30u + 12u);
 }
 
-// Where no trash can be had, the decrypted container is removed for good and
-// the user is told so.
-TEST_F(BatchLateFault, NoTrashRemovesTheContainerAndSaysSo)
+// Where no trash takes the decrypted container, for whatever reason, it is
+// kept and reported with the reason; no closing message claims success. Only
+// on the user's request is it removed for good.
+TEST_F(BatchLateFault, NoTrashKeepsTheContainerAndSaysWhy)
 {
-    const std::string plain = dir.File("c.dat");
+    struct Case {
+        const char* what;
+        bool noTrash;
+        int error;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no trash on the file system", true, 0, "no trash can be made on its file system"},
+        {"the disk is full", false, ENOSPC, "No space left on device"},
+        {"no descriptor left", false, EMFILE, "Too many open files"},
+        {"not allowed", false, EACCES, "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string plain = dir.File("c.dat");
+        WriteFile(plain, "content");
+        ScriptedFrontEnd maker;
+        maker.rows = {plain};
+        ASSERT_EQ(Encrypt(maker, CipherMethod::Shift3).done, 1);
+        const std::string sealed = ReadFile(plain + ".enc");
+        files.noTrash = c.noTrash;
+        files.trashError = c.error;
+        ui = ScriptedFrontEnd();
+        ui.rows = {plain + ".enc"};
+        const BatchOutcome outcome = Decrypt(ui, &files);
+        EXPECT_EQ(outcome.done, 0);
+        EXPECT_EQ(outcome.reported, 1);
+        EXPECT_THAT(ui.Only("Tell:"), ElementsAre("TrashUnavailable " + plain + ".enc -> " + plain +
+                                                  " | " + plain + ".enc: " + c.reason));
+        EXPECT_EQ(ReadFile(plain + ".enc"), sealed);
+        EXPECT_EQ(ReadFile(plain), "content");
+        fs::remove(plain + ".enc");
+        fs::remove(plain);
+    }
+
+    // Asked for, the removal is permanent and nothing is reported.
+    const std::string plain = dir.File("d.dat");
     WriteFile(plain, "content");
     ScriptedFrontEnd maker;
     maker.rows = {plain};
     ASSERT_EQ(Encrypt(maker, CipherMethod::Shift3).done, 1);
     files.noTrash = true;
+    files.trashError = 0;
+    ui = ScriptedFrontEnd();
     ui.rows = {plain + ".enc"};
-    const BatchOutcome outcome = Decrypt(ui, &files);
+    BatchOptions options;
+    options.files = &files;
+    options.removeContainers = true;
+    const BatchOutcome outcome = RunDecryptBatch(ui, ui.Start(), options);
     EXPECT_EQ(outcome.done, 1);
-    EXPECT_THAT(ui.Codes(), ElementsAre(ReportCode::TrashUnavailable, ReportCode::DecryptDone));
+    EXPECT_THAT(ui.Codes(), ElementsAre(ReportCode::DecryptDone));
     EXPECT_FALSE(fs::exists(plain + ".enc"));
     EXPECT_EQ(ReadFile(plain), "content");
 }

@@ -73,6 +73,8 @@ inline const char* CodeName(ReportCode code)
             return "RemoveFailed";
         case ReportCode::TrashUnavailable:
             return "TrashUnavailable";
+        case ReportCode::DirectoryChanged:
+            return "DirectoryChanged";
         case ReportCode::FileError:
             return "FileError";
         case ReportCode::EncryptDone:
@@ -276,6 +278,7 @@ public:
     std::optional<uint64_t> reportedSize;     // Stat of the source answers this size
     bool corruptReadBack = false;             // flips the last byte of every read of the new file
     bool noTrash = false;                     // TrashIfUnchanged finds no trash
+    int trashError = 0;                       // TrashIfUnchanged fails with this error
     std::function<void(Step)> beforeStep;
     // Called before each Write with the new file's size so far.
     std::function<void(uint64_t written)> beforeWrite;
@@ -429,6 +432,7 @@ public:
     {
         Before(Step::Trash);
         if (removeError) return Status::Error(Status::Op::Trash, dir.PathOf(name), removeError);
+        if (trashError) return Status::Error(Status::Op::Trash, dir.PathOf(name), trashError);
         if (noTrash)
             return Status::Failure(Status::Op::Trash, dir.PathOf(name), Status::Reason::NoTrash);
         return m_real.TrashIfUnchanged(dir, name, expected);

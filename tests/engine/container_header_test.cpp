@@ -211,7 +211,11 @@ TEST(ContainerHeaderRead, PasswordBytesMustFitTheMethod)
         {"Aes128Cfb, length 255 read as -1", 'y', 5, 17, 99, 0xFF, HeaderStatus::Inconsistent},
         // Older containers: the rule applies to the method after renumbering.
         {"older Hex (stored -1) as written", 'x', 0xFF, 0, 0, 0, HeaderStatus::Ok},
-        {"older Shift3 with digestA", 'x', 0, 9, 0, 0, HeaderStatus::Inconsistent},
+        // An older container's digestA was never verified: any byte there opens.
+        {"older Shift3 with digestA", 'x', 0, 9, 0, 0, HeaderStatus::Ok},
+        {"older Hex with digestA -1", 'x', 0xFF, 0xFF, 0, 0, HeaderStatus::Ok},
+        {"older Shift9 with digestB", 'x', 1, 9, 3, 0, HeaderStatus::Inconsistent},
+        {"older Shift3 with a length", 'x', 0, 9, 0, 6, HeaderStatus::Inconsistent},
         {"older XorKey (stored 2)", 'x', 2, 9, 40, 10, HeaderStatus::Ok},
         {"current Shift9, the same bytes", 'y', 2, 9, 40, 10, HeaderStatus::Inconsistent},
         {"older Aes128Cfb, length 0", 'x', 4, 0, 0, 0, HeaderStatus::Inconsistent},

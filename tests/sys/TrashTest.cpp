@@ -103,7 +103,8 @@ TEST_F(TrashTest, AnUnusableTrashLeavesTheFileAndTellsWhy)
     WriteFile(m_dir.File("keep.txt"), "content");
 
     const Status status = MoveToTrash(m_dir.File("keep.txt"));
-    EXPECT_EQ(status.Why(), Status::Reason::NoTrash);
+    EXPECT_FALSE(status.ok());
+    EXPECT_EQ(status.Errno(), ENOTDIR) << status.ToString();
     EXPECT_EQ(ReadFile(m_dir.File("keep.txt")), "content");
     EXPECT_FALSE(fs::exists(Trash("info/keep.txt.trashinfo")));
 }

@@ -15,7 +15,9 @@
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -32,6 +34,11 @@ constexpr size_t kHiddenRandom = 10;
 // small enough that a range is on the device by the time the check, some MiB
 // behind the writing, settles it.
 constexpr uint64_t kWritebackStep = 1 << 20;
+
+// Set on every new file that gets a hidden name, so that the clean-up of an
+// interrupted run removes only files this program made, never a user's file
+// that happens to look alike. Taken off once the file has its final name.
+constexpr char kNewFileMark[] = "user.morvane-sealer.new";
 
 FileKind KindOf(mode_t mode)
 {
@@ -79,6 +86,11 @@ std::string HiddenName()
     return name;
 }
 
+void MarkAsNew(int fd)
+{
+    ::fsetxattr(fd, kNewFileMark, "1", 1, 0);
+}
+
 std::string ProcFdPath(int fd)
 {
     return "/proc/self/fd/" + std::to_string(fd);
@@ -90,15 +102,61 @@ bool ProcFdAvailable()
     return available;
 }
 
+constexpr char kAccessAcl[] = "system.posix_acl_access";
+
 // The extended attributes that travel with a file's content: its access
-// control list and the user's own attributes.
+// control list and the user's own attributes (our mark aside).
 bool CarriedAttribute(std::string_view name)
 {
-    return name == "system.posix_acl_access" || name.rfind("user.", 0) == 0;
+    return name == kAccessAcl || (name.rfind("user.", 0) == 0 && name != kNewFileMark);
 }
 
-Status CopyAttributes(int from, int to, const std::string& path)
+// The file system has no room for extended attributes (FAT, exFAT, some FUSE
+// file systems) or not for this one.
+bool AttributesUnsupported(int error)
 {
+    return error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+// The permission bits a file without an access control list should get so
+// that nobody gains access when `acl` (the raw attribute) cannot be carried:
+// the owning group keeps only what the list gave it within its mask.
+mode_t ModeWithoutAcl(mode_t mode, const std::vector<char>& acl, size_t size)
+{
+    constexpr uint16_t kGroupObj = 0x04;
+    constexpr uint16_t kMask = 0x10;
+    constexpr size_t kHeader = 4;
+    constexpr size_t kEntry = 8;
+    unsigned group = 7;
+    unsigned mask = 7;
+    for (size_t pos = kHeader; pos + kEntry <= size; pos += kEntry) {
+        const auto* entry = reinterpret_cast<const unsigned char*>(acl.data() + pos);
+        const uint16_t tag = static_cast<uint16_t>(entry[0] | (entry[1] << 8));
+        const unsigned perm = static_cast<unsigned>(entry[2] | (entry[3] << 8)) & 7;
+        if (tag == kGroupObj) group = perm;
+        if (tag == kMask) mask = perm;
+    }
+    return static_cast<mode_t>((mode & ~070u) | (((group & mask) & (mode >> 3) & 7) << 3));
+}
+
+// Copies the carried attributes of `from` to `to`, and takes off the access
+// control list that `to` got from its directory's default list when `from` has
+// none: the new file never grants more than the one it replaces. An attribute
+// the file system of `to` cannot hold is left behind; for an access control
+// list the permission bits are narrowed instead.
+Status CopyAttributes(int from, int to, mode_t mode, const std::string& path)
+{
+    bool aclCarried = false;
+    auto finish = [&]() -> Status {
+        if (aclCarried) return Status::Ok();
+        if (::fremovexattr(to, kAccessAcl) != 0 && errno != ENODATA &&
+            !AttributesUnsupported(errno))
+            return Status::Error(Status::Op::Metadata, path, errno);
+        // Without a list the group bits are the group's own again.
+        if (::fchmod(to, mode) != 0 && errno != EPERM && !AttributesUnsupported(errno))
+            return Status::Error(Status::Op::Metadata, path, errno);
+        return Status::Ok();
+    };
     std::vector<char> names(1024);
     ssize_t length;
     for (;;) {
@@ -110,7 +168,7 @@ Status CopyAttributes(int from, int to, const std::string& path)
             names.resize(static_cast<size_t>(needed) + 1);
             continue;
         }
-        if (errno == ENOTSUP) return Status::Ok();  // the source has none
+        if (AttributesUnsupported(errno)) return finish();  // the source has none
         return Status::Error(Status::Op::Metadata, path, errno);
     }
     std::vector<char> value;
@@ -126,10 +184,15 @@ Status CopyAttributes(int from, int to, const std::string& path)
         value.resize(static_cast<size_t>(size) + 1);
         size = ::fgetxattr(from, name.c_str(), value.data(), value.size());
         if (size < 0) return Status::Error(Status::Op::Metadata, path, errno);
-        if (::fsetxattr(to, name.c_str(), value.data(), static_cast<size_t>(size), 0) != 0)
-            return Status::Error(Status::Op::Metadata, path, errno);
+        const bool acl = name == kAccessAcl;
+        if (::fsetxattr(to, name.c_str(), value.data(), static_cast<size_t>(size), 0) == 0) {
+            aclCarried = aclCarried || acl;
+            continue;
+        }
+        if (!AttributesUnsupported(errno)) return Status::Error(Status::Op::Metadata, path, errno);
+        if (acl) mode = ModeWithoutAcl(mode, value, static_cast<size_t>(size));
     }
-    return Status::Ok();
+    return finish();
 }
 
 // --- Trash (freedesktop.org trash specification) ---
@@ -163,79 +226,189 @@ std::string DeletionDate()
     return text;
 }
 
-// Name in the trash for the n-th try: "report.txt", "report.2.txt", ...
-std::string TrashName(const std::string& name, int attempt)
+// Name in the trash for the n-th try: "report.txt", "report.2.txt", ...,
+// shortened where needed so that it and its info file's name (10 bytes
+// longer) fit in `maxLength` bytes; the info file records the real name.
+std::string TrashName(const std::string& name, int attempt, size_t maxLength)
 {
-    if (attempt == 1) return name;
     const size_t dot = name.find_last_of('.');
-    if (dot == std::string::npos || dot == 0) return name + "." + std::to_string(attempt);
-    return name.substr(0, dot) + "." + std::to_string(attempt) + name.substr(dot);
+    const bool hasExtension = dot != std::string::npos && dot != 0;
+    std::string stem = hasExtension ? name.substr(0, dot) : name;
+    std::string tail = hasExtension ? name.substr(dot) : std::string();
+    if (attempt > 1) tail = "." + std::to_string(attempt) + tail;
+    const size_t room = maxLength > 10 ? maxLength - 10 : 0;
+    if (stem.size() + tail.size() > room) {
+        if (tail.size() >= room) return {};
+        stem.resize(room - tail.size());
+        // Never cut a character of several bytes in two.
+        while (!stem.empty() && (static_cast<unsigned char>(stem.back()) & 0xC0) == 0x80)
+            stem.pop_back();
+        if (!stem.empty() && (static_cast<unsigned char>(stem.back()) & 0x80) != 0) stem.pop_back();
+    }
+    return stem + tail;
+}
+
+// Where a file lies: its device and, where the kernel tells, its mount (a
+// bind mount is a mount of its own: a rename across it fails).
+struct MountIdentity {
+    uint64_t device = 0;
+    uint64_t mountId = 0;
+    bool hasMountId = false;
+
+    bool SameAs(const MountIdentity& other) const
+    {
+        return device == other.device &&
+               (!hasMountId || !other.hasMountId || mountId == other.mountId);
+    }
+};
+
+bool MountOf(int fd, MountIdentity& mount)
+{
+    struct statx stx {};
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_MNT_ID, &stx) != 0)
+        return false;
+    mount.device = makedev(stx.stx_dev_major, stx.stx_dev_minor);
+    mount.hasMountId = (stx.stx_mask & STATX_MNT_ID) != 0;
+    mount.mountId = stx.stx_mnt_id;
+    return true;
+}
+
+// Errors that say a call does not exist on this file system, rather than
+// that it failed.
+bool CallUnsupported(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+// Renames `from` in `fromDir` to `to` in `toDir`, never over an existing
+// entry; returns 0 or the error (EEXIST when `to` exists). Where the file
+// system has no such rename, a second hard link does the same. Where it has
+// no hard links either (FAT, exFAT), the name is checked to be free and taken
+// while the target directory is locked: safe against every other run of this
+// program; only another program creating that very name in the same instant
+// could still lose it, on file systems that have no owners or permissions.
+int RenameNoReplace(int fromDir, const char* from, int toDir, const char* to)
+{
+    if (::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0) return 0;
+    if (!CallUnsupported(errno)) return errno;
+    if (::linkat(fromDir, from, toDir, to, 0) == 0) {
+        ::unlinkat(fromDir, from, 0);
+        return 0;
+    }
+    if (errno != EPERM && errno != EMLINK && !CallUnsupported(errno)) return errno;
+    bool locked = true;
+    while (::flock(toDir, LOCK_EX) != 0) {
+        if (errno == EINTR) continue;
+        locked = false;  // no locks here: nothing to coordinate with
+        break;
+    }
+    int error = 0;
+    struct stat existing {};
+    if (::fstatat(toDir, to, &existing, AT_SYMLINK_NOFOLLOW) == 0)
+        error = EEXIST;
+    else if (errno != ENOENT)
+        error = errno;
+    else if (::renameat(fromDir, from, toDir, to) != 0)
+        error = errno;
+    if (locked) ::flock(toDir, LOCK_UN);
+    return error;
 }
 
 // Opens (creating with mode 0700 when missing) the directory `name` below
 // `parent`: never through a symbolic link, and only a directory of ours that
-// nobody else may write.
-FileHandle OpenOwnDirectory(int parent, const char* name, bool create)
+// nobody else may write; one of ours that others may write is made ours alone
+// first. Where the file system keeps no permissions (FAT, exFAT, NTFS without
+// a user mapping show every entry with the mount's owner and mode), the owner
+// that the mount reports is all there is. Returns 0 or the error.
+int OpenOwnDirectory(int parent, const char* name, bool create, FileHandle& dir)
 {
-    if (create) ::mkdirat(parent, name, 0700);
-    FileHandle dir(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!dir.IsOpen()) return {};
+    int made = 0;
+    if (create && ::mkdirat(parent, name, 0700) != 0 && errno != EEXIST) made = errno;
+    dir = FileHandle(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!dir.IsOpen()) {
+        const int error = errno == ENOENT && made != 0 ? made : errno;
+        return error == ELOOP ? ENOTDIR : error;
+    }
     struct stat st {};
-    if (::fstat(dir.Fd(), &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 022) != 0)
-        return {};
-    return dir;
+    if (::fstat(dir.Fd(), &st) != 0) return errno;
+    if (st.st_uid != ::geteuid()) {
+        dir.Reset();
+        return EACCES;
+    }
+    if ((st.st_mode & 022) != 0) {
+        const bool changed = ::fchmod(dir.Fd(), 0700) == 0;
+        if (!changed && errno != EPERM && !CallUnsupported(errno)) {
+            dir.Reset();
+            return EACCES;
+        }
+        if (::fstat(dir.Fd(), &st) != 0) return errno;
+        // Still open to others after a successful change: the file system
+        // holds no permissions, so nobody is kept out by them anyway.
+    }
+    return 0;
 }
 
-// Opens every directory of an absolute path from the root, creating the
-// missing ones (mode 0700); links are followed only for the parts that exist
-// already and belong to the user's own setup (the home directory).
-FileHandle OpenPath(const std::string& path, bool create)
+// Opens the directories of an absolute path from the root for passing through
+// (a directory that may be passed but not listed is no obstacle), creating the
+// missing ones (mode 0700). Links on the way are followed: they are the
+// user's own setup (a home on another disk). Returns 0 or the error.
+int OpenPathForPassing(const std::string& path, bool create, FileHandle& dir)
 {
-    if (path.empty() || path[0] != '/') return {};
-    FileHandle dir(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (path.empty() || path[0] != '/') return ENOENT;
+    dir = FileHandle(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.IsOpen()) return errno;
     size_t pos = 1;
-    while (dir.IsOpen() && pos < path.size()) {
+    while (pos < path.size()) {
         size_t slash = path.find('/', pos);
         if (slash == std::string::npos) slash = path.size();
         const std::string part = path.substr(pos, slash - pos);
         pos = slash + 1;
         if (part.empty() || part == ".") continue;
-        if (create) ::mkdirat(dir.Fd(), part.c_str(), 0700);
-        dir = FileHandle(::openat(dir.Fd(), part.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        int made = 0;
+        if (create && ::mkdirat(dir.Fd(), part.c_str(), 0700) != 0 && errno != EEXIST) made = errno;
+        FileHandle next(::openat(dir.Fd(), part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!next.IsOpen()) return errno == ENOENT && made != 0 ? made : errno;
+        dir = std::move(next);
     }
-    return dir;
+    return 0;
 }
 
-std::string HomeTrashPath()
+std::string DataHome()
 {
     const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (dataHome && *dataHome == '/') return std::string(dataHome) + "/Trash";
+    if (dataHome && *dataHome == '/') return dataHome;
     const char* home = std::getenv("HOME");
-    if (home && *home == '/') return std::string(home) + "/.local/share/Trash";
+    if (home && *home == '/') return std::string(home) + "/.local/share";
     return {};
 }
 
-// The current absolute path of an open directory.
-std::string AbsolutePathOf(int dirFd)
+// The current absolute path of an open file or directory.
+std::string AbsolutePathOf(int fd)
 {
     std::vector<char> buffer(4096);
-    const ssize_t n = ::readlink(ProcFdPath(dirFd).c_str(), buffer.data(), buffer.size());
+    const ssize_t n = ::readlink(ProcFdPath(fd).c_str(), buffer.data(), buffer.size());
     if (n <= 0 || static_cast<size_t>(n) >= buffer.size() || buffer[0] != '/') return {};
     return std::string(buffer.data(), static_cast<size_t>(n));
 }
 
-// Top directory of the file system that holds the directory `absDir`.
-std::string MountTop(const std::string& absDir, dev_t device)
+// The top directory of the mount that holds the directory `dirFd`: the last
+// one on the way up that is still on that mount (the mount point of a bind
+// mount, not the top of the file system it shows).
+FileHandle MountTop(int dirFd, const MountIdentity& mount)
 {
-    std::string top = absDir;
-    while (top != "/") {
-        const size_t slash = top.find_last_of('/');
-        const std::string parent = slash == 0 ? "/" : top.substr(0, slash);
-        struct stat st {};
-        if (::stat(parent.c_str(), &st) != 0 || st.st_dev != device) break;
-        top = parent;
+    FileHandle current(::openat(dirFd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    for (int depth = 0; current.IsOpen() && depth < 4096; ++depth) {
+        FileHandle parent(::openat(current.Fd(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        MountIdentity above;
+        struct stat here {
+        }, there{};
+        if (!parent.IsOpen() || !MountOf(parent.Fd(), above) || !above.SameAs(mount) ||
+            ::fstat(current.Fd(), &here) != 0 || ::fstat(parent.Fd(), &there) != 0 ||
+            (here.st_dev == there.st_dev && here.st_ino == there.st_ino))
+            return current;
+        current = std::move(parent);
     }
-    return top;
+    return {};
 }
 
 struct TrashPlace {
@@ -244,42 +417,60 @@ struct TrashPlace {
     std::string infoPath;  // the entry's path as the info file records it
 };
 
-// The trash that takes files of `dir`'s file system: the home trash when it
-// lies there, else $top/.Trash/$uid (when the administrator made a sticky
-// .Trash) or $top/.Trash-$uid.
-bool FindTrash(const Directory& dir, const std::string& name, dev_t device, TrashPlace& place)
+// Opens files/ and info/ of the trash directory `trash`; 0 or the error.
+int OpenTrashParts(const FileHandle& trash, TrashPlace& place)
 {
-    const std::string absDir = AbsolutePathOf(dir.handle.Fd());
-    if (absDir.empty()) return false;
-    const std::string absPath = (absDir == "/" ? "" : absDir) + "/" + name;
+    if (int error = OpenOwnDirectory(trash.Fd(), "files", true, place.files)) return error;
+    return OpenOwnDirectory(trash.Fd(), "info", true, place.info);
+}
 
+// The home trash, for a file on the mount of the user's data directory
+// (`applies`): 0 or the error that kept it from use. A file there goes to no
+// other trash.
+int HomeTrash(const MountIdentity& mount, const std::string& absPath, TrashPlace& place,
+              bool& applies)
+{
+    applies = false;
+    const std::string dataHome = DataHome();
+    if (dataHome.empty()) return 0;
+    FileHandle parent;
+    if (int error = OpenPathForPassing(dataHome, true, parent)) return error;
+    MountIdentity there;
+    if (!MountOf(parent.Fd(), there)) return errno;
+    if (!there.SameAs(mount)) return 0;
+    applies = true;
     FileHandle trash;
-    const std::string home = HomeTrashPath();
-    if (!home.empty()) {
-        FileHandle homeTrash = OpenPath(home, true);
-        struct stat st {};
-        if (homeTrash.IsOpen() && ::fstat(homeTrash.Fd(), &st) == 0 && st.st_dev == device) {
-            trash = std::move(homeTrash);
-            place.infoPath = absPath;
-        }
+    if (int error = OpenOwnDirectory(parent.Fd(), "Trash", true, trash)) return error;
+    if (!MountOf(trash.Fd(), there)) return errno;
+    if (!there.SameAs(mount)) return EXDEV;  // another disk mounted on it
+    place.infoPath = absPath;
+    return OpenTrashParts(trash, place);
+}
+
+// The trash at the top of the file's mount: $top/.Trash/$uid where the
+// administrator made a sticky .Trash, else $top/.Trash-$uid.
+int TopTrash(int dirFd, const MountIdentity& mount, const std::string& absPath, TrashPlace& place)
+{
+    FileHandle top = MountTop(dirFd, mount);
+    if (!top.IsOpen()) return errno ? errno : ENOENT;
+    const std::string topPath = AbsolutePathOf(top.Fd());
+    if (topPath.empty()) return ENOENT;
+    if (topPath == "/") {
+        place.infoPath = absPath.substr(1);
+    } else {
+        if (absPath.compare(0, topPath.size() + 1, topPath + "/") != 0) return ENOENT;
+        place.infoPath = absPath.substr(topPath.size() + 1);
     }
-    if (!trash.IsOpen()) {
-        const std::string top = MountTop(absDir, device);
-        FileHandle topDir(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (!topDir.IsOpen()) return false;
-        const std::string uid = std::to_string(::geteuid());
-        FileHandle shared(
-            ::openat(topDir.Fd(), ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        struct stat st {};
-        if (shared.IsOpen() && ::fstat(shared.Fd(), &st) == 0 && (st.st_mode & S_ISVTX))
-            trash = OpenOwnDirectory(shared.Fd(), uid.c_str(), true);
-        if (!trash.IsOpen()) trash = OpenOwnDirectory(topDir.Fd(), (".Trash-" + uid).c_str(), true);
-        if (!trash.IsOpen()) return false;
-        place.infoPath = top == "/" ? absPath.substr(1) : absPath.substr(top.size() + 1);
-    }
-    place.files = OpenOwnDirectory(trash.Fd(), "files", true);
-    place.info = OpenOwnDirectory(trash.Fd(), "info", true);
-    return place.files.IsOpen() && place.info.IsOpen();
+    const std::string uid = std::to_string(::geteuid());
+    FileHandle trash;
+    FileHandle shared(::openat(top.Fd(), ".Trash", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (shared.IsOpen() && ::fstat(shared.Fd(), &st) == 0 && (st.st_mode & S_ISVTX) &&
+        OpenOwnDirectory(shared.Fd(), uid.c_str(), true, trash) == 0)
+        return OpenTrashParts(trash, place);
+    if (int error = OpenOwnDirectory(top.Fd(), (".Trash-" + uid).c_str(), true, trash))
+        return error;
+    return OpenTrashParts(trash, place);
 }
 
 bool WriteAll(int fd, const char* data, size_t size)
@@ -396,6 +587,7 @@ public:
                 return Status::Error(Status::Op::Create, dir.path, errno);
             }
             ::flock(fd.Fd(), LOCK_EX | LOCK_NB);
+            MarkAsNew(fd.Fd());
             file.handle = std::move(fd);
             file.hiddenName = name;
             return Status::Ok();
@@ -430,19 +622,27 @@ public:
                         const std::string& path) override
     {
         const int fd = file.handle.Fd();
+        // A file system without owners or permissions (FAT, exFAT, NTFS
+        // without a user mapping) refuses or ignores these steps; that is no
+        // reason to keep the file, since it cannot hold them for the original
+        // either.
+        auto refused = [](int error) { return error == EPERM || AttributesUnsupported(error); };
         // The owner first: a change of owner clears the permission bits we set.
         if (::fchown(fd, sourceInfo.owner, sourceInfo.group) != 0) {
-            if (errno != EPERM) return Status::Error(Status::Op::Metadata, path, errno);
+            if (!refused(errno) && errno != EINVAL)
+                return Status::Error(Status::Op::Metadata, path, errno);
             // Not allowed to give the file away: keep at least the group where
             // we belong to it.
-            if (::fchown(fd, static_cast<uid_t>(-1), sourceInfo.group) != 0 && errno != EPERM)
+            if (::fchown(fd, static_cast<uid_t>(-1), sourceInfo.group) != 0 && !refused(errno) &&
+                errno != EINVAL)
                 return Status::Error(Status::Op::Metadata, path, errno);
         }
         // Never set-user-ID or set-group-ID: a run by root must not hand out
         // its rights through a file someone else prepared.
-        if (::fchmod(fd, static_cast<mode_t>(sourceInfo.mode & 0777)) != 0)
+        const auto mode = static_cast<mode_t>(sourceInfo.mode & 0777);
+        if (::fchmod(fd, mode) != 0 && !refused(errno))
             return Status::Error(Status::Op::Metadata, path, errno);
-        return CopyAttributes(source.Fd(), fd, path);
+        return CopyAttributes(source.Fd(), fd, mode, path);
     }
 
     Status SettleRange(const NewFile& file, const std::string& path, uint64_t offset,
@@ -480,6 +680,7 @@ public:
                 return Status::Ok();
             }
             // Replacing takes a rename, which needs a name to start from.
+            MarkAsNew(file.handle.Fd());
             for (int attempt = 0;; ++attempt) {
                 const std::string hidden = HiddenName();
                 if (::linkat(AT_FDCWD, self.c_str(), dirFd, hidden.c_str(), AT_SYMLINK_FOLLOW) ==
@@ -494,17 +695,13 @@ public:
         if (replace) {
             if (::renameat(dirFd, file.hiddenName.c_str(), dirFd, name.c_str()) != 0)
                 return Status::Error(Status::Op::Link, path, errno);
-        } else if (::renameat2(dirFd, file.hiddenName.c_str(), dirFd, name.c_str(),
-                               RENAME_NOREPLACE) != 0) {
-            if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-                return Status::Error(Status::Op::Link, path, errno);
-            // No renameat2 here: a second link never replaces an entry.
-            if (::linkat(dirFd, file.hiddenName.c_str(), dirFd, name.c_str(), 0) != 0)
-                return Status::Error(Status::Op::Link, path, errno);
-            ::unlinkat(dirFd, file.hiddenName.c_str(), 0);
+        } else if (const int error =
+                       RenameNoReplace(dirFd, file.hiddenName.c_str(), dirFd, name.c_str())) {
+            return Status::Error(Status::Op::Link, path, error);
         }
         file.hiddenName.clear();
         file.published = true;
+        ::fremovexattr(file.handle.Fd(), kNewFileMark);
         return Status::Ok();
     }
 
@@ -544,44 +741,31 @@ public:
     {
         const std::string path = dir.PathOf(name);
         if (Status status = CheckUnchanged(dir, name, expected); !status) return status;
-        TrashPlace place;
-        if (!FindTrash(dir, name, static_cast<dev_t>(expected.id.device), place))
+        MountIdentity mount;
+        if (!MountOf(dir.handle.Fd(), mount)) return Status::Error(Status::Op::Trash, path, errno);
+        const std::string absDir = AbsolutePathOf(dir.handle.Fd());
+        if (absDir.empty())
             return Status::Failure(Status::Op::Trash, path, Status::Reason::NoTrash);
-        const std::string info = "[Trash Info]\nPath=" + EncodeTrashPath(place.infoPath) +
-                                 "\nDeletionDate=" + DeletionDate() + "\n";
-        for (int attempt = 1; attempt < 10000; ++attempt) {
-            const std::string trashName = TrashName(name, attempt);
-            const std::string infoName = trashName + ".trashinfo";
-            // The info file, created exclusively, reserves the name.
-            FileHandle infoFile(::openat(place.info.Fd(), infoName.c_str(),
-                                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                         0600));
-            if (!infoFile.IsOpen()) {
-                if (errno == EEXIST) continue;
-                if (errno == ENAMETOOLONG) break;
-                return Status::Error(Status::Op::Trash, path, errno);
-            }
-            const bool written =
-                WriteAll(infoFile.Fd(), info.data(), info.size()) && ::fsync(infoFile.Fd()) == 0;
-            const int error = errno;
-            infoFile.Reset();
-            if (!written) {
-                ::unlinkat(place.info.Fd(), infoName.c_str(), 0);
-                return Status::Error(Status::Op::Trash, path, error);
-            }
-            if (::renameat2(dir.handle.Fd(), name.c_str(), place.files.Fd(), trashName.c_str(),
-                            RENAME_NOREPLACE) == 0) {
-                ::fsync(place.files.Fd());
-                return Status::Ok();
-            }
-            const int renameError = errno;
-            ::unlinkat(place.info.Fd(), infoName.c_str(), 0);
-            if (renameError == EEXIST) continue;  // a file without its info file: try the next name
-            if (renameError == EXDEV)
-                return Status::Failure(Status::Op::Trash, path, Status::Reason::NoTrash);
-            return Status::Error(Status::Op::Trash, path, renameError);
+        const std::string absPath = (absDir == "/" ? "" : absDir) + "/" + name;
+
+        // The home trash for a file on its mount, else the one at the top of
+        // the file's own mount; what kept the trash from use is the answer.
+        TrashPlace place;
+        bool home = false;
+        int error = HomeTrash(mount, absPath, place, home);
+        if (home && error == 0) {
+            const Status moved = MoveToTrash(dir, name, place, path);
+            // Without mount ids a bind mount shows only here.
+            if (moved || moved.Errno() != EXDEV) return moved;
         }
-        return Status::Failure(Status::Op::Trash, path, Status::Reason::NoTrash);
+        if (!home) {
+            place = TrashPlace{};
+            error = TopTrash(dir.handle.Fd(), mount, absPath, place);
+            if (error == 0) return MoveToTrash(dir, name, place, path);
+        }
+        if (error == 0 || error == ENOENT)
+            return Status::Failure(Status::Op::Trash, path, Status::Reason::NoTrash);
+        return Status::Error(Status::Op::Trash, path, error);
     }
 
     void RemoveStaleNewFiles(const Directory& dir) override
@@ -599,13 +783,16 @@ public:
             if (IsHiddenNewFileName(entry->d_name)) stale.emplace_back(entry->d_name);
         ::closedir(listing);
         for (const std::string& name : stale) {
-            // Only files of ours that no running process holds any more.
             FileHandle fd(::openat(dir.handle.Fd(), name.c_str(),
                                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
             struct stat held {
             }, named{};
+            // Only files of ours: made by this program (its mark, which a
+            // file system without extended attributes cannot hold: such files
+            // stay), by this user, and held by no running process.
             if (!fd.IsOpen() || ::fstat(fd.Fd(), &held) != 0 || !S_ISREG(held.st_mode) ||
-                held.st_uid != ::geteuid() || ::flock(fd.Fd(), LOCK_EX | LOCK_NB) != 0)
+                held.st_uid != ::geteuid() || ::fgetxattr(fd.Fd(), kNewFileMark, nullptr, 0) < 0 ||
+                ::flock(fd.Fd(), LOCK_EX | LOCK_NB) != 0)
                 continue;
             if (::fstatat(dir.handle.Fd(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
                 named.st_dev == held.st_dev && named.st_ino == held.st_ino)
@@ -620,6 +807,49 @@ public:
     }
 
 private:
+    // Moves the entry into the trash `place` under a free name, its info
+    // file first (created exclusively, it reserves the name).
+    Status MoveToTrash(const Directory& dir, const std::string& name, const TrashPlace& place,
+                       const std::string& path)
+    {
+        const std::string info = "[Trash Info]\nPath=" + EncodeTrashPath(place.infoPath) +
+                                 "\nDeletionDate=" + DeletionDate() + "\n";
+        const long longest = ::fpathconf(place.info.Fd(), _PC_NAME_MAX);
+        const size_t maxLength = longest > 0 ? static_cast<size_t>(longest) : 255;
+        for (int attempt = 1; attempt < 10000; ++attempt) {
+            const std::string trashName = TrashName(name, attempt, maxLength);
+            if (trashName.empty()) break;
+            const std::string infoName = trashName + ".trashinfo";
+            FileHandle infoFile(::openat(place.info.Fd(), infoName.c_str(),
+                                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                         0600));
+            if (!infoFile.IsOpen()) {
+                if (errno == EEXIST) continue;
+                if (errno == ENAMETOOLONG) break;
+                return Status::Error(Status::Op::Trash, path, errno);
+            }
+            const bool written =
+                WriteAll(infoFile.Fd(), info.data(), info.size()) && ::fsync(infoFile.Fd()) == 0;
+            const int error = errno;
+            infoFile.Reset();
+            if (!written) {
+                ::unlinkat(place.info.Fd(), infoName.c_str(), 0);
+                return Status::Error(Status::Op::Trash, path, error);
+            }
+            const int renameError =
+                RenameNoReplace(dir.handle.Fd(), name.c_str(), place.files.Fd(), trashName.c_str());
+            if (renameError == 0) {
+                ::fsync(place.info.Fd());
+                ::fsync(place.files.Fd());
+                return Status::Ok();
+            }
+            ::unlinkat(place.info.Fd(), infoName.c_str(), 0);
+            if (renameError == EEXIST) continue;  // a file without its info file: try the next name
+            return Status::Error(Status::Op::Trash, path, renameError);
+        }
+        return Status::Failure(Status::Op::Trash, path, Status::Reason::NoTrash);
+    }
+
     Status CheckUnchanged(const Directory& dir, const std::string& name, const FileInfo& expected)
     {
         FileInfo now;
@@ -648,6 +878,15 @@ std::string Directory::PathOf(const std::string& name) const
     if (path.empty() || path == ".") return name;
     if (path.back() == '/') return path + name;
     return path + "/" + name;
+}
+
+void RaiseDescriptorLimit()
+{
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
 }
 
 FileSystem& SystemFileSystem()
