@@ -10,6 +10,8 @@ packages=(
   libx11-dev xvfb xauth xdotool
   shared-mime-info libglib2.0-bin clang-format
   clang libclang-rt-14-dev  # the fuzz build: clang++ and its libFuzzer and sanitizer runtimes
+  # the media test: file systems on loop devices, FUSE mounts, access control lists
+  exfatprogs exfat-fuse ntfs-3g btrfs-progs xfsprogs dosfstools acl attr util-linux
 )
 
 missing=()
