@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace sealer {
@@ -171,6 +172,16 @@ public:
 
 // The operating system's files.
 FileSystem& SystemFileSystem();
+
+// What the system's file layer is to do without, as if the file system
+// lacked it: the ways taken on FAT, exFAT and other FUSE file systems, tried
+// on any disk.
+struct FileSystemLimits {
+    bool unnamedFiles = true;     // O_TMPFILE
+    bool noReplaceRename = true;  // renameat2 with RENAME_NOREPLACE
+    bool hardLinks = true;        // a second name for a file
+};
+std::unique_ptr<FileSystem> MakeSystemFileSystem(const FileSystemLimits& limits);
 
 // Lets the process hold as many open files as the system allows it (the soft
 // limit raised to the hard one), for batches over many directories.

@@ -288,6 +288,43 @@ TEST_F(BatchMetadata, AccessControlListAndUserAttributesTravel)
     }
 }
 
+// A directory's default access control list, which every file made in it
+// gets, never reaches the new file: a container or plain file closed to
+// someone stays closed to them.
+TEST_F(BatchMetadata, ADirectorysDefaultAccessListNeverWidensTheNewFile)
+{
+    const std::string folder = dir.File("shared");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    // version 2; user::rwx, user:65534 r--, group::r-x, mask::r-x, other::r-x
+    const uint8_t defaults[] = {2,    0, 0, 0,                          //
+                                0x01, 0, 7, 0, 0xff, 0xff, 0xff, 0xff,  //
+                                0x02, 0, 4, 0, 0xfe, 0xff, 0,    0,     //
+                                0x04, 0, 5, 0, 0xff, 0xff, 0xff, 0xff,  //
+                                0x10, 0, 5, 0, 0xff, 0xff, 0xff, 0xff,  //
+                                0x20, 0, 5, 0, 0xff, 0xff, 0xff, 0xff};
+    if (::setxattr(folder.c_str(), "system.posix_acl_default", defaults, sizeof defaults, 0) != 0)
+        GTEST_SKIP() << "no access control lists on this file system";
+    const std::string path = folder + "/sheet";
+    WriteFile(path, "figures");
+    ASSERT_EQ(::removexattr(path.c_str(), "system.posix_acl_access"), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+
+    ui.rows = {path};
+    ASSERT_EQ(Encrypt(ui, CipherMethod::Shift3).done, 1);
+    struct stat st {};
+    ASSERT_EQ(::stat((path + ".enc").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(Attribute(path + ".enc", "system.posix_acl_access"), std::nullopt);
+
+    ui = ScriptedFrontEnd();
+    ui.rows = {path + ".enc"};
+    ASSERT_EQ(Decrypt(ui).done, 1);
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(Attribute(path, "system.posix_acl_access"), std::nullopt);
+    EXPECT_EQ(ReadFile(path), "figures");
+}
+
 class BatchNames : public ::testing::Test {
 protected:
     TempDir dir{TempDir::Trash::Inside};

@@ -259,6 +259,8 @@ enum class Step {
 // `beforeStep` runs before every step, so a test can act between any two.
 class FaultyFileSystem : public FileSystem {
 public:
+    explicit FaultyFileSystem(FileSystem& real = SystemFileSystem()) : m_real(real) {}
+
     // Set any of these to an errno value to make that operation fail.
     int openError = 0;  // OpenForReading of `openName` (any file when empty)
     std::string openName;
@@ -465,7 +467,7 @@ private:
 
     std::mutex m_stepMutex;
 
-    FileSystem& m_real = SystemFileSystem();
+    FileSystem& m_real;
     uint64_t m_read = 0;
     uint64_t m_written = 0;
 };

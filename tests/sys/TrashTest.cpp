@@ -11,7 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <regex>
 
 using namespace sealer;
@@ -31,6 +34,23 @@ protected:
     testsupport::EnvScope m_dataHome{"XDG_DATA_HOME", m_dir.File("data").c_str()};
     std::string Trash(const std::string& sub) const { return m_dir.File("data/Trash/" + sub); }
 };
+
+// How the info file writes a name: letters, digits and -_.~ as they are,
+// every other byte as %XX.
+std::string EncodeForTest(const std::string& name)
+{
+    std::string out;
+    for (unsigned char c : name) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
 
 // Moves `path` to the trash the way a decryption does: relative to its
 // directory, if it is still the file it was when looked at.
@@ -143,6 +163,127 @@ TEST_F(TrashTest, AFileOnAnotherFileSystemGoesToThatFileSystemsTrash)
         fs::remove(trash + "/info/" + name + ".trashinfo", ec);
     } else {
         fs::remove_all(trash, ec);
+    }
+}
+
+// A trash that is not a real directory of the user's own, closed to others,
+// takes nothing: the file stays, and the status says why. One of the user's
+// own that others may write is closed first and then used.
+TEST_F(TrashTest, OnlyTheUsersOwnTrashTakesTheFile)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& trash, const std::string& elsewhere)> make;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a link to another directory",
+         [](const std::string& trash, const std::string& elsewhere) {
+             fs::create_directory_symlink(elsewhere, trash);
+         },
+         false},
+        {"files/ a link to another directory",
+         [](const std::string& trash, const std::string& elsewhere) {
+             fs::create_directory(trash);
+             fs::create_directory_symlink(elsewhere, trash + "/files");
+         },
+         false},
+        {"another user's",
+         [](const std::string& trash, const std::string&) {
+             fs::create_directory(trash);
+             ASSERT_EQ(::chown(trash.c_str(), 65534, 65534), 0);
+         },
+         false},
+        {"the user's own, open to all",
+         [](const std::string& trash, const std::string&) {
+             fs::create_directory(trash);
+             fs::permissions(trash, fs::perms::all);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Only root can hand a directory to another user.
+        if (geteuid() != 0 && std::string(c.what) == "another user's") continue;
+        const std::string elsewhere = m_dir.File("elsewhere");
+        fs::create_directories(elsewhere);
+        fs::create_directories(m_dir.File("data"));
+        c.make(m_dir.File("data/Trash"), elsewhere);
+        const std::string path = m_dir.File("secret.enc");
+        WriteFile(path, "sealed");
+
+        const Status status = MoveToTrash(path);
+        EXPECT_EQ(status.ok(), c.taken) << status.ToString();
+        if (c.taken) {
+            EXPECT_EQ(ReadFile(Trash("files/secret.enc")), "sealed");
+            struct stat st {};
+            ASSERT_EQ(::stat(m_dir.File("data/Trash").c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 077, 0u);
+        } else {
+            EXPECT_EQ(ReadFile(path), "sealed");
+            EXPECT_TRUE(fs::is_empty(elsewhere));
+        }
+        std::error_code ec;
+        fs::remove_all(m_dir.File("data"), ec);
+        fs::remove_all(elsewhere, ec);
+        fs::remove(path, ec);
+    }
+}
+
+// The directories on the way to the home trash need only be passable: a
+// home below a directory that others may pass but not list (mode 0711, as on
+// shared machines) has a working trash. The test's user owns that directory,
+// so it takes away its own right to list it (0311). Meaningful when not run
+// as root (sys.unprivileged runs it as another user).
+TEST_F(TrashTest, APassableButUnlistedParentIsNoObstacle)
+{
+    const std::string parent = m_dir.File("homes");
+    fs::create_directories(parent + "/me");
+    testsupport::EnvScope dataHome{"XDG_DATA_HOME", (parent + "/me/.local/share").c_str()};
+    ASSERT_EQ(::chmod(parent.c_str(), 0311), 0);
+    const std::string path = parent + "/me/letter.enc";
+    WriteFile(path, "sealed");
+
+    const Status status = MoveToTrash(path);
+    EXPECT_TRUE(status.ok()) << status.ToString();
+    EXPECT_EQ(ReadFile(parent + "/me/.local/share/Trash/files/letter.enc"), "sealed");
+    ::chmod(parent.c_str(), 0755);
+}
+
+// A name as long as the file system allows still goes to the trash (its
+// info file would be 10 bytes longer): under a shortened name, the info
+// file recording the real one.
+TEST_F(TrashTest, TheLongestNameGoesToTheTrashShortened)
+{
+    for (const std::string& name :
+         {std::string(255, 'a'), std::string(120, 'x') + std::string(45, '\xC3') + ".enc"}) {
+        std::string valid = name;
+        if (name[0] == 'x') {
+            // 45 two-byte letters "é" after 120 x: 255 bytes with the extension.
+            valid = std::string(120, 'x');
+            for (int i = 0; i < 63; ++i) valid += "\xC3\xA9";
+            valid += ".enc";
+        }
+        SCOPED_TRACE(valid.size());
+        const std::string path = m_dir.File(valid);
+        WriteFile(path, "long");
+        const Status status = MoveToTrash(path);
+        ASSERT_TRUE(status.ok()) << status.ToString();
+        EXPECT_FALSE(fs::exists(path));
+        size_t found = 0;
+        for (const auto& entry : fs::directory_iterator(Trash("info"))) {
+            const std::string info = ReadFile(entry.path().string());
+            if (info.find(EncodeForTest(valid)) == std::string::npos) continue;
+            ++found;
+            const std::string infoName = entry.path().filename().string();
+            EXPECT_LE(infoName.size(), 255u);
+            const std::string trashName = infoName.substr(0, infoName.size() - 10);
+            EXPECT_EQ(ReadFile(Trash("files/" + trashName)), "long");
+            // Never half a character.
+            const unsigned char last = static_cast<unsigned char>(trashName.back());
+            EXPECT_TRUE(last < 0x80 || (last & 0xC0) == 0x80) << trashName;
+        }
+        EXPECT_EQ(found, 1u);
     }
 }
 

@@ -287,15 +287,20 @@ bool CallUnsupported(int error)
 // while the target directory is locked: safe against every other run of this
 // program; only another program creating that very name in the same instant
 // could still lose it, on file systems that have no owners or permissions.
-int RenameNoReplace(int fromDir, const char* from, int toDir, const char* to)
+int RenameNoReplace(int fromDir, const char* from, int toDir, const char* to,
+                    const FileSystemLimits& limits)
 {
-    if (::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0) return 0;
-    if (!CallUnsupported(errno)) return errno;
-    if (::linkat(fromDir, from, toDir, to, 0) == 0) {
-        ::unlinkat(fromDir, from, 0);
-        return 0;
+    if (limits.noReplaceRename) {
+        if (::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0) return 0;
+        if (!CallUnsupported(errno)) return errno;
     }
-    if (errno != EPERM && errno != EMLINK && !CallUnsupported(errno)) return errno;
+    if (limits.hardLinks) {
+        if (::linkat(fromDir, from, toDir, to, 0) == 0) {
+            ::unlinkat(fromDir, from, 0);
+            return 0;
+        }
+        if (errno != EPERM && errno != EMLINK && !CallUnsupported(errno)) return errno;
+    }
     bool locked = true;
     while (::flock(toDir, LOCK_EX) != 0) {
         if (errno == EINTR) continue;
@@ -489,6 +494,8 @@ bool WriteAll(int fd, const char* data, size_t size)
 
 class PosixFileSystem final : public FileSystem {
 public:
+    explicit PosixFileSystem(const FileSystemLimits& limits = {}) : m_limits(limits) {}
+
     Status OpenDirectory(const std::string& path, Directory& dir) override
     {
         dir.path = path;
@@ -568,7 +575,7 @@ public:
     Status CreateNew(const Directory& dir, NewFile& file) override
     {
         file = NewFile{};
-        if (ProcFdAvailable()) {
+        if (m_limits.unnamedFiles && m_limits.hardLinks && ProcFdAvailable()) {
             FileHandle fd(::openat(dir.handle.Fd(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
             if (fd.IsOpen()) {
                 ::flock(fd.Fd(), LOCK_EX | LOCK_NB);
@@ -695,8 +702,8 @@ public:
         if (replace) {
             if (::renameat(dirFd, file.hiddenName.c_str(), dirFd, name.c_str()) != 0)
                 return Status::Error(Status::Op::Link, path, errno);
-        } else if (const int error =
-                       RenameNoReplace(dirFd, file.hiddenName.c_str(), dirFd, name.c_str())) {
+        } else if (const int error = RenameNoReplace(dirFd, file.hiddenName.c_str(), dirFd,
+                                                     name.c_str(), m_limits)) {
             return Status::Error(Status::Op::Link, path, error);
         }
         file.hiddenName.clear();
@@ -807,6 +814,8 @@ public:
     }
 
 private:
+    FileSystemLimits m_limits;
+
     // Moves the entry into the trash `place` under a free name, its info
     // file first (created exclusively, it reserves the name).
     Status MoveToTrash(const Directory& dir, const std::string& name, const TrashPlace& place,
@@ -836,8 +845,8 @@ private:
                 ::unlinkat(place.info.Fd(), infoName.c_str(), 0);
                 return Status::Error(Status::Op::Trash, path, error);
             }
-            const int renameError =
-                RenameNoReplace(dir.handle.Fd(), name.c_str(), place.files.Fd(), trashName.c_str());
+            const int renameError = RenameNoReplace(dir.handle.Fd(), name.c_str(), place.files.Fd(),
+                                                    trashName.c_str(), m_limits);
             if (renameError == 0) {
                 ::fsync(place.info.Fd());
                 ::fsync(place.files.Fd());
@@ -893,6 +902,11 @@ FileSystem& SystemFileSystem()
 {
     static PosixFileSystem layer;
     return layer;
+}
+
+std::unique_ptr<FileSystem> MakeSystemFileSystem(const FileSystemLimits& limits)
+{
+    return std::make_unique<PosixFileSystem>(limits);
 }
 
 bool IsHiddenNewFileName(const std::string& name)
