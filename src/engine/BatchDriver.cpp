@@ -26,9 +26,9 @@ public:
     {
         RaiseDescriptorLimit();
         m_context.removeContainers = options.removeContainers;
-        m_context.isLaterEntry = [this](size_t index, const FileIdentity& id) {
+        m_context.isLaterEntry = [this](size_t index, const ListedFile& file) {
             for (size_t later = index + 1; later < m_ids.size(); ++later)
-                if (m_ids[later] && *m_ids[later] == id) return true;
+                if (m_ids[later] && m_ids[later]->SameFileAs(file)) return true;
             return false;
         };
         m_context.enteringDirectory = [this](const Directory& dir) {
@@ -104,10 +104,15 @@ private:
             std::string path = m_list[i];
             while (path.size() > 1 && path.back() == '/') path.pop_back();
             const Directory* dir = nullptr;
-            FileInfo info;
+            ListedFile file;
+            file.name = NameOf(path);
+            FileInfo folder;
             if (m_context.OpenDirectory(DirectoryOf(path), dir) &&
-                m_context.files.StatAt(*dir, NameOf(path), info))
-                m_ids[i] = info.id;
+                m_context.files.Stat(dir->handle, dir->path, folder) &&
+                m_context.files.StatAt(*dir, file.name, file.info)) {
+                file.directory = folder.id;
+                m_ids[i] = std::move(file);
+            }
         }
     }
 
@@ -115,7 +120,7 @@ private:
     {
         if (!m_ids[index]) return false;
         for (size_t earlier = 0; earlier < index; ++earlier)
-            if (m_ids[earlier] == m_ids[index]) return true;
+            if (m_ids[earlier] && m_ids[earlier]->SameFileAs(*m_ids[index])) return true;
         return false;
     }
 
@@ -158,7 +163,7 @@ private:
     BatchFrontEnd& m_ui;
     const std::vector<std::string>& m_list;
     BatchContext m_context;
-    std::vector<std::optional<FileIdentity>> m_ids;
+    std::vector<std::optional<ListedFile>> m_ids;
     std::set<std::pair<uint64_t, uint64_t>> m_cleaned;
 };
 

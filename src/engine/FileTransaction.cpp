@@ -274,7 +274,9 @@ private:
             if (status.Errno() == ENAMETOOLONG) Keep(ReportCode::NameTooLong, Listed(), report);
             Stop(Listed(), status);
         }
-        if (m_ctx.isLaterEntry && m_ctx.isLaterEntry(m_index, existing.id))
+        FileInfo here;
+        Check(Listed(), m_files.Stat(m_place.Dir().handle, m_place.Dir().path, here));
+        if (m_ctx.isLaterEntry && m_ctx.isLaterEntry(m_index, {existing, here.id, target}))
             Keep(ReportCode::TargetInList, Listed(), report);
         if (existing.kind != FileKind::Regular) Keep(ReportCode::TargetExists, Listed(), report);
         if (!m_ui.ConfirmReplace(Listed(), report.target)) return false;
@@ -760,6 +762,20 @@ private:
 };
 
 }  // namespace
+
+bool ListedFile::SameFileAs(const ListedFile& other) const
+{
+    if (info.id == other.info.id) return true;
+    auto folded = [](const std::string& name) {
+        std::string out = name;
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return out;
+    };
+    return directory == other.directory && info.id.device == other.info.id.device &&
+           info.size == other.info.size && info.modifiedNs == other.info.modifiedNs &&
+           info.changedNs == other.info.changedNs && folded(name) == folded(other.name);
+}
 
 Status BatchContext::OpenDirectory(const std::string& path, const Directory*& dir)
 {

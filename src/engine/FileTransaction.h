@@ -29,6 +29,20 @@
 
 namespace sealer {
 
+// A file as the batch knows it: which file it is, in which directory, under
+// which name.
+struct ListedFile {
+    FileInfo info;
+    FileIdentity directory;
+    std::string name;
+
+    // The same file: the same identity, or, on a file system that gives a
+    // file another identity for each spelling of its name (exFAT through
+    // FUSE, where names differ only in case), the same directory, the same
+    // name but for the case of its letters, and the same size and times.
+    bool SameFileAs(const ListedFile& other) const;
+};
+
 // What the batch lends each file's work: the front end, the files, buffers
 // that live as long as the batch, and what it knows of the list.
 struct BatchContext {
@@ -71,7 +85,7 @@ struct BatchContext {
 
     // True when `id` is a list entry after `index` that is still to come: a
     // file of that name is never replaced.
-    std::function<bool(size_t index, const FileIdentity& id)> isLaterEntry;
+    std::function<bool(size_t index, const ListedFile& file)> isLaterEntry;
     // Called once for every directory the batch works in, before the first
     // new file is made there.
     std::function<void(const Directory& dir)> enteringDirectory;

@@ -164,6 +164,8 @@ std::string StatusReason(const Status& status, const TextLookup& text, const std
             return text(TextId::ReasonChanged);
         case R::NoTrash:
             return text(TextId::ReasonNoTrash);
+        case R::TrashNotOwn:
+            return text(TextId::ReasonTrashNotOwn);
         case R::NotText:
             return text(TextId::ReasonNotText);
         case R::Empty:

@@ -126,6 +126,7 @@ inline constexpr int ReasonUtf16 = 1052;
 inline constexpr int ReasonInUse = 1053;
 inline constexpr int ReasonChanged = 1054;
 inline constexpr int ReasonNoTrash = 1055;
+inline constexpr int ReasonTrashNotOwn = 1056;
 
 // The command-line tool's password messages.
 inline constexpr int CliPasswordTooLong = 1070;       // {max}
@@ -290,6 +291,7 @@ inline constexpr int All[] = {1,
                               ReasonInUse,
                               ReasonChanged,
                               ReasonNoTrash,
+                              ReasonTrashNotOwn,
                               CliPasswordTooLong,
                               CliPasswordFromFd,
                               CliPasswordFromTerminal,

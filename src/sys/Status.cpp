@@ -27,6 +27,8 @@ std::string Status::ReasonText() const
             return "the file changed";
         case Reason::NoTrash:
             return "no trash can be made on its file system";
+        case Reason::TrashNotOwn:
+            return "the trash folder is a link or belongs to another user";
         case Reason::NotText:
             return "the file holds zero bytes and is not a text file";
         case Reason::Empty:

@@ -30,16 +30,17 @@ public:
 
     // Reasons of our own, beside the system's error numbers.
     enum class Reason {
-        System,      // see Errno()
-        NotRegular,  // not a regular file, of no kind named below
-        NamedPipe,   // a named pipe instead of a regular file
-        Socket,      // a socket instead of a regular file
-        Device,      // a device instead of a regular file
-        TooLarge,    // beyond the size a reader accepts (Detail(): the limit in MiB, if named)
-        Utf16,       // a text file in UTF-16
-        InUse,       // another run holds the lock
-        Changed,     // the file is not the one that was opened, or changed since
-        NoTrash,     // no trash can be made on the file's file system
+        System,       // see Errno()
+        NotRegular,   // not a regular file, of no kind named below
+        NamedPipe,    // a named pipe instead of a regular file
+        Socket,       // a socket instead of a regular file
+        Device,       // a device instead of a regular file
+        TooLarge,     // beyond the size a reader accepts (Detail(): the limit in MiB, if named)
+        Utf16,        // a text file in UTF-16
+        InUse,        // another run holds the lock
+        Changed,      // the file is not the one that was opened, or changed since
+        NoTrash,      // no trash can be made on the file's file system
+        TrashNotOwn,  // the trash directory is a link or another user's
         // The data files (config.ini, the translation file).
         NotText,               // it holds zero bytes
         Empty,                 // config.ini without any content

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 using namespace sealer;
 using namespace batchtest;
@@ -111,6 +112,46 @@ INSTANTIATE_TEST_SUITE_P(Kinds, LimitedFileSystem,
                                                       {false, false, true}},
                                            LimitsCase{"FatAndExfat", {false, false, false}}),
                          LimitsName);
+
+// Which entries of a list name one file, also where the file system gives
+// a file another identity for each spelling of its name.
+TEST(ListedFileTest, SameFileAs)
+{
+    ListedFile doc;
+    doc.info.id = {1, 100};
+    doc.info.size = 7;
+    doc.info.modifiedNs = 11;
+    doc.info.changedNs = 12;
+    doc.directory = {1, 5};
+    doc.name = "Doc.txt";
+    struct Case {
+        const char* what;
+        std::function<void(ListedFile&)> change;
+        bool same;
+    };
+    const Case cases[] = {
+        {"the same identity under another name", [](ListedFile& f) { f.name = "other"; }, true},
+        {"another spelling, another identity",
+         [](ListedFile& f) {
+             f.info.id.inode = 101;
+             f.name = "DOC.TXT";
+         },
+         true},
+        {"another name", [](ListedFile& f) { f.info.id.inode = 101, f.name = "Doc.txu"; }, false},
+        {"another size", [](ListedFile& f) { f.info.id.inode = 101, f.info.size = 8; }, false},
+        {"another time", [](ListedFile& f) { f.info.id.inode = 101, f.info.changedNs = 13; },
+         false},
+        {"another directory", [](ListedFile& f) { f.info.id.inode = 101, f.directory.inode = 6; },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ListedFile other = doc;
+        c.change(other);
+        EXPECT_EQ(doc.SameFileAs(other), c.same);
+        EXPECT_EQ(other.SameFileAs(doc), c.same);
+    }
+}
 
 size_t OpenDescriptors()
 {

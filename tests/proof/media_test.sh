@@ -741,6 +741,76 @@ else
   echo "skip other users' cases: there is no user nobody"
 fi
 
+# --- 10. a group the run may not give ------------------------------------------------------
+
+# nobody encrypts another user's file that its group may read: the container cannot get that
+# group, so its own group (nobody's) must get nothing, by the mode bits or the access list.
+group_not_given() {
+  local dir=$T/groups
+  mkdir -p "$dir"
+  chmod 0777 "$dir"
+  local name mode acl
+  for name in plain listed; do
+    cp "$T/ref/hundred kib" "$dir/$name"
+    chown 2000:2000 "$dir/$name"
+    chmod 0644 "$dir/$name"
+  done
+  setfacl -m u:1234:r "$dir/listed"
+  as_nobody "$T" "$CLI" encrypt --method Hex --quiet "$dir/plain" "$dir/listed"
+  expect_exit 0 "encrypt as nobody" || return 1
+  mode=$(stat -c %a "$dir/plain.enc")
+  [ "$mode" = 604 ] || {
+    WHY="plain.enc has mode $mode, expected 604"
+    return 1
+  }
+  acl=$(getfacl -cp "$dir/listed.enc" 2>/dev/null | grep '^group::')
+  [ "$acl" = "group::---" ] || {
+    WHY="listed.enc's owning group gets ${acl#group::}"
+    return 1
+  }
+}
+
+if id nobody >/dev/null 2>&1 && runuser -u nobody -- test -x "$CLI"; then
+  run_case "a group the run may not give gets nothing" group_not_given
+fi
+
+# --- 11. exFAT: names that differ only in case name one file --------------------------------
+
+# exFAT through FUSE gives each spelling of a name its own inode number, so the file's identity
+# alone does not tell that two entries are one file.
+case_blind_names() {
+  local dir=$MNT/names
+  mkdir -p "$dir"
+  printf 'plain\n' >"$T/ref/plain-n"
+  printf 'precious\n' >"$T/ref/precious"
+  cp "$T/ref/plain-n" "$dir/n"
+  cp "$T/ref/precious" "$dir/N.ENC"
+  # n.enc would replace N.ENC, a later entry of the list: never, --force or not.
+  cli "$ERR" encrypt --force --method Hex "$dir/n" "$dir/N.ENC"
+  expect_exit 1 "encrypt n N.ENC" || return 1
+  same_as "$dir/n" "$T/ref/plain-n" || return 1
+  cli "$ERR" decrypt --no-trash "$dir/N.ENC.enc"
+  expect_exit 0 "decrypt N.ENC.enc" || return 1
+  same_as "$dir/N.ENC" "$T/ref/precious" || return 1
+  # The same file listed under two spellings is done once.
+  rm -f "$dir"/*
+  cp "$T/ref/plain-n" "$dir/Doc"
+  cli "$ERR" encrypt --method Hex "$dir/Doc" "$dir/DOC"
+  expect_exit 0 "encrypt Doc DOC" || return 1
+  [ "$(ls -A "$dir")" = Doc.enc ] || {
+    WHY="after encrypt Doc DOC: $(ls -A "$dir" | tr '\n' ' ')"
+    return 1
+  }
+}
+
+if ! fs_usable exfat; then
+  echo "skip names on exfat: $WHY"
+elif mk_fs exfat names-exfat 64; then
+  run_case "names that differ only in case (exfat)" case_blind_names
+else
+  fail_case "names that differ only in case (exfat)" "$WHY"
+fi
+
 echo "time: ${SECONDS} s"
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -220,6 +220,7 @@ TEST_F(TrashTest, OnlyTheUsersOwnTrashTakesTheFile)
             ASSERT_EQ(::stat(m_dir.File("data/Trash").c_str(), &st), 0);
             EXPECT_EQ(st.st_mode & 077, 0u);
         } else {
+            EXPECT_EQ(status.Why(), Status::Reason::TrashNotOwn);
             EXPECT_EQ(ReadFile(path), "sealed");
             EXPECT_TRUE(fs::is_empty(elsewhere));
         }

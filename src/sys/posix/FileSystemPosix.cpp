@@ -118,22 +118,33 @@ bool AttributesUnsupported(int error)
     return error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS;
 }
 
+constexpr uint16_t kAclGroupObj = 0x04;
+constexpr size_t kAclHeader = 4;
+constexpr size_t kAclEntry = 8;
+
+// Takes every permission of the owning group's entry in a raw access control
+// list.
+void ClearOwningGroup(std::vector<char>& acl, size_t size)
+{
+    for (size_t pos = kAclHeader; pos + kAclEntry <= size; pos += kAclEntry) {
+        auto* entry = reinterpret_cast<unsigned char*>(acl.data() + pos);
+        if ((entry[0] | (entry[1] << 8)) == kAclGroupObj) entry[2] = entry[3] = 0;
+    }
+}
+
 // The permission bits a file without an access control list should get so
 // that nobody gains access when `acl` (the raw attribute) cannot be carried:
 // the owning group keeps only what the list gave it within its mask.
 mode_t ModeWithoutAcl(mode_t mode, const std::vector<char>& acl, size_t size)
 {
-    constexpr uint16_t kGroupObj = 0x04;
     constexpr uint16_t kMask = 0x10;
-    constexpr size_t kHeader = 4;
-    constexpr size_t kEntry = 8;
     unsigned group = 7;
     unsigned mask = 7;
-    for (size_t pos = kHeader; pos + kEntry <= size; pos += kEntry) {
+    for (size_t pos = kAclHeader; pos + kAclEntry <= size; pos += kAclEntry) {
         const auto* entry = reinterpret_cast<const unsigned char*>(acl.data() + pos);
         const uint16_t tag = static_cast<uint16_t>(entry[0] | (entry[1] << 8));
         const unsigned perm = static_cast<unsigned>(entry[2] | (entry[3] << 8)) & 7;
-        if (tag == kGroupObj) group = perm;
+        if (tag == kAclGroupObj) group = perm;
         if (tag == kMask) mask = perm;
     }
     return static_cast<mode_t>((mode & ~070u) | (((group & mask) & (mode >> 3) & 7) << 3));
@@ -144,8 +155,13 @@ mode_t ModeWithoutAcl(mode_t mode, const std::vector<char>& acl, size_t size)
 // none: the new file never grants more than the one it replaces. An attribute
 // the file system of `to` cannot hold is left behind; for an access control
 // list the permission bits are narrowed instead.
-Status CopyAttributes(int from, int to, mode_t mode, const std::string& path)
+//
+// `groupCarried` false: the new file belongs to another group than the
+// original (one the program's user may not give files to); that group gets
+// nothing, neither by the permission bits nor by the list.
+Status CopyAttributes(int from, int to, mode_t mode, bool groupCarried, const std::string& path)
 {
+    if (!groupCarried) mode &= ~static_cast<mode_t>(070);
     bool aclCarried = false;
     auto finish = [&]() -> Status {
         if (aclCarried) return Status::Ok();
@@ -185,6 +201,7 @@ Status CopyAttributes(int from, int to, mode_t mode, const std::string& path)
         size = ::fgetxattr(from, name.c_str(), value.data(), value.size());
         if (size < 0) return Status::Error(Status::Op::Metadata, path, errno);
         const bool acl = name == kAccessAcl;
+        if (acl && !groupCarried) ClearOwningGroup(value, static_cast<size_t>(size));
         if (::fsetxattr(to, name.c_str(), value.data(), static_cast<size_t>(size), 0) == 0) {
             aclCarried = aclCarried || acl;
             continue;
@@ -324,7 +341,8 @@ int RenameNoReplace(int fromDir, const char* from, int toDir, const char* to,
 // nobody else may write; one of ours that others may write is made ours alone
 // first. Where the file system keeps no permissions (FAT, exFAT, NTFS without
 // a user mapping show every entry with the mount's owner and mode), the owner
-// that the mount reports is all there is. Returns 0 or the error.
+// that the mount reports is all there is. Returns 0, kNotOwn, or the error.
+constexpr int kNotOwn = -1;
 int OpenOwnDirectory(int parent, const char* name, bool create, FileHandle& dir)
 {
     int made = 0;
@@ -332,13 +350,16 @@ int OpenOwnDirectory(int parent, const char* name, bool create, FileHandle& dir)
     dir = FileHandle(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!dir.IsOpen()) {
         const int error = errno == ENOENT && made != 0 ? made : errno;
-        return error == ELOOP ? ENOTDIR : error;
+        struct stat entry {};
+        if (::fstatat(parent, name, &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(entry.st_mode))
+            return kNotOwn;
+        return error;
     }
     struct stat st {};
     if (::fstat(dir.Fd(), &st) != 0) return errno;
     if (st.st_uid != ::geteuid()) {
         dir.Reset();
-        return EACCES;
+        return kNotOwn;
     }
     if ((st.st_mode & 022) != 0) {
         const bool changed = ::fchmod(dir.Fd(), 0700) == 0;
@@ -453,7 +474,7 @@ int HomeTrash(const MountIdentity& mount, const std::string& absPath, TrashPlace
 }
 
 // The trash at the top of the file's mount: $top/.Trash/$uid where the
-// administrator made a sticky .Trash, else $top/.Trash-$uid.
+// administrator (or the user) made a sticky .Trash, else $top/.Trash-$uid.
 int TopTrash(int dirFd, const MountIdentity& mount, const std::string& absPath, TrashPlace& place)
 {
     FileHandle top = MountTop(dirFd, mount);
@@ -471,6 +492,7 @@ int TopTrash(int dirFd, const MountIdentity& mount, const std::string& absPath, 
     FileHandle shared(::openat(top.Fd(), ".Trash", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
     if (shared.IsOpen() && ::fstat(shared.Fd(), &st) == 0 && (st.st_mode & S_ISVTX) &&
+        (st.st_uid == 0 || st.st_uid == ::geteuid()) &&
         OpenOwnDirectory(shared.Fd(), uid.c_str(), true, trash) == 0)
         return OpenTrashParts(trash, place);
     if (int error = OpenOwnDirectory(top.Fd(), (".Trash-" + uid).c_str(), true, trash))
@@ -646,10 +668,16 @@ public:
         }
         // Never set-user-ID or set-group-ID: a run by root must not hand out
         // its rights through a file someone else prepared.
-        const auto mode = static_cast<mode_t>(sourceInfo.mode & 0777);
+        // A group the original did not have gets nothing: the new file never
+        // grants more than the original.
+        struct stat now {};
+        if (::fstat(fd, &now) != 0) return Status::Error(Status::Op::Metadata, path, errno);
+        const bool groupCarried = now.st_gid == sourceInfo.group;
+        auto mode = static_cast<mode_t>(sourceInfo.mode & 0777);
+        if (!groupCarried) mode &= ~static_cast<mode_t>(070);
         if (::fchmod(fd, mode) != 0 && !refused(errno))
             return Status::Error(Status::Op::Metadata, path, errno);
-        return CopyAttributes(source.Fd(), fd, mode, path);
+        return CopyAttributes(source.Fd(), fd, mode, groupCarried, path);
     }
 
     Status SettleRange(const NewFile& file, const std::string& path, uint64_t offset,
@@ -772,6 +800,8 @@ public:
         }
         if (error == 0 || error == ENOENT)
             return Status::Failure(Status::Op::Trash, path, Status::Reason::NoTrash);
+        if (error == kNotOwn)
+            return Status::Failure(Status::Op::Trash, path, Status::Reason::TrashNotOwn);
         return Status::Error(Status::Op::Trash, path, error);
     }
 
