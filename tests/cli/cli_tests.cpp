@@ -3,6 +3,7 @@
 #include "CliFixture.h"
 #include "i18n/ReportText.h"
 #include "i18n/TextIds.h"
+#include "support/Environment.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -312,6 +313,8 @@ TEST_F(Cli, UsageErrorsExitTwoAndTouchNothing)
         {"encrypt", "--password-fd", "x3", "a"},
         {"encrypt", "--password", "Secret42", "a"},
         {"encrypt", "--quiet=yes", "a"},
+        {"encrypt", "--no-trash", "a"},
+        {"decrypt", "--no-trash=yes", "a"},
         {"encrypt", "a", "--help"},
     };
     for (const auto& args : cases) {
@@ -406,6 +409,32 @@ TEST_F(Cli, MissingCatalogueExitsTwoAndTouchesNothing)
 }  // namespace
 
 namespace {
+
+// A decrypted container goes to the trash. Where no trash takes it, it stays,
+// the message says why, and the tool ends with 1; --no-trash removes it for
+// good.
+TEST_F(Cli, WhereNoTrashTakesAContainerItIsKept)
+{
+    Add("a", "plain");
+    ASSERT_EQ(Run({"encrypt", "--method", "Shift9", "a"}).status, 0);
+    const std::string sealed = ReadFile(work / "a.enc");
+    const fs::path dataHome = work.parent_path() / "data-home";
+    fs::create_directories(dataHome);
+    WriteFile(dataHome / "Trash", "a file where the trash should be");
+    testsupport::EnvScope trash{"XDG_DATA_HOME", dataHome.c_str()};
+
+    ChildResult r = Run({"decrypt", "a.enc"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err,
+                HasSubstr(FillPlaceholders(Text(TextId::ReportTrashUnavailable),
+                                           {{"target", "a"}, {"reason", "Not a directory"}})));
+    EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"a", "plain"}, {"a.enc", sealed}}));
+
+    fs::remove(work / "a");
+    r = Run({"decrypt", "--no-trash", "a.enc"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"a", "plain"}}));
+}
 
 // Without --force an existing file of a new file's name is reported and kept
 // (exit 1), and so is the file; with it, the file is replaced.
