@@ -429,8 +429,14 @@ TRASH_REQUIRED=0
 
 # A file the disk cannot hold twice: encryption stops and leaves the original alone.
 full_disk() { # full_disk TYPE
-  local dir=$MNT/work
+  local dir=$MNT/work free
   mkdir -p "$dir"
+  # A file system larger than its smallest size is filled up to 14 MiB first.
+  free=$(df --output=avail -B1M "$MNT" | tail -1)
+  if [ "$free" -gt 14 ]; then
+    dd if=/dev/zero of="$MNT/filler" bs=1M count=$((free - 14)) status=none 2>/dev/null || true
+    sync -f "$MNT"
+  fi
   head -c 9M /dev/urandom >"$T/ref/nine-mib"
   cp "$T/ref/nine-mib" "$dir/nine-mib" || {
     WHY="the sample does not fit at all"
@@ -445,10 +451,12 @@ full_disk() { # full_disk TYPE
   no_leftovers "$dir"
 }
 
-for type in ext4 exfat; do
+# type and the smallest size its mkfs takes, in MiB
+for row in "ext4 16" "xfs 320" "btrfs 128" "exfat 16" "ntfs 16"; do
+  read -r type mib <<<"$row"
   if ! fs_usable "$type"; then
     echo "skip full disk $type: $WHY"
-  elif mk_fs "$type" "full-$type" 16; then
+  elif mk_fs "$type" "full-$type" "$mib"; then
     run_case "full disk $type" full_disk "$type"
   else
     fail_case "full disk $type" "$WHY"
@@ -523,7 +531,29 @@ kill_once() { # kill_once DIR MILLISECONDS
   intact_after_kill "$dir"
 }
 
-for type in exfat xfs; do
+# A decryption killed: the decrypted file is complete, or the container is still in place
+# (complete); never neither. A container that went to a trash has its plain file beside it.
+kill_decrypt_once() { # kill_decrypt_once DIR MILLISECONDS
+  local dir=$1 ms=$2 pid
+  rm -f "$dir/thirty-mib" "$dir/thirty-mib.enc"
+  cp "$T/held/thirty-mib.enc" "$dir/thirty-mib.enc"
+  "$CLI" decrypt --password-fd 3 --quiet "$dir/thirty-mib.enc" 3<"$T/pw" 2>/dev/null &
+  pid=$!
+  sleep "$(printf '%d.%03d' $((ms / 1000)) $((ms % 1000)))"
+  kill -9 "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  if [ -e "$dir/thirty-mib.enc" ]; then
+    same_as "$dir/thirty-mib.enc" "$T/held/thirty-mib.enc" || return 1
+  else
+    same_as "$dir/thirty-mib" "$T/ref/thirty-mib" || {
+      WHY="the container is gone and ${WHY}"
+      return 1
+    }
+  fi
+  if [ -e "$dir/thirty-mib" ]; then same_as "$dir/thirty-mib" "$T/ref/thirty-mib" || return 1; fi
+}
+
+for type in exfat xfs btrfs ntfs; do
   if ! fs_usable "$type"; then
     echo "skip kills on $type: $WHY"
     continue
@@ -543,6 +573,16 @@ for type in exfat xfs; do
   for ((k = 1; k <= KILLS; k++)); do
     ms=$((RANDOM * span / 32768 + 20))
     run_case "kill -9 on $type after ${ms} ms (of ${span})" kill_once "$dir" "$ms"
+  done
+  # The same for decryption, of a container made in full first.
+  rm -f "$dir/thirty-mib" "$dir/thirty-mib.enc"
+  cp "$T/ref/thirty-mib" "$dir/thirty-mib"
+  cli "$ERR" encrypt "$dir/thirty-mib"
+  cp "$dir/thirty-mib.enc" "$T/held/thirty-mib.enc"
+  rm -f "$dir/thirty-mib.enc"
+  for ((k = 1; k <= KILLS; k++)); do
+    ms=$((RANDOM * span / 32768 + 20))
+    run_case "kill -9 of a decryption on $type after ${ms} ms" kill_decrypt_once "$dir" "$ms"
   done
 done
 
