@@ -74,6 +74,21 @@ TEST(SampleContainers, EveryMethodAndSizeDecryptsToThePlainFile)
     }
 }
 
+// An older container's first check value was never read: whatever byte an
+// older writer left there, a container of a method without a password opens.
+TEST(SampleContainers, OlderOnesOpenWhateverTheirFirstCheckValue)
+{
+    for (const char* stem : {"x-Shift3-stray-check-100", "x-Hex-stray-check-100"}) {
+        SCOPED_TRACE(stem);
+        TempDir dir{TempDir::Trash::Inside};
+        ScriptedFrontEnd ui;
+        ui.rows = {CopySample(dir, std::string(stem) + ".enc")};
+        EXPECT_EQ(Decrypt(ui).done, 1);
+        EXPECT_THAT(ui.Only("Tell:"), ElementsAre("DecryptDone"));
+        EXPECT_EQ(ReadFile(dir.File(stem)), ReadFile(SamplePath("plain-100")));
+    }
+}
+
 TEST(SampleContainers, BrokenOnesAreReportedAndKept)
 {
     const struct {

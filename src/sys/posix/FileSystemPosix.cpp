@@ -282,8 +282,13 @@ struct MountIdentity {
 bool MountOf(int fd, MountIdentity& mount)
 {
     struct statx stx {};
-    if (::statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_MNT_ID, &stx) != 0)
-        return false;
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_MNT_ID, &stx) != 0) {
+        // No statx here (an old kernel, a sandbox's filter): the device alone.
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) return false;
+        mount = MountIdentity{static_cast<uint64_t>(st.st_dev), 0, false};
+        return true;
+    }
     mount.device = makedev(stx.stx_dev_major, stx.stx_dev_minor);
     mount.hasMountId = (stx.stx_mask & STATX_MNT_ID) != 0;
     mount.mountId = stx.stx_mnt_id;

@@ -110,6 +110,11 @@ def main(directory):
     files["broken-bad-magic.enc"] = header(b"Qelvonbox morvane SealeR", b"y", 1) + shift3
     files["broken-unknown-method.enc"] = header(CURRENT_MAGIC, b"y", 9) + shift3
     files["broken-older-unknown-method.enc"] = header(OLDER_MAGIC, b"x", 5) + shift3
+    # Older writers left any byte in the first check value of a method without a password;
+    # it was never read, so such containers open.
+    files["x-Shift3-stray-check-100.enc"] = header(OLDER_MAGIC, b"x", 0, a=0x5A) + shift3
+    files["x-Hex-stray-check-100.enc"] = header(OLDER_MAGIC, b"x", -1, a=-1) + body(
+        "Hex", plain(100))
     hex_body = bytearray(body("Hex", plain(101)))
     hex_body[150] = ord("G")
     files["broken-hex.enc"] = header(CURRENT_MAGIC, b"y", 0) + bytes(hex_body)
