@@ -40,16 +40,6 @@ protected:
     TempDir dir{TempDir::Trash::Inside};
     std::unique_ptr<FileSystem> limited = MakeSystemFileSystem(GetParam().limits);
     ScriptedFrontEnd ui;
-
-    // Every entry of the test directory but the trash's.
-    std::vector<std::string> Entries() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir.Path()))
-            if (entry.path().filename() != ".xdg-data") names.push_back(entry.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
 };
 
 // Both directions in one file of one chunk and one of several, with and
@@ -71,13 +61,13 @@ TEST_P(LimitedFileSystem, RoundTripsLeaveNoHiddenFile)
         BatchOptions options;
         options.files = limited.get();
         EXPECT_EQ(RunEncryptBatch(ui, ui.Start(), method, options).done, 2);
-        EXPECT_THAT(Entries(), ElementsAre("a note.txt.enc", "b.bin.enc"));
+        EXPECT_THAT(Entries(dir), ElementsAre("a note.txt.enc", "b.bin.enc"));
 
         ui = ScriptedFrontEnd();
         ui.rows = {small + ".enc", large + ".enc"};
         ui.passwords = {"Secret123", "Secret123"};
         EXPECT_EQ(RunDecryptBatch(ui, ui.Start(), options).done, 2);
-        EXPECT_THAT(Entries(), ElementsAre("a note.txt", "b.bin"));
+        EXPECT_THAT(Entries(dir), ElementsAre("a note.txt", "b.bin"));
         EXPECT_EQ(ReadFile(small), "content");
         EXPECT_EQ(ReadFile(large), largeContent);
         EXPECT_TRUE(fs::exists(dir.File(".xdg-data/Trash/files/a note.txt.enc")));
@@ -102,7 +92,7 @@ TEST_P(LimitedFileSystem, ANameTakenMeanwhileIsNeverReplaced)
     EXPECT_THAT(ui.Codes(), ElementsAre(ReportCode::TargetExists));
     EXPECT_EQ(ReadFile(plain + ".enc"), "someone else's");
     EXPECT_EQ(ReadFile(plain), "plain");
-    EXPECT_THAT(Entries(), ElementsAre("report.txt", "report.txt.enc"));
+    EXPECT_THAT(Entries(dir), ElementsAre("report.txt", "report.txt.enc"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LimitedFileSystem,

@@ -219,6 +219,16 @@ private:
     std::vector<std::string> list;
 };
 
+// The names of `dir`'s entries, sorted, its private trash left out.
+inline std::vector<std::string> Entries(const TempDir& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        if (entry.path().filename() != ".xdg-data") names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 inline BatchOutcome Encrypt(ScriptedFrontEnd& ui, CipherMethod method, FileSystem* files = nullptr)
 {
     BatchOptions options;

@@ -32,16 +32,6 @@ std::string CopySample(const TempDir& dir, const std::string& name)
     return path;
 }
 
-// The names of `dir`'s entries, the private trash left out.
-std::vector<std::string> Entries(const TempDir& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir.Path()))
-        if (entry.path().filename() != ".xdg-data") names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST(SampleContainers, EveryMethodAndSizeDecryptsToThePlainFile)
 {
     const struct {

@@ -519,29 +519,31 @@ intact_after_kill() { # DIR
   fi
 }
 
-kill_once() { # kill_once DIR MILLISECONDS
-  local dir=$1 ms=$2 pid
-  rm -f "$dir/thirty-mib" "$dir/thirty-mib.enc"
-  cp "$T/ref/thirty-mib" "$dir/thirty-mib"
-  "$CLI" encrypt --password-fd 3 --quiet "$dir/thirty-mib" 3<"$T/pw" 2>/dev/null &
+# killed_run MILLISECONDS COMMAND FILE: the tool started on FILE and killed after that long.
+killed_run() {
+  local ms=$1 pid
+  "$CLI" "$2" --password-fd 3 --quiet "$3" 3<"$T/pw" 2>/dev/null &
   pid=$!
   sleep "$(printf '%d.%03d' $((ms / 1000)) $((ms % 1000)))"
   kill -9 "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
+}
+
+kill_once() { # kill_once DIR MILLISECONDS
+  local dir=$1
+  rm -f "$dir/thirty-mib" "$dir/thirty-mib.enc"
+  cp "$T/ref/thirty-mib" "$dir/thirty-mib"
+  killed_run "$2" encrypt "$dir/thirty-mib"
   intact_after_kill "$dir"
 }
 
 # A decryption killed: the decrypted file is complete, or the container is still in place
 # (complete); never neither. A container that went to a trash has its plain file beside it.
 kill_decrypt_once() { # kill_decrypt_once DIR MILLISECONDS
-  local dir=$1 ms=$2 pid
+  local dir=$1
   rm -f "$dir/thirty-mib" "$dir/thirty-mib.enc"
   cp "$T/held/thirty-mib.enc" "$dir/thirty-mib.enc"
-  "$CLI" decrypt --password-fd 3 --quiet "$dir/thirty-mib.enc" 3<"$T/pw" 2>/dev/null &
-  pid=$!
-  sleep "$(printf '%d.%03d' $((ms / 1000)) $((ms % 1000)))"
-  kill -9 "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
+  killed_run "$2" decrypt "$dir/thirty-mib.enc"
   if [ -e "$dir/thirty-mib.enc" ]; then
     same_as "$dir/thirty-mib.enc" "$T/held/thirty-mib.enc" || return 1
   else
