@@ -37,22 +37,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 r.header.method >= 0 && r.header.method < kCipherMethodCount &&
                 !(r.header.IsOlder() && r.header.method == static_cast<int>(CipherMethod::Sealed));
             if (inRange != (r.status != HeaderStatus::BadMethod)) std::abort();
+            const bool digest =
+                inRange && MethodHasPasswordDigest(static_cast<CipherMethod>(r.header.method));
             if (inRange) {
+                // An older container's first check value plays no part.
                 const bool fits =
-                    MethodHasPasswordDigest(static_cast<CipherMethod>(r.header.method))
-                        ? r.header.passwordLength >= 6 && r.header.passwordLength <= 127
-                        : data[26] == 0 && data[27] == 0 && data[28] == 0;
+                    digest ? r.header.passwordLength >= 6 && r.header.passwordLength <= 127
+                           : (data[25] == 'x' || data[26] == 0) && data[27] == 0 && data[28] == 0;
                 if (fits != r.Ok()) std::abort();
             }
             if (r.header.method != r.header.storedMethod + (data[25] == 'x' ? 1 : 0)) std::abort();
             if (r.Ok()) {
-                // What the writer makes of the same fields reads back the same.
-                const HeaderBytes again = BuildContainerHeader(
-                    static_cast<CipherMethod>(r.header.method),
-                    PasswordDigest{r.header.digestA, r.header.digestB}, r.header.passwordLength);
+                // What the writer makes of the same fields reads back the same
+                // (a method without a password gets no check values).
+                const PasswordDigest values =
+                    digest ? PasswordDigest{r.header.digestA, r.header.digestB} : PasswordDigest{};
+                const HeaderBytes again =
+                    BuildContainerHeader(static_cast<CipherMethod>(r.header.method), values,
+                                         digest ? r.header.passwordLength : 0);
                 const HeaderParseResult back = ParseContainerHeader(again.data(), again.size());
                 if (!back.Ok() || back.header.method != r.header.method ||
-                    back.header.digestA != r.header.digestA ||
+                    back.header.digestA != values.digestA ||
                     back.header.digestB != r.header.digestB ||
                     back.header.passwordLength != r.header.passwordLength)
                     std::abort();

@@ -254,7 +254,9 @@ void DialogFrontEnd::SetProgress(BatchPhase phase, int percent)
 
 void DialogFrontEnd::FileFinished(size_t index, FileOutcome outcome)
 {
-    if (outcome == FileOutcome::Skipped || outcome == FileOutcome::Failed) return;
+    if (outcome == FileOutcome::Skipped || outcome == FileOutcome::Failed ||
+        outcome == FileOutcome::Kept)
+        return;
     Post([this, key = m_rowKeys.at(index)] {
         const long row = m_dlg.FileList->FindItem(-1, key);
         if (row != wxNOT_FOUND) m_dlg.FileList->DeleteItem(row);

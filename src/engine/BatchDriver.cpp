@@ -28,7 +28,7 @@ public:
         m_context.removeContainers = options.removeContainers;
         m_context.isLaterEntry = [this](size_t index, const ListedFile& file) {
             for (size_t later = index + 1; later < m_ids.size(); ++later)
-                if (m_ids[later] && m_ids[later]->SameFileAs(file)) return true;
+                if (m_ids[later] && m_context.SameFile(*m_ids[later], file)) return true;
             return false;
         };
         m_context.enteringDirectory = [this](const Directory& dir) {
@@ -106,6 +106,7 @@ private:
             const Directory* dir = nullptr;
             ListedFile file;
             file.name = NameOf(path);
+            file.directoryPath = DirectoryOf(path);
             FileInfo folder;
             if (m_context.OpenDirectory(DirectoryOf(path), dir) &&
                 m_context.files.Stat(dir->handle, dir->path, folder) &&
@@ -114,15 +115,16 @@ private:
                 m_ids[i] = std::move(file);
             }
         }
+        // Settled now, while every file still has its name.
+        m_duplicate.assign(m_list.size(), false);
+        for (size_t i = 0; i < m_list.size(); ++i) {
+            if (!m_ids[i]) continue;
+            for (size_t earlier = 0; earlier < i && !m_duplicate[i]; ++earlier)
+                m_duplicate[i] = m_ids[earlier] && m_context.SameFile(*m_ids[earlier], *m_ids[i]);
+        }
     }
 
-    bool IsDuplicate(size_t index) const
-    {
-        if (!m_ids[index]) return false;
-        for (size_t earlier = 0; earlier < index; ++earlier)
-            if (m_ids[earlier] && m_ids[earlier]->SameFileAs(*m_ids[index])) return true;
-        return false;
-    }
+    bool IsDuplicate(size_t index) const { return m_duplicate[index]; }
 
     template <class PerFile>
     void RunFiles(BatchOutcome& outcome, PerFile perFile)
@@ -144,6 +146,7 @@ private:
                     ++outcome.done;
                     break;
                 case FileOutcome::Reported:
+                case FileOutcome::Kept:
                 case FileOutcome::Failed:
                     ++outcome.reported;
                     break;
@@ -164,6 +167,7 @@ private:
     const std::vector<std::string>& m_list;
     BatchContext m_context;
     std::vector<std::optional<ListedFile>> m_ids;
+    std::vector<bool> m_duplicate;
     std::set<std::pair<uint64_t, uint64_t>> m_cleaned;
 };
 

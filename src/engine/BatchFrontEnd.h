@@ -27,6 +27,7 @@ struct PasswordRequest {
 enum class FileOutcome {
     Done,       // replaced by its counterpart: the entry leaves the list
     Reported,   // reported and kept: the entry leaves the list
+    Kept,       // done, but the file it replaces is still there and reported: the entry stays
     Skipped,    // kept without a report (no password given): the entry stays
     Duplicate,  // the same file as an earlier entry, handled there: the entry leaves the list
     Failed,     // a step failed and the batch stops here: the file and its entry stay

@@ -276,7 +276,8 @@ private:
         }
         FileInfo here;
         Check(Listed(), m_files.Stat(m_place.Dir().handle, m_place.Dir().path, here));
-        if (m_ctx.isLaterEntry && m_ctx.isLaterEntry(m_index, {existing, here.id, target}))
+        if (m_ctx.isLaterEntry &&
+            m_ctx.isLaterEntry(m_index, {existing, here.id, m_place.Dir().path, target}))
             Keep(ReportCode::TargetInList, Listed(), report);
         if (existing.kind != FileKind::Regular) Keep(ReportCode::TargetExists, Listed(), report);
         if (!m_ui.ConfirmReplace(Listed(), report.target)) return false;
@@ -574,11 +575,12 @@ private:
             Stop(Listed(), status);
         }
         m_source.Reset();  // the lock ends with the handle
-        auto kept = [&](ReportCode code, const Status& status) {
+        auto kept = [&](ReportCode code, const Status& status,
+                        FileOutcome outcome = FileOutcome::Reported) {
             report.code = code;
             report.status = status;
             m_ui.Report(report);
-            return FileResult{FileOutcome::Reported, false};
+            return FileResult{outcome, false};
         };
         if (Status status = m_files.SyncDirectory(m_place.Dir()); !status)
             return kept(ReportCode::NotDurable, status);
@@ -593,7 +595,9 @@ private:
         if (!removed) {
             if (removed.Why() == Status::Reason::Changed)
                 return kept(ReportCode::SourceChanged, removed);
-            return kept(toTrash ? ReportCode::TrashUnavailable : ReportCode::RemoveFailed, removed);
+            // A container no trash took stays in the list, to be dealt with.
+            if (toTrash) return kept(ReportCode::TrashUnavailable, removed, FileOutcome::Kept);
+            return kept(ReportCode::RemoveFailed, removed);
         }
         m_ctx.removedIn.insert(&m_place.Dir());
         return FileResult{FileOutcome::Done, false};
@@ -763,9 +767,9 @@ private:
 
 }  // namespace
 
-bool ListedFile::SameFileAs(const ListedFile& other) const
+bool ListedFile::MaybeSpellingOf(const ListedFile& other) const
 {
-    if (info.id == other.info.id) return true;
+    if (info.id == other.info.id || name == other.name) return false;
     auto folded = [](const std::string& name) {
         std::string out = name;
         for (char& c : out)
@@ -775,6 +779,16 @@ bool ListedFile::SameFileAs(const ListedFile& other) const
     return directory == other.directory && info.id.device == other.info.id.device &&
            info.size == other.info.size && info.modifiedNs == other.info.modifiedNs &&
            info.changedNs == other.info.changedNs && folded(name) == folded(other.name);
+}
+
+bool BatchContext::SameFile(const ListedFile& a, const ListedFile& b)
+{
+    if (a.info.id == b.info.id) return true;
+    if (!a.MaybeSpellingOf(b)) return false;
+    // The directory of `b`, the entry at work, which the batch holds open.
+    const Directory* dir = nullptr;
+    if (!OpenDirectory(b.directoryPath, dir)) return false;
+    return !(files.ListsName(*dir, a.name) && files.ListsName(*dir, b.name));
 }
 
 Status BatchContext::OpenDirectory(const std::string& path, const Directory*& dir)

@@ -34,13 +34,15 @@ namespace sealer {
 struct ListedFile {
     FileInfo info;
     FileIdentity directory;
+    std::string directoryPath;  // as the batch opens it
     std::string name;
 
-    // The same file: the same identity, or, on a file system that gives a
-    // file another identity for each spelling of its name (exFAT through
-    // FUSE, where names differ only in case), the same directory, the same
-    // name but for the case of its letters, and the same size and times.
-    bool SameFileAs(const ListedFile& other) const;
+    // Perhaps the same file under another spelling of its name, on a file
+    // system that ignores case and gives a file another identity for each
+    // spelling (exFAT through FUSE): another identity, but the same
+    // directory, the same name but for the case of its letters, and the same
+    // size and times. It is, unless the directory lists both names.
+    bool MaybeSpellingOf(const ListedFile& other) const;
 };
 
 // What the batch lends each file's work: the front end, the files, buffers
@@ -86,6 +88,9 @@ struct BatchContext {
     // True when `id` is a list entry after `index` that is still to come: a
     // file of that name is never replaced.
     std::function<bool(size_t index, const ListedFile& file)> isLaterEntry;
+
+    // Whether two entries name one file (see ListedFile).
+    bool SameFile(const ListedFile& a, const ListedFile& b);
     // Called once for every directory the batch works in, before the first
     // new file is made there.
     std::function<void(const Directory& dir)> enteringDirectory;

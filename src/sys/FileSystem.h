@@ -166,6 +166,11 @@ public:
     // anything. Failures are ignored.
     virtual void RemoveStaleNewFiles(const Directory& dir) = 0;
 
+    // Whether the listing of `dir` holds an entry of exactly the name `name`
+    // (on a file system that ignores case, a look-up finds other spellings
+    // too; the listing has the one the entry really has).
+    virtual bool ListsName(const Directory& dir, const std::string& name) = 0;
+
     // Longest name an entry of `dir` can have.
     virtual size_t MaxNameLength(const Directory& dir) = 0;
 };

@@ -4,7 +4,9 @@
 #include "main_window_support.h"
 
 #include "app/DialogFrontEnd.h"
+#include "i18n/ReportText.h"
 #include "i18n/TextIds.h"
+#include "support/Environment.h"
 
 #include <filesystem>
 
@@ -203,6 +205,37 @@ TEST_F(MainBatchTest, WrongPasswordAndPlainFileAreReportedAndKept)
     EXPECT_FALSE(fs::exists(a));
     EXPECT_TRUE(Rows().empty());
     EXPECT_EQ(Info(), Text(TextId::DecryptDone));
+    ExpectIdle();
+}
+
+// A decrypted container that no trash takes stays where it was and in the
+// list, with a message that says so and why; no closing message claims
+// success.
+TEST_F(MainBatchTest, AContainerNoTrashTakesStaysInTheList)
+{
+    const std::string a = m_dir->MakeFile("report.txt", "figures");
+    TestMainDlg& dlg = Start();
+    dlg.MethodCombo->SetSelection(1);  // Shift3: no password
+    dlg.OnMethodSelChange();
+    dlg.OnTimer();
+    dlg.InsertFiles({a});
+    wxTEST_DIALOG(RunBatchFrom(dlg.EncryptButton), ExpectMessage(wxID_YES, EncryptQuestion()),
+                  ExpectMessage(wxID_OK, Text(TextId::EncryptDone)));
+    const std::string container = ReadFile(a + ".enc");
+
+    const std::string dataHome = m_dir->Path() + "/data-home";
+    fs::create_directories(dataHome);
+    testsupport::WriteFile(dataHome + "/Trash", "a file where the trash should be");
+    testsupport::EnvScope trash{"XDG_DATA_HOME", dataHome.c_str()};
+    dlg.InsertFiles({a + ".enc"});
+    wxTEST_DIALOG(RunBatchFrom(dlg.DecryptButton),
+                  ExpectMessage(wxID_OK, a + ".enc\n\n" +
+                                             FillPlaceholders(
+                                                 Text(TextId::ReportTrashUnavailable),
+                                                 {{"target", a}, {"reason", "Not a directory"}})));
+    EXPECT_EQ(ReadFile(a), "figures");
+    EXPECT_EQ(ReadFile(a + ".enc"), container);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{a + ".enc"}));
     ExpectIdle();
 }
 

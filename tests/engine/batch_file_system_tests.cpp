@@ -103,9 +103,10 @@ INSTANTIATE_TEST_SUITE_P(Kinds, LimitedFileSystem,
                                            LimitsCase{"FatAndExfat", {false, false, false}}),
                          LimitsName);
 
-// Which entries of a list name one file, also where the file system gives
-// a file another identity for each spelling of its name.
-TEST(ListedFileTest, SameFileAs)
+// Which entries of a list may name one file under two spellings: another
+// identity, but the same directory, the same name but for case, the same
+// size and times.
+TEST(ListedFileTest, MaybeSpellingOf)
 {
     ListedFile doc;
     doc.info.id = {1, 100};
@@ -117,30 +118,62 @@ TEST(ListedFileTest, SameFileAs)
     struct Case {
         const char* what;
         std::function<void(ListedFile&)> change;
-        bool same;
+        bool maybe;
     };
     const Case cases[] = {
-        {"the same identity under another name", [](ListedFile& f) { f.name = "other"; }, true},
         {"another spelling, another identity",
          [](ListedFile& f) {
              f.info.id.inode = 101;
              f.name = "DOC.TXT";
          },
          true},
+        {"the same identity: one file anyway", [](ListedFile& f) { f.name = "DOC.TXT"; }, false},
         {"another name", [](ListedFile& f) { f.info.id.inode = 101, f.name = "Doc.txu"; }, false},
-        {"another size", [](ListedFile& f) { f.info.id.inode = 101, f.info.size = 8; }, false},
-        {"another time", [](ListedFile& f) { f.info.id.inode = 101, f.info.changedNs = 13; },
+        {"another size",
+         [](ListedFile& f) { f.info.id.inode = 101, f.name = "DOC.TXT", f.info.size = 8; }, false},
+        {"another time",
+         [](ListedFile& f) { f.info.id.inode = 101, f.name = "DOC.TXT", f.info.changedNs = 13; },
          false},
-        {"another directory", [](ListedFile& f) { f.info.id.inode = 101, f.directory.inode = 6; },
+        {"another directory",
+         [](ListedFile& f) { f.info.id.inode = 101, f.name = "DOC.TXT", f.directory.inode = 6; },
          false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ListedFile other = doc;
         c.change(other);
-        EXPECT_EQ(doc.SameFileAs(other), c.same);
-        EXPECT_EQ(other.SameFileAs(doc), c.same);
+        EXPECT_EQ(doc.MaybeSpellingOf(other), c.maybe);
+        EXPECT_EQ(other.MaybeSpellingOf(doc), c.maybe);
     }
+}
+
+// On a file system that tells case apart, two files whose names differ only
+// in case are two files, even with the same size and times: both are done.
+TEST(ListedFileTest, TwoFilesWhoseNamesDifferInCaseAreBothDone)
+{
+    TempDir dir{TempDir::Trash::Inside};
+    const std::string lower = dir.File("a");
+    const std::string upper = dir.File("A");
+    WriteFile(lower, "secret!");
+    WriteFile(upper, "public!");
+    // The same times, as on a file system with coarse ones.
+    FaultyFileSystem files;
+    files.timeless = true;
+
+    ScriptedFrontEnd ui;
+    ui.rows = {lower, upper};
+    EXPECT_EQ(Encrypt(ui, CipherMethod::Shift3, &files).done, 2);
+    EXPECT_THAT(ui.Codes(), ElementsAre(ReportCode::EncryptDone));
+    EXPECT_THAT(Entries(dir), ElementsAre("A.enc", "a.enc"));
+
+    // Nor is a.enc taken for the later entry A.enc: replacing it is the
+    // user's to allow.
+    ui = ScriptedFrontEnd();
+    WriteFile(lower, "public!");
+    ui.rows = {lower, upper + ".enc"};
+    ui.replaceExisting = true;
+    EXPECT_EQ(Encrypt(ui, CipherMethod::Shift3, &files).done, 2);
+    EXPECT_THAT(Entries(dir), ElementsAre("A.enc.enc", "a.enc"));
 }
 
 size_t OpenDescriptors()

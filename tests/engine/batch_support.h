@@ -90,6 +90,8 @@ inline const char* OutcomeName(FileOutcome outcome)
     switch (outcome) {
         case FileOutcome::Done:
             return "Done";
+        case FileOutcome::Kept:
+            return "Kept";
         case FileOutcome::Reported:
             return "Reported";
         case FileOutcome::Skipped:
@@ -176,7 +178,9 @@ public:
     {
         if (onFinished) onFinished(index, outcome);
         events.push_back("Finished:" + std::to_string(index) + " " + OutcomeName(outcome));
-        if (outcome == FileOutcome::Skipped || outcome == FileOutcome::Failed) return;
+        if (outcome == FileOutcome::Skipped || outcome == FileOutcome::Failed ||
+            outcome == FileOutcome::Kept)
+            return;
         const std::string& path = list.at(index);
         const auto it = std::find(rows.begin(), rows.end(), path);
         if (it != rows.end()) rows.erase(it);
@@ -291,6 +295,7 @@ public:
     bool corruptReadBack = false;             // flips the last byte of every read of the new file
     bool noTrash = false;                     // TrashIfUnchanged finds no trash
     int trashError = 0;                       // TrashIfUnchanged fails with this error
+    bool timeless = false;  // StatAt tells every entry's times as 0, as if all were made at once
     std::function<void(Step)> beforeStep;
     // Called before each Write with the new file's size so far.
     std::function<void(uint64_t written)> beforeWrite;
@@ -314,7 +319,9 @@ public:
     Status StatAt(const Directory& dir, const std::string& name, FileInfo& info) override
     {
         Before(Step::StatAt);
-        return m_real.StatAt(dir, name, info);
+        const Status status = m_real.StatAt(dir, name, info);
+        if (timeless) info.modifiedNs = info.changedNs = 0;
+        return status;
     }
     Status OpenForReading(const Directory& dir, const std::string& name, FileHandle& file) override
     {
@@ -453,6 +460,10 @@ public:
     {
         Before(Step::RemoveStale);
         m_real.RemoveStaleNewFiles(dir);
+    }
+    bool ListsName(const Directory& dir, const std::string& name) override
+    {
+        return m_real.ListsName(dir, name);
     }
     size_t MaxNameLength(const Directory& dir) override { return m_real.MaxNameLength(dir); }
 

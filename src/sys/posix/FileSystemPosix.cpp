@@ -318,8 +318,12 @@ int RenameNoReplace(int fromDir, const char* from, int toDir, const char* to,
     }
     if (limits.hardLinks) {
         if (::linkat(fromDir, from, toDir, to, 0) == 0) {
-            ::unlinkat(fromDir, from, 0);
-            return 0;
+            if (::unlinkat(fromDir, from, 0) == 0) return 0;
+            // The old name stays (NTFS refuses even that on a full disk):
+            // the new one goes again, so the file never has two names.
+            const int error = errno;
+            ::unlinkat(toDir, to, 0);
+            return error;
         }
         if (errno != EPERM && errno != EMLINK && !CallUnsupported(errno)) return errno;
     }
@@ -840,6 +844,26 @@ public:
                 named.st_dev == held.st_dev && named.st_ino == held.st_ino)
                 ::unlinkat(dir.handle.Fd(), name.c_str(), 0);
         }
+    }
+
+    bool ListsName(const Directory& dir, const std::string& name) override
+    {
+        const int copy = ::fcntl(dir.handle.Fd(), F_DUPFD_CLOEXEC, 0);
+        if (copy < 0) return true;
+        DIR* listing = ::fdopendir(copy);
+        if (!listing) {
+            ::close(copy);
+            return true;
+        }
+        ::rewinddir(listing);
+        bool found = false;
+        while (const dirent* entry = ::readdir(listing))
+            if (name == entry->d_name) {
+                found = true;
+                break;
+            }
+        ::closedir(listing);
+        return found;
     }
 
     size_t MaxNameLength(const Directory& dir) override
