@@ -231,6 +231,24 @@ TEST_F(TrashTest, OnlyTheUsersOwnTrashTakesTheFile)
     }
 }
 
+// A data directory that cannot be used (here a file stands in its place)
+// keeps a file on its mount where it is, with the reason: such a file never
+// goes to the trash at the top of the mount instead.
+TEST_F(TrashTest, AnUnusableDataDirectoryKeepsTheFile)
+{
+    WriteFile(m_dir.File("not-a-directory"), "");
+    testsupport::EnvScope dataHome{"XDG_DATA_HOME", m_dir.File("not-a-directory/share").c_str()};
+    const std::string topTrash = "/.Trash-" + std::to_string(geteuid());
+    const bool topTrashExisted = fs::exists(topTrash);
+    const std::string path = m_dir.File("letter.enc");
+    WriteFile(path, "sealed");
+
+    const Status status = MoveToTrash(path);
+    EXPECT_EQ(status.Errno(), ENOTDIR) << status.ToString();
+    EXPECT_EQ(ReadFile(path), "sealed");
+    EXPECT_EQ(fs::exists(topTrash), topTrashExisted);
+}
+
 // The directories on the way to the home trash need only be passable: a
 // home below a directory that others may pass but not list (mode 0711, as on
 // shared machines) has a working trash. The test's user owns that directory,

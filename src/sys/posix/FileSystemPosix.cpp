@@ -12,6 +12,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -386,7 +387,8 @@ int OpenOwnDirectory(int parent, const char* name, bool create, FileHandle& dir)
 // Opens the directories of an absolute path from the root for passing through
 // (a directory that may be passed but not listed is no obstacle), creating the
 // missing ones (mode 0700). Links on the way are followed: they are the
-// user's own setup (a home on another disk). Returns 0 or the error.
+// user's own setup (a home on another disk). Returns 0 or the error; `dir` is
+// then the last directory on the way that could be opened.
 int OpenPathForPassing(const std::string& path, bool create, FileHandle& dir)
 {
     if (path.empty() || path[0] != '/') return ENOENT;
@@ -403,17 +405,26 @@ int OpenPathForPassing(const std::string& path, bool create, FileHandle& dir)
         if (create && ::mkdirat(dir.Fd(), part.c_str(), 0700) != 0 && errno != EEXIST) made = errno;
         FileHandle next(::openat(dir.Fd(), part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         if (!next.IsOpen()) return errno == ENOENT && made != 0 ? made : errno;
+        // (`dir` stays the last one opened.)
         dir = std::move(next);
     }
     return 0;
 }
 
+// The user's data directory: $XDG_DATA_HOME, else ~/.local/share, with the
+// account's home where $HOME is unset or not absolute.
 std::string DataHome()
 {
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     if (dataHome && *dataHome == '/') return dataHome;
     const char* home = std::getenv("HOME");
     if (home && *home == '/') return std::string(home) + "/.local/share";
+    std::vector<char> buffer(16384);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir && found->pw_dir[0] == '/')
+        return std::string(found->pw_dir) + "/.local/share";
     return {};
 }
 
@@ -469,8 +480,13 @@ int HomeTrash(const MountIdentity& mount, const std::string& absPath, TrashPlace
     const std::string dataHome = DataHome();
     if (dataHome.empty()) return 0;
     FileHandle parent;
-    if (int error = OpenPathForPassing(dataHome, true, parent)) return error;
     MountIdentity there;
+    if (int error = OpenPathForPassing(dataHome, true, parent)) {
+        // A data directory that cannot be used is the reason for a file on
+        // the mount where it would lie, not a cause to take another trash.
+        applies = parent.IsOpen() && MountOf(parent.Fd(), there) && there.SameAs(mount);
+        return applies ? error : 0;
+    }
     if (!MountOf(parent.Fd(), there)) return errno;
     if (!there.SameAs(mount)) return 0;
     applies = true;
