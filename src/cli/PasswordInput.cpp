@@ -39,7 +39,9 @@ PasswordRead ReadPasswordLine(int fd, std::string& password)
         // Past the limit even if a last "\r" starts the line end: refused
         // without waiting for more.
         if (length - (length > 0 && buffer[length - 1] == '\r') > kPasswordReadLimit) break;
-        const ssize_t n = ::read(fd, buffer.data() + length, buffer.size() - length);
+        // One byte at a time: nothing after the line end is taken from a
+        // descriptor that others may read on.
+        const ssize_t n = ::read(fd, buffer.data() + length, 1);
         if (n < 0) {
             if (errno == EINTR) continue;
             result.status =

@@ -222,6 +222,38 @@ TEST_F(Cli, PasswordIsTheFirstLineOfTheDescriptor)
     }
 }
 
+// The tool reads the password line and its end, nothing after it: what
+// follows on a shared descriptor is left for whoever reads it next (the
+// descriptor's offset, shared with the tool, tells how far it read).
+TEST_F(Cli, NothingPastThePasswordLineIsRead)
+{
+    std::string longest;
+    while (longest.size() < 127) longest += "Secret42";
+    longest.resize(127);
+    const struct {
+        std::string line;
+        std::string rest;
+    } cases[] = {
+        {"Secret42\n", "the next reader's"},
+        {"Secret42\r\n", "the next reader's"},
+        {longest + "\n", "Second line"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.substr(0, 12));
+        fs::remove(work / "a.enc");
+        Add("a", "data");
+        const fs::path input = work.parent_path() / "password-input";
+        WriteFile(input, c.line + c.rest);
+        const int fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const ChildResult r =
+            RunWithDescriptor3({"encrypt", "--password-fd", "3", "--method", "XorKey", "a"}, fd);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), static_cast<off_t>(c.line.size()));
+        ::close(fd);
+    }
+}
+
 TEST_F(Cli, PasswordDescriptorThatIsNotOpenIsNamedAndNoFileIsReadInstead)
 {
     Add("a", "private");
