@@ -12,6 +12,8 @@ packages=(
   clang libclang-rt-14-dev  # the fuzz build: clang++ and its libFuzzer and sanitizer runtimes
   # the media test: file systems on loop devices, FUSE mounts, access control lists
   exfatprogs exfat-fuse ntfs-3g btrfs-progs xfsprogs dosfstools acl attr util-linux
+  # the system's reasons in each language: localedef and the C library's translations
+  locales libc-l10n
 )
 
 missing=()

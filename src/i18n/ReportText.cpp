@@ -5,6 +5,8 @@
 #include <locale.h>
 #include <clocale>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace sealer {
 
@@ -37,15 +39,55 @@ std::string FillPlaceholders(
     return out;
 }
 
+namespace {
+
+// The countries whose locales speak a shipped language, its main one first.
+struct LanguageCountries {
+    const char* language;
+    std::vector<const char*> countries;
+};
+const LanguageCountries kLanguageCountries[] = {
+    {"de", {"DE", "AT", "CH", "LU", "BE", "LI", "IT"}},
+    {"fr", {"FR", "BE", "CA", "CH", "LU"}},
+    {"es", {"ES", "MX", "AR", "CO", "CL", "PE", "VE", "EC", "GT", "CU", "BO",
+            "DO", "HN", "PY", "SV", "NI", "CR", "PR", "PA", "UY", "US"}},
+    {"it", {"IT", "CH"}},
+    {"pt", {"BR", "PT"}},
+    {"nl", {"NL", "BE"}},
+    {"pl", {"PL"}},
+};
+
+// `locale` ("de_DE.UTF-8") first, then the UTF-8 locales of its language's
+// other countries, any of which may be the one installed.
+std::vector<std::string> LocaleCandidates(const std::string& locale)
+{
+    std::vector<std::string> candidates{locale};
+    const std::string language = locale.substr(0, locale.find('_'));
+    for (const auto& [name, countries] : kLanguageCountries) {
+        if (language != name) continue;
+        for (const char* country : countries) {
+            const std::string other = language + "_" + country + ".UTF-8";
+            if (other != locale) candidates.push_back(other);
+        }
+    }
+    return candidates;
+}
+
+}  // namespace
+
 std::string LocalizedSystemError(int error, const std::string& locale)
 {
-    if (!locale.empty()) {
-        if (locale_t loc =
-                ::newlocale(LC_MESSAGES_MASK, locale.c_str(), static_cast<locale_t>(0))) {
-            std::string text = ::strerror_l(error, loc);
-            ::freelocale(loc);
-            return text;
-        }
+    if (locale.empty()) return SystemErrorText(error);
+    for (const std::string& candidate : LocaleCandidates(locale)) {
+        // The characters of the locale too, not only its messages: with the
+        // C library's own (ASCII), every letter beyond it would come out as
+        // "?", and the library would keep that damaged text for later calls.
+        locale_t loc = ::newlocale(LC_MESSAGES_MASK | LC_CTYPE_MASK, candidate.c_str(),
+                                   static_cast<locale_t>(0));
+        if (!loc) continue;
+        std::string text = ::strerror_l(error, loc);
+        ::freelocale(loc);
+        return text;
     }
     return SystemErrorText(error);
 }

@@ -33,8 +33,9 @@ std::string ReportMessage(const BatchReport& report, const TextLookup& text,
 std::string ReplaceQuestion(const std::string& target, const TextLookup& text,
                             const std::function<std::string(const std::string&)>& showPath);
 
-// The system's description of an error number in the language of `locale`,
-// English where that locale is not installed.
+// The system's description of an error number in the language of `locale`
+// ("pl_PL.UTF-8"), from that locale or, where it is not installed, another
+// country's UTF-8 locale of the same language; English where none is.
 std::string LocalizedSystemError(int error, const std::string& locale);
 
 // Why an operation failed (a batch step, a data file), in the language of the
