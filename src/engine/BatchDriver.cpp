@@ -107,11 +107,9 @@ private:
             ListedFile file;
             file.name = NameOf(path);
             file.directoryPath = DirectoryOf(path);
-            FileInfo folder;
-            if (m_context.OpenDirectory(DirectoryOf(path), dir) &&
-                m_context.files.Stat(dir->handle, dir->path, folder) &&
+            if (m_context.OpenDirectory(file.directoryPath, dir) &&
                 m_context.files.StatAt(*dir, file.name, file.info)) {
-                file.directory = folder.id;
+                file.directory = m_context.DirectoryIdentity(file.directoryPath);
                 m_ids[i] = std::move(file);
             }
         }

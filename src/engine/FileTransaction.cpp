@@ -274,10 +274,10 @@ private:
             if (status.Errno() == ENAMETOOLONG) Keep(ReportCode::NameTooLong, Listed(), report);
             Stop(Listed(), status);
         }
-        FileInfo here;
-        Check(Listed(), m_files.Stat(m_place.Dir().handle, m_place.Dir().path, here));
+        const std::string& folder = m_place.Dir().path;
         if (m_ctx.isLaterEntry &&
-            m_ctx.isLaterEntry(m_index, {existing, here.id, m_place.Dir().path, target}))
+            m_ctx.isLaterEntry(m_index,
+                               {existing, m_ctx.DirectoryIdentity(folder), folder, target}))
             Keep(ReportCode::TargetInList, Listed(), report);
         if (existing.kind != FileKind::Regular) Keep(ReportCode::TargetExists, Listed(), report);
         if (!m_ui.ConfirmReplace(Listed(), report.target)) return false;

@@ -71,6 +71,11 @@ struct BatchContext {
     // in it, at most kHeldDirectories at once, so that a list over thousands
     // of directories never runs out of descriptors.
     Status OpenDirectory(const std::string& path, const Directory*& dir);
+    // Which directory `path` was settled to be (after OpenDirectory).
+    const FileIdentity& DirectoryIdentity(const std::string& path) const
+    {
+        return directories.at(path).id;
+    }
     static constexpr size_t kHeldDirectories = 64;
     struct HeldDirectory {
         Directory directory;

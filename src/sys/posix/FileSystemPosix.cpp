@@ -832,18 +832,11 @@ public:
 
     void RemoveStaleNewFiles(const Directory& dir) override
     {
-        const int copy = ::fcntl(dir.handle.Fd(), F_DUPFD_CLOEXEC, 0);
-        if (copy < 0) return;
-        DIR* listing = ::fdopendir(copy);
-        if (!listing) {
-            ::close(copy);
-            return;
-        }
-        ::rewinddir(listing);
         std::vector<std::string> stale;
-        while (const dirent* entry = ::readdir(listing))
-            if (IsHiddenNewFileName(entry->d_name)) stale.emplace_back(entry->d_name);
-        ::closedir(listing);
+        ReadEntries(dir, [&](const char* name) {
+            if (IsHiddenNewFileName(name)) stale.emplace_back(name);
+            return true;
+        });
         for (const std::string& name : stale) {
             FileHandle fd(::openat(dir.handle.Fd(), name.c_str(),
                                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -864,21 +857,13 @@ public:
 
     bool ListsName(const Directory& dir, const std::string& name) override
     {
-        const int copy = ::fcntl(dir.handle.Fd(), F_DUPFD_CLOEXEC, 0);
-        if (copy < 0) return true;
-        DIR* listing = ::fdopendir(copy);
-        if (!listing) {
-            ::close(copy);
-            return true;
-        }
-        ::rewinddir(listing);
         bool found = false;
-        while (const dirent* entry = ::readdir(listing))
-            if (name == entry->d_name) {
-                found = true;
-                break;
-            }
-        ::closedir(listing);
+        // A listing that cannot be read tells nothing against the name.
+        if (!ReadEntries(dir, [&](const char* entry) {
+                found = name == entry;
+                return !found;
+            }))
+            return true;
         return found;
     }
 
@@ -890,6 +875,25 @@ public:
 
 private:
     FileSystemLimits m_limits;
+
+    // Hands the name of each entry of `dir` to `each` until it returns
+    // false; false when the listing cannot be read.
+    template <class Each>
+    static bool ReadEntries(const Directory& dir, Each each)
+    {
+        const int copy = ::fcntl(dir.handle.Fd(), F_DUPFD_CLOEXEC, 0);
+        if (copy < 0) return false;
+        DIR* listing = ::fdopendir(copy);
+        if (!listing) {
+            ::close(copy);
+            return false;
+        }
+        ::rewinddir(listing);
+        while (const dirent* entry = ::readdir(listing))
+            if (!each(entry->d_name)) break;
+        ::closedir(listing);
+        return true;
+    }
 
     // Moves the entry into the trash `place` under a free name, its info
     // file first (created exclusively, it reserves the name).
