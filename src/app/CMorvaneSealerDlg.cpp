@@ -14,6 +14,7 @@
 #include "sys/Platform.h"
 
 #include <wx/dcbuffer.h>
+#include <wx/display.h>
 #include <wx/dnd.h>
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
@@ -110,6 +111,9 @@ public:
         });
     }
 
+    // A picture is no stop of the Tab key.
+    bool AcceptsFocus() const override { return false; }
+
 private:
     wxImage m_image;
     wxBitmap m_scaled;
@@ -152,6 +156,13 @@ CMorvaneSealerDlg::CMorvaneSealerDlg(wxWindow* parent)
         wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer(); }, MainId::MethodTimer);
     Bind(wxEVT_CHAR_HOOK, &CMorvaneSealerDlg::OnCharHook, this);
     Bind(wxEVT_CLOSE_WINDOW, &CMorvaneSealerDlg::OnCloseWindow, this);
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        // A size the program did not set is the user's choice.
+        if (!m_bFitting && IsShown() && GetClientSize() != FromDIP(m_chosenSize) &&
+            GetClientSize() != m_fittedSize)
+            m_chosenSize = ToDIP(GetClientSize());
+    });
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { OnAddToList(); }, MainId::AddButton);
     Bind(
@@ -221,6 +232,7 @@ void CMorvaneSealerDlg::CreateControls()
     const int bottomHeight =
         bottom.IsOk() ? bottomWidth * bottom.GetHeight() / bottom.GetWidth() : size(0, 31).y;
     auto* topBanner = new CBanner(p, top, wxDefaultPosition, wxSize(topWidth, topHeight));
+    m_topBanner = topBanner;
 
     // Hidden OK and Cancel: Enter and Escape end the window through them.
     auto* ok = new wxButton(p, wxID_OK, "OK", wxDefaultPosition, size(50, 14));
@@ -243,9 +255,12 @@ void CMorvaneSealerDlg::CreateControls()
     StatusList->Hide();
     auto* bottomBanner =
         new CBanner(p, bottom, wxDefaultPosition, wxSize(bottomWidth, bottomHeight));
+    m_bottomBanner = bottomBanner;
     DecryptButton = new wxButton(p, MainId::DecryptButton, "&Decrypt now!");
     InfoText = new CInfoText(p, MainId::InfoText, "Statisch", wxDefaultPosition, size(205, 33));
     InfoText->SetFont(InfoText->GetFont().Smaller());
+    // Tab follows the screen: the buttons from left to right.
+    DecryptButton->MoveBeforeInTabOrder(EncryptButton);
 
     FileList->SetDropTarget(new CFileListDropTarget(*this));
     TrackRows();
@@ -271,7 +286,9 @@ void CMorvaneSealerDlg::CreateControls()
     column->Add(ProgressBar, 0, wxEXPAND | wxLEFT | wxRIGHT | wxRESERVE_SPACE_EVEN_IF_HIDDEN,
                 margin);
     column->AddSpacer(size(0, 7).y);
-    auto* buttons = new wxGridSizer(1, 4, 0, size(2, 0).x);
+    auto* buttons = new wxGridSizer(1, 4, size(0, 2).y, size(2, 0).x);
+    m_buttonSizer = buttons;
+    m_column = column;
     for (wxButton* button : {AddButton, RemoveButton, DecryptButton, EncryptButton})
         buttons->Add(button, 0, wxEXPAND);
     column->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT, size(32, 0).x - size(2, 0).x);
@@ -280,8 +297,15 @@ void CMorvaneSealerDlg::CreateControls()
     FitToTexts();
 }
 
+wxRect CMorvaneSealerDlg::WorkArea() const
+{
+    const int display = wxDisplay::GetFromWindow(this);
+    return wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+}
+
 void CMorvaneSealerDlg::FitToTexts()
 {
+    m_bFitting = true;
     const wxSize templateSize = m_panel->ConvertDialogToPixels(wxSize(420, 270));
     const wxSize button = m_panel->ConvertDialogToPixels(wxSize(88, 17));
     for (wxButton* b : {AddButton, RemoveButton, DecryptButton, EncryptButton}) {
@@ -291,36 +315,97 @@ void CMorvaneSealerDlg::FitToTexts()
     const int comboWidth = m_panel->ConvertDialogToPixels(wxSize(140, 0)).x;
     MethodCombo->SetMinSize(wxDefaultSize);
     MethodCombo->SetMinSize(wxSize(std::max(comboWidth, MethodCombo->GetBestSize().x), -1));
-    // The description box holds the longest description (and the start
-    // text) at its narrowest.
-    const int width = m_panel->ConvertDialogToPixels(wxSize(205, 0)).x;
-    int height = m_panel->ConvertDialogToPixels(wxSize(0, 33)).y;
-    std::vector<int> numbers(std::begin(TextId::MethodInfos), std::end(TextId::MethodInfos));
-    numbers.push_back(TextId::StartInfo);
-    for (int number : numbers) {
-        const wxString text = ToWx(m_translation.GetText(number));
-        height = std::max(height, InfoText->WrappedSize(text, width).y);
-    }
-    InfoText->SetMinSize(wxSize(width, height));
 
-    const wxSize needed = m_panel->GetSizer()->GetMinSize();
-    const wxSize minimum(std::max(templateSize.x, needed.x), std::max(templateSize.y, needed.y));
+    // The window's frame and menu bar around the client area; the client
+    // area never grows past the work area of the screen.
+    const wxRect work = WorkArea();
+    const wxSize frame = GetSize() - GetClientSize();
+    const wxSize most(std::max(1, work.width - frame.x), std::max(1, work.height - frame.y));
+
+    // The description box holds the longest description (and the start
+    // text) at its narrowest; it wraps them narrower, and the buttons take
+    // two rows, where the screen has no room for the usual widths.
+    int width = m_panel->ConvertDialogToPixels(wxSize(205, 0)).x;
+    const int narrowest = m_panel->ConvertDialogToPixels(wxSize(100, 0)).x;
+    m_buttonSizer->SetRows(1);
+    m_buttonSizer->SetCols(4);
+    auto fitDescription = [&] {
+        int height = m_panel->ConvertDialogToPixels(wxSize(0, 33)).y;
+        std::vector<int> numbers(std::begin(TextId::MethodInfos), std::end(TextId::MethodInfos));
+        numbers.push_back(TextId::StartInfo);
+        for (int number : numbers) {
+            const wxString text = ToWx(m_translation.GetText(number));
+            height = std::max(height, InfoText->WrappedSize(text, width).y);
+        }
+        InfoText->SetMinSize(wxSize(width, height));
+        return m_panel->GetSizer()->GetMinSize();
+    };
+    wxSize needed = fitDescription();
+    if (needed.x > most.x) {
+        m_buttonSizer->SetRows(2);
+        m_buttonSizer->SetCols(2);
+        needed = m_panel->GetSizer()->GetMinSize();
+    }
+    if (needed.x > most.x) {
+        width = std::max(narrowest, width - (needed.x - most.x));
+        needed = fitDescription();
+    }
+
+    const wxSize minimum(std::min(most.x, std::max(templateSize.x, needed.x)),
+                         std::min(most.y, std::max(templateSize.y, needed.y)));
+    const wxSize chosen = m_chosenSize.IsFullySpecified() ? FromDIP(m_chosenSize) : minimum;
+    m_fittedSize = wxSize(std::min(most.x, std::max(chosen.x, minimum.x)),
+                          std::min(most.y, std::max(chosen.y, minimum.y)));
     SetMinClientSize(wxDefaultSize);
-    const wxSize client = GetClientSize();
-    SetClientSize(wxSize(std::max(client.x, minimum.x), std::max(client.y, minimum.y)));
+    SetClientSize(m_fittedSize);
     SetMinClientSize(minimum);
     m_panel->SetSize(GetClientSize());
     m_panel->Layout();
+    // A window that would reach past the work area moves back into it.
+    const wxRect rect = GetRect();
+    if (IsShown() && !work.Contains(rect)) {
+        Move(std::clamp(rect.x, work.x, std::max(work.x, work.GetRight() - rect.width + 1)),
+             std::clamp(rect.y, work.y, std::max(work.y, work.GetBottom() - rect.height + 1)));
+    }
+    m_bFitting = false;
 }
 
 void CMorvaneSealerDlg::FitFileColumn()
 {
-    if (FileList->GetColumnCount() == 0) return;
-    // The column fills the list; a path wider than that widens it, and the
-    // list scrolls sideways instead of cutting the path.
+    if (FileList->GetColumnCount() < 2) return;
+    // The status column is as wide as its widest text; the file column fills
+    // the rest of the list, and a path wider than that widens it, the list
+    // scrolling sideways instead of cutting the path.
+    const int padding = FileList->FromDIP(16);
+    wxListItem heading;
+    heading.SetMask(wxLIST_MASK_TEXT);
+    FileList->GetColumn(1, heading);
+    int status = FileList->GetTextExtent(heading.GetText()).x + padding;
+    for (int row = 0; row < FileList->GetItemCount(); ++row)
+        status = std::max(status, FileList->GetTextExtent(RowStatus(row)).x + padding);
+    FileList->SetColumnWidth(1, status);
     FileList->SetColumnWidth(0, wxLIST_AUTOSIZE);
     const int visible = FileList->GetMainWindowOfCompositeControl()->GetClientSize().x;
-    if (FileList->GetColumnWidth(0) < visible) FileList->SetColumnWidth(0, visible);
+    if (FileList->GetColumnWidth(0) < visible - status)
+        FileList->SetColumnWidth(0, visible - status);
+}
+
+void CMorvaneSealerDlg::SetRowStatus(long row, const std::string& text)
+{
+    const wxString shown = ToWx(text);
+    if (RowStatus(row) == shown) return;
+    FileList->SetItem(row, 1, shown);
+    const int padding = FileList->FromDIP(16);
+    if (FileList->GetTextExtent(shown).x + padding > FileList->GetColumnWidth(1)) FitFileColumn();
+}
+
+wxString CMorvaneSealerDlg::RowStatus(long row) const
+{
+    wxListItem item;
+    item.SetId(row);
+    item.SetColumn(1);
+    item.SetMask(wxLIST_MASK_TEXT);
+    return FileList->GetItem(item) ? item.GetText() : wxString();
 }
 
 // ---------------------------------------------------------------------------
@@ -356,6 +441,7 @@ void CMorvaneSealerDlg::SetStartFiles(std::vector<std::string> paths)
 
 void CMorvaneSealerDlg::EndModal(int result)
 {
+    if (!m_bEnded) SaveWindowSettings();
     m_nResult = result;
     // Nothing is shown once the window is gone: the batch is told first.
     if (m_batch) m_batch->RequestStop();
@@ -412,13 +498,17 @@ bool CMorvaneSealerDlg::OnInitDialog()
     FileList->SetTextColour(wxColour(20, 20, 255));
     // A second run renames the column in place: the list here would drop the
     // rows' texts with a deleted column.
-    wxListItem column;
-    column.SetText(ToWx(m_translation.GetText(TextId::FileListHeading)));
-    column.SetAlign(wxLIST_FORMAT_LEFT);
-    if (FileList->GetColumnCount() > 0) {
-        FileList->SetColumn(0, column);
-    } else {
-        FileList->InsertColumn(0, column);
+    // The second column tells how each file stands in a batch.
+    const int headings[] = {TextId::FileListHeading, TextId::StatusHeading};
+    for (int index = 0; index < 2; ++index) {
+        wxListItem column;
+        column.SetText(ToWx(m_translation.GetText(headings[index])));
+        column.SetAlign(wxLIST_FORMAT_LEFT);
+        if (FileList->GetColumnCount() > index) {
+            FileList->SetColumn(index, column);
+        } else {
+            FileList->InsertColumn(index, column);
+        }
     }
     FitFileColumn();
     for (int row = 0; row < FileList->GetItemCount(); ++row) {
@@ -427,26 +517,80 @@ bool CMorvaneSealerDlg::OnInitDialog()
 
     // Control colours: grey description text, white method list, dark blue progress.
     InfoText->SetForegroundColour(wxColour(100, 100, 100));
+    // The group's caption sits on the fixed light panel: a fixed dark text,
+    // whatever the theme's own text colour.
+    MethodGroup->SetForegroundColour(wxColour(0, 0, 0));
     MethodCombo->SetBackgroundColour(*wxWHITE);
     MethodCombo->SetForegroundColour(*wxBLACK);
     ProgressBar->SetForegroundColour(wxColour(0, 0, 128));
 
     ProgressBar->Hide();
 
+    const int selected = MethodCombo->GetSelection();
     MethodCombo->Clear();
     for (int number : TextId::MethodNames) MethodCombo->Append(ToWx(m_translation.GetText(number)));
 
     m_timer.Start(100);
 
-    m_strMethod = m_translation.GetText(TextId::MethodNameAes128Cfb);
-    m_nMethod = static_cast<int>(CipherMethod::Aes128Cfb);
-    m_nPrevSel = 2;
+    // The method last chosen (Sealed in a new configuration); a new language
+    // keeps the one selected.
+    int method = selected;
+    if (!m_bSettingsLoaded) {
+        LoadWindowSettings();
+        method = m_nSavedMethod;
+    }
+    if (!MethodFromNumber(method)) method = static_cast<int>(CipherMethod::Sealed);
+    m_strMethod = m_translation.GetText(TextId::MethodNames[method]);
+    m_nMethod = method;
+    m_nPrevSel = 99;  // the first tick shows the description of the method
     m_nShownMethod = 99;
     m_strInfo = m_translation.GetText(TextId::StartInfo);
     UpdateData(false);
     FitToTexts();
     m_panel->Refresh();
     return true;
+}
+
+void CMorvaneSealerDlg::LoadWindowSettings()
+{
+    m_bSettingsLoaded = true;
+    std::string text;
+    try {
+        text = m_power.ReadConfig();
+    } catch (const std::exception&) {
+        return;  // the defaults; the language command says what is wrong with the file
+    }
+    const std::string method = PowerClass::ConfigValueIn(text, kMethodKey);
+    if (!method.empty() && method.size() <= 2 &&
+        method.find_first_not_of("0123456789") == std::string::npos)
+        m_nSavedMethod = std::stoi(method);
+    int width = 0;
+    int height = 0;
+    const std::string size = PowerClass::ConfigValueIn(text, kWindowSizeKey);
+    if (std::sscanf(size.c_str(), "%5dx%5d", &width, &height) == 2 && width > 0 && height > 0) {
+        m_chosenSize = wxSize(width, height);
+        m_savedSize = m_chosenSize;
+    }
+}
+
+void CMorvaneSealerDlg::SaveWindowSettings()
+{
+    if (!m_bSettingsLoaded) return;
+    // Only what changed is written; a settings file that cannot be written
+    // keeps the old values (nothing of the user's files depends on them).
+    try {
+        const int method = MethodCombo->GetSelection();
+        if (MethodFromNumber(method) && method != m_nSavedMethod) {
+            m_power.WriteOrAddConfigValue(kMethodKey, std::to_string(method));
+            m_nSavedMethod = method;
+        }
+        if (m_chosenSize.IsFullySpecified() && m_chosenSize != m_savedSize) {
+            m_power.WriteOrAddConfigValue(kWindowSizeKey, std::to_string(m_chosenSize.x) + "x" +
+                                                              std::to_string(m_chosenSize.y));
+            m_savedSize = m_chosenSize;
+        }
+    } catch (const std::exception&) {
+    }
 }
 
 void CMorvaneSealerDlg::ApplyMenuTexts()
@@ -583,14 +727,24 @@ std::string CMorvaneSealerDlg::RowPathBytes(int row)
 void CMorvaneSealerDlg::OnRemoveFromList()
 {
     if (IsBatchRunning()) return;
-    // The row that anchors the user's latest selection; without one (rows
-    // selected by the program), the focused row when it is selected, else
-    // the first selected row.
-    long mark = m_nAnchorRow;
-    if (mark == -1) mark = FileList->GetFocusedItem();
-    if (mark == -1 || !FileList->IsSelected(mark)) mark = FileList->GetFirstSelected();
-    if (mark != -1) {
-        FileList->DeleteItem(mark);
+    // Every selected row, from the bottom up so that the rows above keep
+    // their places.
+    std::vector<long> rows;
+    for (long row = FileList->GetFirstSelected(); row != -1; row = FileList->GetNextSelected(row))
+        rows.push_back(row);
+    if (!rows.empty()) {
+        for (auto row = rows.rbegin(); row != rows.rend(); ++row) FileList->DeleteItem(*row);
+        // The row now in the place of the first one removed takes the
+        // selection, so that Delete can go on down the list.
+        const long next = std::min<long>(rows.front(), FileList->GetItemCount() - 1);
+        for (long row = FileList->GetFirstSelected(); row != -1;
+             row = FileList->GetNextSelected(row))
+            FileList->Select(row, false);
+        if (next >= 0) {
+            FileList->Select(next);
+            FileList->Focus(next);
+        }
+        FitFileColumn();
         return;
     }
     wxMessageDialog box(this, ToWx(m_translation.GetText(TextId::NothingSelected)),
@@ -675,7 +829,39 @@ void CMorvaneSealerDlg::OnBatchFinished()
 {
     if (!m_batch) return;  // the window has ended and waited for it already
     m_batch->Join();
+    const std::string summary = m_batch->SummaryToShow();
     m_batch.reset();
+    if (m_bClosing) {
+        m_bClosing = false;
+        m_panel->Enable();
+        EndModal(m_nClosingResult);
+        return;
+    }
+    if (summary.empty()) return;
+    wxMessageDialog box(this, ToWx(summary), ToWx(m_translation.GetText(TextId::MessageCaption)),
+                        wxOK | wxICON_NONE);
+    box.ShowModal();
+}
+
+void CMorvaneSealerDlg::CloseWhenIdle(int result)
+{
+    if (!IsBatchRunning()) {
+        if (result == wxID_OK) UpdateData(true);
+        EndModal(result);
+        return;
+    }
+    if (m_bClosing) return;
+    // The file at work is completed (or rolled back), never left half done:
+    // the window says so and waits, its commands off.
+    m_bClosing = true;
+    m_nClosingResult = result;
+    m_batch->RequestStop();
+    m_timer.Stop();
+    m_strInfo = m_translation.GetText(TextId::StatusStopping);
+    InfoText->SetLabel(ToWx(m_strInfo));
+    m_panel->Disable();
+    for (size_t menu = 0; menu < m_menuBar->GetMenuCount(); ++menu)
+        m_menuBar->EnableTop(menu, false);
 }
 
 void CMorvaneSealerDlg::StopBatch()
@@ -768,13 +954,12 @@ void CMorvaneSealerDlg::OnClose()
 
 void CMorvaneSealerDlg::OnOK()
 {
-    UpdateData(true);
-    EndModal(wxID_OK);
+    CloseWhenIdle(wxID_OK);
 }
 
 void CMorvaneSealerDlg::OnCancel()
 {
-    EndModal(wxID_CANCEL);
+    CloseWhenIdle(wxID_CANCEL);
 }
 
 std::string CMorvaneSealerDlg::HelpFilePath()
@@ -831,18 +1016,24 @@ void CMorvaneSealerDlg::ReportError(const std::string& message)
 
 void CMorvaneSealerDlg::OnCharHook(wxKeyEvent& event)
 {
+    wxWindow* focus = FindFocus();
     switch (event.GetKeyCode()) {
         case WXK_ESCAPE:
             OnCancel();
             return;
         case WXK_RETURN:
         case WXK_NUMPAD_ENTER:
-            // Enter leaves a running batch and its list alone.
-            if (IsBatchRunning()) return;
-            // Enter on a focused button presses that button.
-            if (dynamic_cast<wxButton*>(FindFocus())) break;
-            OnOK();
+            // Enter presses a focused button and does nothing else: it never
+            // ends the program.
+            if (dynamic_cast<wxButton*>(focus)) break;
             return;
+        case WXK_DELETE:
+        case WXK_NUMPAD_DELETE:
+            if (focus == FileList || focus == FileList->GetMainWindowOfCompositeControl()) {
+                OnRemoveFromList();
+                return;
+            }
+            break;
         case WXK_F1:
             OnHelpInfo();
             return;

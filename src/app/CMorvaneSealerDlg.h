@@ -108,6 +108,10 @@ public:
     // The path of a row exactly as the file system names the file (the row
     // shows bytes that are not UTF-8 escaped).
     std::string RowPathBytes(int row);
+    // The status column of a row: how its file stands in the batch, or why
+    // the batch kept it.
+    void SetRowStatus(long row, const std::string& text);
+    wxString RowStatus(long row) const;
 
     // --- Batches ---
     void OnEncryptNow();
@@ -115,8 +119,12 @@ public:
     // A batch runs on its own thread from the button's press until
     // OnBatchFinished has run on the window thread.
     bool IsBatchRunning() const { return m_batch != nullptr; }
-    // The batch's thread has ended: the window is idle again.
+    // The batch's thread has ended: the window is idle again (or closes, when
+    // it was asked to while the batch ran).
     void OnBatchFinished();
+    // The window was asked to close while a batch ran: it waits, disabled,
+    // for the file at work to be complete.
+    bool IsClosing() const { return m_bClosing; }
     // Called on the batch's thread with every progress step of a file (a
     // probe for tests and measurements); copied when a batch starts.
     std::function<void(BatchPhase, int)> m_progressProbe;
@@ -134,6 +142,11 @@ public:
 
     // The help page in the program directory.
     std::string HelpFilePath();
+
+    // The window's own settings in config.ini: the method last chosen (its
+    // number) and the window's size ("width x height" in pixels at scale 1).
+    static constexpr const char* kMethodKey = "Method";
+    static constexpr const char* kWindowSizeKey = "Window size";
 
     // --- Members ---
     CTranslation m_translation;
@@ -173,8 +186,17 @@ protected:
 private:
     void CreateControls();
     // Sizes the window, its buttons and the description box for the texts
-    // of the current language; the window never gets smaller than it is.
+    // of the current language: the size the user gave it, or more where the
+    // texts need it, never more than the screen's work area.
     void FitToTexts();
+    // The work area of the screen the window is on.
+    wxRect WorkArea() const;
+    // The method and size kept in config.ini, and keeping them there.
+    void LoadWindowSettings();
+    void SaveWindowSettings();
+    // Ends the window, or, while a batch runs, asks it to stop after the
+    // current file and ends the window once it has.
+    void CloseWhenIdle(int result);
     // The file column fills the list (or is as wide as the widest path).
     void FitFileColumn();
     void CreateMenu();
@@ -207,6 +229,20 @@ private:
     std::map<wxUIntPtr, std::string> m_rowPaths;
     wxUIntPtr m_nNextRowKey = 1;
     std::vector<std::string> m_startFiles;
+    std::atomic<bool> m_bClosing{false};  // read by tests on the batch's thread
+    int m_nClosingResult = wxID_CANCEL;
+    // The client size the user chose (or the window started with), at scale
+    // 1; the texts of a language may need more, never less.
+    wxSize m_chosenSize;
+    bool m_bFitting = false;
+    bool m_bSettingsLoaded = false;
+    int m_nSavedMethod = -1;
+    wxSize m_savedSize;
+    wxSize m_fittedSize;  // the client size the texts and the screen gave it last
+    wxGridSizer* m_buttonSizer = nullptr;
+    wxBoxSizer* m_column = nullptr;
+    wxWindow* m_topBanner = nullptr;
+    wxWindow* m_bottomBanner = nullptr;
 
     friend class DialogFrontEnd;
 };

@@ -6,7 +6,9 @@
 #include "i18n/TextIds.h"
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/msgdlg.h>
+#include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -78,16 +80,16 @@ CPassword::CPassword(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, kCaption, wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
 {
-    // Created in tab order: the two fields, OK, then the texts.
+    // Created in tab order: the two fields, the check box, OK, Stop, then the texts.
     m_passwordEdit = new wxTextCtrl(this, PasswordId::PasswordEdit, wxString(), wxDefaultPosition,
                                     wxDefaultSize, wxTE_PASSWORD);
     m_repeatEdit = new wxTextCtrl(this, PasswordId::RepeatEdit, wxString(), wxDefaultPosition,
                                   wxDefaultSize, wxTE_PASSWORD);
+    m_forBatch = new wxCheckBox(this, PasswordId::ForBatch, wxString());
     m_okButton = new wxButton(this, wxID_OK);  // the toolkit's own label, in the user's language
-    m_firstLabel = new wxStaticText(this, PasswordId::FirstLabel, wxString(), wxDefaultPosition,
-                                    wxDefaultSize, wxST_NO_AUTORESIZE);
-    m_secondLabel = new wxStaticText(this, PasswordId::SecondLabel, wxString(), wxDefaultPosition,
-                                     wxDefaultSize, wxST_NO_AUTORESIZE);
+    m_stopButton = new wxButton(this, wxID_CANCEL, wxString());
+    m_firstLabel = new wxStaticText(this, PasswordId::FirstLabel, wxString());
+    m_secondLabel = new wxStaticText(this, PasswordId::SecondLabel, wxString());
     m_fileLine =
         new wxStaticText(this, PasswordId::FileLine, wxString(), wxDefaultPosition, wxDefaultSize,
                          wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_MIDDLE);
@@ -95,14 +97,26 @@ CPassword::CPassword(wxWindow* parent)
     m_passwordEdit->SetMaxLength(kMaxPasswordLength);
     m_repeatEdit->SetMaxLength(kMaxPasswordLength);
 
-    SetClientSize(ConvertDialogToPixels(wxSize(204, 105)));
-    PlaceInDialogUnits(this, m_passwordEdit, 7, 34, 190, 12);
-    PlaceInDialogUnits(this, m_repeatEdit, 7, 64, 190, 12);
-    PlaceInDialogUnits(this, m_okButton, 76, 84, 50, 14);
-    PlaceInDialogUnits(this, m_firstLabel, 7, 23, 190, 10);
-    PlaceInDialogUnits(this, m_secondLabel, 7, 53, 190, 10);
-    PlaceInDialogUnits(this, m_fileLine, 7, 7, 190, 10);
+    // The file line is shortened in its middle, never widening the dialog.
+    const wxSize line = ConvertDialogToPixels(wxSize(190, 10));
+    m_fileLine->SetMinSize(wxSize(line.x, std::max(line.y, m_fileLine->GetBestSize().y)));
+    const int gap = ConvertDialogToPixels(wxSize(0, 4)).y;
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(m_fileLine, 0, wxEXPAND | wxBOTTOM, 2 * gap);
+    column->Add(m_firstLabel, 0, wxEXPAND | wxBOTTOM, gap / 2);
+    column->Add(m_passwordEdit, 0, wxEXPAND | wxBOTTOM, 2 * gap);
+    column->Add(m_secondLabel, 0, wxEXPAND | wxBOTTOM, gap / 2);
+    column->Add(m_repeatEdit, 0, wxEXPAND | wxBOTTOM, 2 * gap);
+    column->Add(m_forBatch, 0, wxEXPAND | wxBOTTOM, 2 * gap);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->Add(m_okButton, 0, wxRIGHT, 2 * gap);
+    buttons->Add(m_stopButton);
+    column->Add(buttons, 0, wxALIGN_CENTRE_HORIZONTAL);
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+    outer->Add(column, 1, wxEXPAND | wxALL, ConvertDialogToPixels(wxSize(7, 0)).x);
+    SetSizer(outer);
     m_okButton->SetDefault();
+    Fit();
 
     // No Cancel button: Escape and the close box cancel, and are never taken
     // as OK (which is what the base dialog would do without a Cancel button).
@@ -111,6 +125,8 @@ CPassword::CPassword(wxWindow* parent)
 
     Bind(wxEVT_INIT_DIALOG, &CPassword::OnInitDialog, this);
     Bind(wxEVT_BUTTON, &CPassword::OnOK, this, wxID_OK);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, wxID_CANCEL);
     Bind(wxEVT_HELP, &CPassword::OnHelpInfo, this);
     Bind(wxEVT_CHAR_HOOK, &CPassword::OnCharHook, this);
     Bind(wxEVT_CLOSE_WINDOW, &CPassword::OnClose, this);
@@ -119,13 +135,23 @@ CPassword::CPassword(wxWindow* parent)
 bool CPassword::TransferDataToWindow()
 {
     m_fileLine->SetLabelText(ToWx(m_strFileLine));
-    m_firstLabel->SetLabelText(ToWx(m_strFirstLabel));
-    m_secondLabel->SetLabelText(ToWx(m_strSecondLabel));
+    // Long labels wrap rather than widen the dialog past a readable measure.
+    const int widest = ConvertDialogToPixels(wxSize(300, 0)).x;
+    for (auto [label, text] :
+         {std::pair{m_firstLabel, &m_strFirstLabel}, std::pair{m_secondLabel, &m_strSecondLabel}}) {
+        label->SetLabelText(ToWx(*text));
+        label->Wrap(widest);
+    }
+    m_forBatch->SetLabel(ToWx(m_strForBatchLabel));
+    m_forBatch->SetValue(m_bForBatch);
+    m_stopButton->SetLabel(ToWx(m_strStopLabel));
     PutField(m_passwordEdit, m_strEntry);
     PutField(m_repeatEdit, m_strRepeat);
-    WidenForTexts(this, {m_firstLabel, m_secondLabel},
-                  {m_firstLabel, m_secondLabel, m_fileLine, m_passwordEdit, m_repeatEdit},
-                  m_okButton);
+    const bool twoFields = m_nMode != 1;
+    m_secondLabel->Show(twoFields);
+    m_repeatEdit->Show(twoFields);
+    SetMinClientSize(wxDefaultSize);
+    Fit();
     if (IsShown()) CentreOnParent();
     return true;
 }
@@ -134,13 +160,13 @@ bool CPassword::TransferDataFromWindow()
 {
     TakeField(m_passwordEdit, m_strEntry);
     TakeField(m_repeatEdit, m_strRepeat);
+    m_bForBatch = m_forBatch->GetValue();
     return true;
 }
 
 void CPassword::OnInitDialog(wxInitDialogEvent&)
 {
     TransferDataToWindow();
-    m_repeatEdit->Show(m_nMode != 1);
     SetPasswordChar(m_passwordEdit, L'*');
     SetPasswordChar(m_repeatEdit, L'*');
     m_passwordEdit->SetFocus();
@@ -168,7 +194,11 @@ bool CPassword::TryAccept()
     for (const int text : broken) {
         ShowMessage(ToWx(m_translation.GetText(text)), caption, wxOK);
     }
-    return broken.empty();
+    if (broken.empty()) return true;
+    // Both fields are typed afresh after a refusal, the first one first.
+    WipeFields();
+    m_passwordEdit->SetFocus();
+    return false;
 }
 
 CPassword::~CPassword()

@@ -1,6 +1,8 @@
 #pragma once
 // The password prompt: asks for the password of one file, once (opening a
 // container) or twice (sealing a file), and checks it before it is handed back.
+// A check box offers the password for the batch's other files, and Stop (or
+// Escape, or the close box) ends the batch instead.
 
 #include "i18n/CTranslation.h"
 
@@ -11,6 +13,7 @@
 class wxStaticText;
 class wxTextCtrl;
 class wxButton;
+class wxCheckBox;
 class wxKeyEvent;
 class wxHelpEvent;
 class wxInitDialogEvent;
@@ -25,6 +28,7 @@ inline constexpr int RepeatEdit = 1009;
 inline constexpr int FirstLabel = 1010;
 inline constexpr int SecondLabel = 1011;
 inline constexpr int FileLine = 1012;
+inline constexpr int ForBatch = 1013;
 }  // namespace PasswordId
 
 class CPassword : public wxDialog {
@@ -32,15 +36,20 @@ public:
     explicit CPassword(wxWindow* parent = nullptr);
     ~CPassword() override;
 
-    // 1: one field (the repetition is hidden and not compared); anything
-    // else: the password is typed twice. Set before the dialog opens.
+    // 1: one field (the repetition and its label are hidden and not
+    // compared); anything else: the password is typed twice. Set before the
+    // dialog opens.
     int m_nMode = 0;
 
-    // UTF-8 texts. The caller fills the first three; m_strEntry holds the
+    // UTF-8 texts. The caller fills the first ones; m_strEntry holds the
     // password afterwards.
     std::string m_strFileLine;
     std::string m_strFirstLabel;
     std::string m_strSecondLabel;
+    std::string m_strForBatchLabel = "&Use this password for the other files of this batch";
+    std::string m_strStopLabel = "&Stop";
+    // The check box: the password is for the batch's other files too.
+    bool m_bForBatch = true;
     std::string m_strEntry;
     std::string m_strRepeat;
 
@@ -67,6 +76,8 @@ public:
     wxStaticText* SecondLabel() const { return m_secondLabel; }
     wxStaticText* FileLine() const { return m_fileLine; }
     wxButton* OkButton() const { return m_okButton; }
+    wxButton* StopButton() const { return m_stopButton; }
+    wxCheckBox* ForBatchBox() const { return m_forBatch; }
 
 protected:
     void OnInitDialog(wxInitDialogEvent& event);
@@ -86,6 +97,8 @@ private:
     wxTextCtrl* m_passwordEdit = nullptr;
     wxTextCtrl* m_repeatEdit = nullptr;
     wxButton* m_okButton = nullptr;
+    wxButton* m_stopButton = nullptr;
+    wxCheckBox* m_forBatch = nullptr;
     wxStaticText* m_firstLabel = nullptr;
     wxStaticText* m_secondLabel = nullptr;
     wxStaticText* m_fileLine = nullptr;

@@ -49,6 +49,8 @@ DialogFrontEnd::DialogFrontEnd(CMorvaneSealerDlg& dlg)
         m_files.push_back(m_dlg.RowPathBytes(row));
         m_rowKeys.push_back(m_dlg.FileList->GetItemData(row));
     }
+    m_rows.assign(m_files.size(), Row::Waiting);
+    m_notReplaced.assign(m_files.size(), std::string());
 }
 
 DialogFrontEnd::~DialogFrontEnd()
@@ -156,58 +158,127 @@ bool DialogFrontEnd::ConfirmEncrypt()
 
 bool DialogFrontEnd::ConfirmReplace(const std::string&, const std::string& target)
 {
-    return AskOnWindow([this, target] {
+    const bool yes = AskOnWindow([this, target] {
         return Ask(ReplaceQuestion(
             target, [this](int number) { return Text(number); }, FullPath));
     });
+    if (!yes) m_notReplaced.at(m_current) = target;
+    return yes;
 }
 
-bool DialogFrontEnd::AskPassword(const PasswordRequest& request, std::string& password)
+bool DialogFrontEnd::AskPassword(const PasswordRequest& request, std::string& password,
+                                 bool& forBatch)
 {
     // The prompt may outlive a batch that stopped waiting for it: it writes
     // into a string of its own.
-    auto entry = std::make_shared<std::string>();
+    struct Entry {
+        std::string password;
+        bool forBatch = true;
+    };
+    auto entry = std::make_shared<Entry>();
     const bool accepted = AskOnWindow([this, request, entry] {
         const bool encrypting = request.kind == BatchKind::Encrypt;
         CPassword dialog(&m_dlg);
         dialog.m_nMode = encrypting ? 0 : 1;
         dialog.m_strFileLine = ShortPath(request.file);
-        dialog.m_strFirstLabel =
-            Text(encrypting ? TextId::EncryptPasswordLabel : TextId::DecryptPasswordLabel);
-        dialog.m_strSecondLabel =
-            Text(encrypting ? TextId::EncryptPasswordRepeat : TextId::DecryptPasswordHint);
+        dialog.m_strFirstLabel = Text(request.batchPasswordFailed ? TextId::PasswordBatchFailed
+                                      : encrypting                ? TextId::EncryptPasswordLabel
+                                                                  : TextId::DecryptPasswordLabel);
+        dialog.m_strSecondLabel = encrypting ? Text(TextId::EncryptPasswordRepeat) : std::string();
+        dialog.m_strForBatchLabel = Text(TextId::PasswordForBatch);
+        dialog.m_strStopLabel = Text(TextId::PasswordStop);
         if (dialog.ShowModal() != wxID_OK) return false;
-        *entry = dialog.m_strEntry;
+        entry->password = dialog.m_strEntry;
+        entry->forBatch = dialog.m_bForBatch;
         return true;
     });
-    password = accepted ? *entry : std::string();
-    WipeString(*entry);
+    password = accepted ? entry->password : std::string();
+    forBatch = accepted && entry->forBatch;
+    WipeString(entry->password);
+    // Stop (or Escape, or the close box): the batch ends before this file.
+    if (!accepted && !StopRequested()) m_userStopped = true;
     return accepted;
+}
+
+void DialogFrontEnd::SetRowStatus(size_t index, const std::string& text)
+{
+    const long row = m_dlg.FileList->FindItem(-1, m_rowKeys.at(index));
+    if (row != wxNOT_FOUND) m_dlg.SetRowStatus(row, text);
 }
 
 void DialogFrontEnd::Report(const BatchReport& report)
 {
-    const std::string message = ReportMessage(
-        report, [this](int number) { return Text(number); },
-        LocaleForSection(m_dlg.m_translation.Section()), FullPath);
+    const std::string locale = LocaleForSection(m_dlg.m_translation.Section());
+    auto text = [this](int number) { return Text(number); };
+    const std::string row = ReportRowText(report, text, locale, FullPath);
+    if (!row.empty()) {
+        // A file's report goes to its row; the batch goes on without a box.
+        m_rows.at(m_current) = Row::Kept;
+        Post([this, index = m_current, row] { SetRowStatus(index, row); });
+        return;
+    }
+    const std::string message = ReportMessage(report, text, locale, FullPath);
     ShowOnWindow([this, message] { Tell(message); });
 }
 
 void DialogFrontEnd::BatchStarted(BatchKind)
 {
+    m_started = true;
     Post([this] {
         m_dlg.m_timer.Stop();
         m_dlg.ProgressBar->SetValue(0);
         m_dlg.ProgressBar->Show();
         m_dlg.EnableListCommands(false);
+        for (size_t index = 0; index < m_files.size(); ++index)
+            SetRowStatus(index, Text(TextId::StatusWaiting));
     });
 }
 
 void DialogFrontEnd::BatchEnded(BatchKind kind)
 {
-    Post([this, kind] {
+    if (!m_started) {
+        // The encryption question was answered No: the list stays as it was.
+        Post([this] { m_dlg.RestoreIdle(); });
+        return;
+    }
+    int done = 0;
+    int kept = 0;
+    int notProcessed = 0;
+    for (Row& row : m_rows) {
+        if (row == Row::Waiting || row == Row::Working) row = Row::NotProcessed;
+        done += row == Row::Done;
+        kept += row == Row::Kept;
+        notProcessed += row == Row::NotProcessed;
+    }
+    const bool encrypting = kind == BatchKind::Encrypt;
+    auto line = [this](int number, int count) {
+        return FillPlaceholders(Text(number), {{"count", std::to_string(count)}});
+    };
+    std::string summary;
+    if (kept == 0 && notProcessed == 0) {
+        summary = Text(encrypting ? TextId::EncryptDone : TextId::DecryptDone);
+    } else {
+        summary = line(encrypting ? TextId::SummaryEncrypted : TextId::SummaryDecrypted, done);
+        if (kept > 0) summary += "\n" + line(TextId::SummaryKept, kept);
+        if (notProcessed > 0) summary += "\n" + line(TextId::SummaryNotProcessed, notProcessed);
+    }
+    // A batch the user stopped is not summed up in a box: the list shows it.
+    const bool box = (kept > 0 || notProcessed > 0) && !m_userStopped && !m_files.empty();
+    Post([this, summary, box, rows = m_rows] {
         m_dlg.ProgressBar->Hide();
-        SetInfo(Text(kind == BatchKind::Encrypt ? TextId::EncryptDone : TextId::DecryptDone));
+        // The rows of the files done leave the list; the others stay with
+        // their status.
+        for (size_t index = 0; index < rows.size(); ++index) {
+            const long row = m_dlg.FileList->FindItem(-1, m_rowKeys[index]);
+            if (row == wxNOT_FOUND) continue;
+            if (rows[index] == Row::Done || rows[index] == Row::Duplicate) {
+                m_dlg.FileList->DeleteItem(row);
+            } else if (rows[index] == Row::NotProcessed) {
+                m_dlg.SetRowStatus(row, Text(TextId::StatusNotProcessed));
+            }
+        }
+        SetInfo(summary);
+        if (box) m_summaryToShow = summary;
         m_dlg.EnableListCommands(true);
         // The description of the selected method is shown afresh at the next tick.
         m_dlg.m_nPrevSel = 99;
@@ -220,6 +291,7 @@ void DialogFrontEnd::FileStarted(size_t index, BatchKind kind)
 {
     m_kind = kind;
     m_current = index;
+    m_rows.at(index) = Row::Working;
     Post([this, index, kind] {
         m_fileInfo =
             Text(kind == BatchKind::Encrypt ? TextId::EncryptingFile : TextId::DecryptingFile) +
@@ -241,7 +313,7 @@ void DialogFrontEnd::SetProgress(BatchPhase phase, int percent)
     const int phaseText = phase == BatchPhase::Checking  ? TextId::PhaseChecking
                           : m_kind == BatchKind::Encrypt ? TextId::PhaseEncrypting
                                                          : TextId::PhaseDecrypting;
-    Post([this, phaseText, percent] {
+    Post([this, phaseText, percent, index = m_current] {
         if (m_dlg.ProgressBar->GetValue() != percent) m_dlg.ProgressBar->SetValue(percent);
         const std::string line =
             FillPlaceholders(Text(TextId::PhaseProgress),
@@ -249,18 +321,41 @@ void DialogFrontEnd::SetProgress(BatchPhase phase, int percent)
         if (line == m_shownProgress) return;
         m_shownProgress = line;
         SetInfo(m_fileInfo + line);
+        SetRowStatus(index, line);
     });
 }
 
 void DialogFrontEnd::FileFinished(size_t index, FileOutcome outcome)
 {
-    if (outcome == FileOutcome::Skipped || outcome == FileOutcome::Failed ||
-        outcome == FileOutcome::Kept)
-        return;
-    Post([this, key = m_rowKeys.at(index)] {
-        const long row = m_dlg.FileList->FindItem(-1, key);
-        if (row != wxNOT_FOUND) m_dlg.FileList->DeleteItem(row);
-    });
+    std::string status;
+    switch (outcome) {
+        case FileOutcome::Done:
+            m_rows.at(index) = Row::Done;
+            status = Text(m_kind == BatchKind::Encrypt ? TextId::StatusEncrypted
+                                                       : TextId::StatusDecrypted);
+            break;
+        case FileOutcome::Duplicate:
+            m_rows.at(index) = Row::Duplicate;
+            status = Text(TextId::StatusDuplicate);
+            break;
+        case FileOutcome::Reported:
+        case FileOutcome::Kept:
+        case FileOutcome::Failed:
+            // Its report has set the row's status.
+            m_rows.at(index) = Row::Kept;
+            return;
+        case FileOutcome::Skipped:
+            if (m_notReplaced.at(index).empty()) {
+                // The batch stopped at this file's prompt.
+                m_rows.at(index) = Row::NotProcessed;
+                return;
+            }
+            m_rows.at(index) = Row::Kept;
+            status = FillPlaceholders(Text(TextId::StatusNotReplaced),
+                                      {{"target", FullPath(m_notReplaced.at(index))}});
+            break;
+    }
+    Post([this, index, status] { SetRowStatus(index, status); });
 }
 
 }  // namespace sealer

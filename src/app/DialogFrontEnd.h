@@ -1,7 +1,9 @@
 #pragma once
-// The batches' view of the main window: message boxes, the password prompt,
-// the information text, the progress bar, the buttons, the method timer and
-// the file list.
+// The batches' view of the main window: the password prompt, the information
+// text, the progress bar, the buttons, the method timer and the file list,
+// whose rows show how each file stands (waiting, at work, done, or kept with
+// the reason). Files are not reported one box each: the batch ends with one
+// summary, and the rows of the files it kept stay with their reasons.
 //
 // A batch runs on a thread of its own; the window stays with the window
 // thread. Every call of the batch that touches the window is handed to the
@@ -33,6 +35,11 @@ public:
 
     const std::vector<std::string>& Files() const { return m_files; }
 
+    // Window thread, once the batch's thread has ended: the closing summary
+    // to show in a box, empty when there is none to show (every file done and
+    // said so, or the user stopped the batch).
+    const std::string& SummaryToShow() const { return m_summaryToShow; }
+
     // Window thread: runs `work` on the batch's thread. When it has
     // returned, the window's OnBatchFinished runs on the window thread.
     void Start(std::function<void(DialogFrontEnd&)> work);
@@ -49,7 +56,8 @@ public:
 
     bool ConfirmEncrypt() override;
     bool ConfirmReplace(const std::string& file, const std::string& target) override;
-    bool AskPassword(const PasswordRequest& request, std::string& password) override;
+    bool AskPassword(const PasswordRequest& request, std::string& password,
+                     bool& forBatch) override;
     void Report(const BatchReport& report) override;
     void BatchStarted(BatchKind kind) override;
     void BatchEnded(BatchKind kind) override;
@@ -60,7 +68,12 @@ public:
     bool StopRequested() override;
 
 private:
+    // How an entry stands, as its row shows it.
+    enum class Row { Waiting, Working, Done, Duplicate, Kept, NotProcessed };
+
     std::string Text(int number) const;
+    // Window thread: the status column of entry `index`'s row.
+    void SetRowStatus(size_t index, const std::string& text);
     // Runs `update` on the window thread without waiting.
     void Post(std::function<void()> update);
     // Runs `ask` on the window thread and waits for its answer; No once a
@@ -83,6 +96,12 @@ private:
     // Written on the batch's thread only.
     BatchKind m_kind = BatchKind::Encrypt;
     size_t m_current = 0;
+    std::vector<Row> m_rows;                 // each entry's state
+    std::vector<std::string> m_notReplaced;  // the target a replace question was refused for
+    bool m_started = false;                  // the batch began working on the list
+    bool m_userStopped = false;              // the user stopped the batch at a password prompt
+    // Written on the window thread, read once the batch's thread has ended.
+    std::string m_summaryToShow;
     // For the progress line; read and written on the window thread only.
     std::string m_fileInfo;
     std::string m_shownProgress;

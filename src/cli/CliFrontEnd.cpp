@@ -105,8 +105,9 @@ void CliFrontEnd::Report(const BatchReport& report)
         "\n");
 }
 
-bool CliFrontEnd::AskPassword(const PasswordRequest& request, std::string& password)
+bool CliFrontEnd::AskPassword(const PasswordRequest& request, std::string& password, bool& forBatch)
 {
+    forBatch = true;  // read once for the whole run
     if (m_refused) return false;
     if (!m_password) {
         std::string entered;

@@ -37,7 +37,8 @@ public:
 
     bool ConfirmEncrypt() override { return true; }  // the command itself is the confirmation
     bool ConfirmReplace(const std::string& file, const std::string& target) override;
-    bool AskPassword(const PasswordRequest& request, std::string& password) override;
+    bool AskPassword(const PasswordRequest& request, std::string& password,
+                     bool& forBatch) override;
     void Report(const BatchReport& report) override;
     void BatchStarted(BatchKind) override {}
     void BatchEnded(BatchKind) override { ClearProgressLine(); }

@@ -21,16 +21,19 @@ enum class BatchPhase {
 struct PasswordRequest {
     BatchKind kind = BatchKind::Encrypt;  // encrypting: the password is typed twice
     std::string file;                     // the file it is for, as the list names it
+    // Decrypting: the passwords given for the whole batch do not open this
+    // file, so it needs one of its own.
+    bool batchPasswordFailed = false;
 };
 
 // How one entry of the list ended.
 enum class FileOutcome {
-    Done,       // replaced by its counterpart: the entry leaves the list
-    Reported,   // reported and kept: the entry leaves the list
-    Kept,       // done, but the file it replaces is still there and reported: the entry stays
-    Skipped,    // kept without a report (no password given): the entry stays
-    Duplicate,  // the same file as an earlier entry, handled there: the entry leaves the list
-    Failed,     // a step failed and the batch stops here: the file and its entry stay
+    Done,       // replaced by its counterpart
+    Reported,   // reported and kept (or done with the old file kept as well)
+    Kept,       // done, but the file it replaces is still there and reported
+    Skipped,    // kept without a report (not replaced, or the batch stopped at its prompt)
+    Duplicate,  // the same file as an earlier entry, handled there
+    Failed,     // a step failed and the batch stops here: the file is as it was
 };
 
 class BatchFrontEnd {
@@ -41,9 +44,13 @@ public:
     virtual bool ConfirmEncrypt() = 0;
     // A file named `target` exists; true to replace it with the new file.
     virtual bool ConfirmReplace(const std::string& file, const std::string& target) = 0;
-    // Asks the password for one file. Returns false when the prompt was closed
-    // without an accepted password; `password` is then left empty.
-    virtual bool AskPassword(const PasswordRequest& request, std::string& password) = 0;
+    // Asks the password for one file. `forBatch` is set when the user wants it
+    // used for the batch's other files too: encrypting, they are not asked
+    // again; decrypting, it is tried on each container first. Returns false
+    // when the user stopped the batch instead (`password` is then left
+    // empty): the batch ends before this file.
+    virtual bool AskPassword(const PasswordRequest& request, std::string& password,
+                             bool& forBatch) = 0;
     // Something the user is to be told.
     virtual void Report(const BatchReport& report) = 0;
 

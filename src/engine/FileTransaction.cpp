@@ -285,18 +285,45 @@ private:
         return true;
     }
 
-    enum class PasswordAnswer { Given, Refused, StopBatch };
-
     // Asks the password for this file, unless the batch is being stopped.
-    PasswordAnswer AskPassword(BatchKind kind, std::string& password)
+    // False when there is none: the user stopped the batch.
+    bool AskPassword(BatchKind kind, std::string& password, bool batchPasswordFailed = false)
     {
-        if (m_ui.StopRequested()) return PasswordAnswer::StopBatch;
+        if (m_ui.StopRequested()) return false;
         PasswordRequest request;
         request.kind = kind;
         request.file = Listed();
-        const bool accepted = m_ui.AskPassword(request, password);
-        if (m_ui.StopRequested()) return PasswordAnswer::StopBatch;
-        return accepted ? PasswordAnswer::Given : PasswordAnswer::Refused;
+        request.batchPasswordFailed = batchPasswordFailed;
+        bool forBatch = false;
+        const bool given = m_ui.AskPassword(request, password, forBatch);
+        if (!given || m_ui.StopRequested()) {
+            WipeString(password);
+            return false;
+        }
+        // Decrypting, a password serves the others only once it has opened one.
+        if (forBatch && kind == BatchKind::Encrypt && AcceptablePassword(password))
+            m_ctx.batchPasswords.Add(password);
+        m_forBatch = forBatch;
+        return true;
+    }
+
+    // The password that opens this container: one of the batch's, or one the
+    // user gives for it. False when the user stopped the batch.
+    bool PasswordForContainer(std::string& password,
+                              const std::function<bool(const std::string&)>& opens)
+    {
+        for (const std::string& known : m_ctx.batchPasswords.All()) {
+            if (opens(known)) {
+                password = known;
+                return true;
+            }
+        }
+        if (!AskPassword(BatchKind::Decrypt, password, !m_ctx.batchPasswords.Empty())) return false;
+        if (!password.empty() && opens(password)) {
+            if (m_forBatch) m_ctx.batchPasswords.Add(password);
+            return true;
+        }
+        Keep(ReportCode::PasswordRejected, Listed());
     }
 
     void CreateOutput()
@@ -623,11 +650,13 @@ private:
         std::string password;
         WipeOnExit wipe(password);
         if (MethodTakesPassword(method)) {
-            const PasswordAnswer answer = AskPassword(BatchKind::Encrypt, password);
-            if (answer == PasswordAnswer::StopBatch) return FileResult{FileOutcome::Skipped, true};
-            // No accepted password: no container; the file and its entry stay.
-            if (answer == PasswordAnswer::Refused || !AcceptablePassword(password))
-                return FileResult{FileOutcome::Skipped, false};
+            if (!m_ctx.batchPasswords.Empty()) {
+                password = m_ctx.batchPasswords.All().front();
+            } else if (!AskPassword(BatchKind::Encrypt, password)) {
+                return FileResult{FileOutcome::Skipped, true};
+            }
+            // No acceptable password: no container; the file stays.
+            if (!AcceptablePassword(password)) return FileResult{FileOutcome::Skipped, false};
         }
 
         HeaderBytes header;
@@ -709,23 +738,25 @@ private:
 
         std::string password;
         WipeOnExit wipe(password);
-        if (MethodTakesPassword(method)) {
-            const PasswordAnswer answer = AskPassword(BatchKind::Decrypt, password);
-            if (answer == PasswordAnswer::StopBatch) return FileResult{FileOutcome::Skipped, true};
-            if (answer == PasswordAnswer::Refused) password.clear();
-        }
-        // A prompt closed without a password is checked like a wrong one.
         std::unique_ptr<BodyTransform> transform;
         if (method == CipherMethod::Sealed) {
-            if (password.empty()) Keep(ReportCode::PasswordRejected, Listed());
-            const SealedKey* key = m_ctx.sealedKeys.ForDecryption(password, sealed.header);
-            if (!key) NoMemoryForKey();
-            if (!SealedKeyMatches(sealed.header, *key))
-                Keep(ReportCode::PasswordRejected, Listed());
+            const SealedKey* key = nullptr;
+            auto opens = [&](const std::string& candidate) {
+                key = m_ctx.sealedKeys.ForDecryption(candidate, sealed.header);
+                if (!key) NoMemoryForKey();
+                return SealedKeyMatches(sealed.header, *key);
+            };
+            if (!PasswordForContainer(password, opens))
+                return FileResult{FileOutcome::Skipped, true};
             transform = MakeSealedDecryptor(*key, sealed.header);
         } else {
-            if (MethodTakesPassword(method) && !PasswordMatchesHeader(header, password))
-                Keep(ReportCode::PasswordRejected, Listed());
+            if (MethodTakesPassword(method)) {
+                auto opens = [&](const std::string& candidate) {
+                    return PasswordMatchesHeader(header, candidate);
+                };
+                if (!PasswordForContainer(password, opens))
+                    return FileResult{FileOutcome::Skipped, true};
+            }
             transform = MakeBodyTransform(method, Direction::Decrypt, password);
         }
 
@@ -758,6 +789,7 @@ private:
     size_t m_index;
     Place m_place;
     FileHandle m_source;
+    bool m_forBatch = false;  // the latest password given is for the whole batch
     FileInfo m_sourceInfo;
     std::string m_targetName;
     bool m_replace = false;
@@ -779,6 +811,17 @@ bool ListedFile::MaybeSpellingOf(const ListedFile& other) const
     return directory == other.directory && info.id.device == other.info.id.device &&
            info.size == other.info.size && info.modifiedNs == other.info.modifiedNs &&
            info.changedNs == other.info.changedNs && folded(name) == folded(other.name);
+}
+
+BatchPasswords::~BatchPasswords()
+{
+    for (std::string& password : m_passwords) WipeString(password);
+}
+
+void BatchPasswords::Add(const std::string& password)
+{
+    if (std::find(m_passwords.begin(), m_passwords.end(), password) == m_passwords.end())
+        m_passwords.push_back(password);
 }
 
 bool BatchContext::SameFile(const ListedFile& a, const ListedFile& b)

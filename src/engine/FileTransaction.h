@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -45,6 +46,24 @@ struct ListedFile {
     bool MaybeSpellingOf(const ListedFile& other) const;
 };
 
+// The passwords the user gave for the whole batch, each once, in the order
+// given; every copy is wiped when the batch ends (a deque never moves its
+// strings, so no stale copy is left behind as it grows).
+class BatchPasswords {
+public:
+    BatchPasswords() = default;
+    ~BatchPasswords();
+    BatchPasswords(const BatchPasswords&) = delete;
+    BatchPasswords& operator=(const BatchPasswords&) = delete;
+
+    const std::deque<std::string>& All() const { return m_passwords; }
+    bool Empty() const { return m_passwords.empty(); }
+    void Add(const std::string& password);
+
+private:
+    std::deque<std::string> m_passwords;
+};
+
 // What the batch lends each file's work: the front end, the files, buffers
 // that live as long as the batch, and what it knows of the list.
 struct BatchContext {
@@ -58,6 +77,7 @@ struct BatchContext {
     size_t chunkSize;
     // Sealed keys: one derivation per distinct password in the batch.
     SealedKeyCache sealedKeys;
+    BatchPasswords batchPasswords;
 
     // Decryption removes containers for good instead of moving them to the
     // trash (the user asked for it).

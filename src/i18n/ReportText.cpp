@@ -295,6 +295,71 @@ std::string ReportMessage(const BatchReport& report, const TextLookup& text,
     return file;
 }
 
+std::string ReportRowText(const BatchReport& report, const TextLookup& text,
+                          const std::string& locale,
+                          const std::function<std::string(const std::string&)>& showPath)
+{
+    const std::string target = showPath(report.target);
+    const std::string reason = StatusReason(report.status, text, locale);
+    auto fill = [&](int number) {
+        return FillPlaceholders(text(number), {{"target", target},
+                                               {"reason", reason},
+                                               {"count", std::to_string(report.actual)},
+                                               {"kind", text(KindText(report.kind))}});
+    };
+    switch (report.code) {
+        case ReportCode::EncryptEmptyList:
+        case ReportCode::DecryptEmptyList:
+        case ReportCode::EncryptDone:
+        case ReportCode::DecryptDone:
+            return {};
+        case ReportCode::NotRegularFile:
+            return fill(TextId::RowNotRegular);
+        case ReportCode::NotAContainer:
+            return fill(TextId::RowNotAContainer);
+        case ReportCode::PasswordRejected:
+            return fill(TextId::RowPasswordRejected);
+        case ReportCode::Damaged:
+            return fill(TextId::RowDamaged);
+        case ReportCode::ChangedWhileRead:
+            return fill(TextId::RowChangedWhileRead);
+        case ReportCode::VerifyMismatch:
+            return fill(TextId::RowVerifyMismatch);
+        case ReportCode::HardLinked:
+            return fill(TextId::RowHardLinked);
+        case ReportCode::InUse:
+            return fill(TextId::RowInUse);
+        case ReportCode::TargetExists:
+            return fill(TextId::RowTargetExists);
+        case ReportCode::TargetInList:
+            return fill(TextId::RowTargetInList);
+        case ReportCode::NameTooLong:
+            return fill(TextId::RowNameTooLong);
+        case ReportCode::NameTooShort:
+            return fill(TextId::RowNameTooShort);
+        case ReportCode::MetadataNotCopied:
+            return fill(TextId::RowMetadata);
+        case ReportCode::DirectoryChanged:
+            return fill(TextId::RowDirectoryChanged);
+        case ReportCode::NotDurable:
+            return fill(TextId::RowNotDurable);
+        case ReportCode::SourceChanged:
+            return fill(TextId::RowSourceChanged);
+        case ReportCode::RemoveFailed:
+            return fill(TextId::RowRemoveFailed);
+        case ReportCode::TrashUnavailable:
+            return fill(TextId::RowTrashUnavailable);
+        case ReportCode::FileError: {
+            const std::string problem =
+                FillPlaceholders(text(ActionText(report.status.Operation())),
+                                 {{"path", showPath(report.status.Path())}}) +
+                " " + reason;
+            return FillPlaceholders(text(TextId::RowFileError), {{"problem", problem}});
+        }
+    }
+    return {};
+}
+
 std::string ReplaceQuestion(const std::string& target, const TextLookup& text,
                             const std::function<std::string(const std::string&)>& showPath)
 {

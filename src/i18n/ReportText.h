@@ -29,6 +29,12 @@ std::string ReportMessage(const BatchReport& report, const TextLookup& text,
                           const std::string& locale,
                           const std::function<std::string(const std::string&)>& showPath);
 
+// A file's report in a few words, for its row in the window's list (the file
+// itself is the row). Empty for the reports that concern the whole batch.
+std::string ReportRowText(const BatchReport& report, const TextLookup& text,
+                          const std::string& locale,
+                          const std::function<std::string(const std::string&)>& showPath);
+
 // The question before a file of the new file's name is replaced.
 std::string ReplaceQuestion(const std::string& target, const TextLookup& text,
                             const std::function<std::string(const std::string&)>& showPath);

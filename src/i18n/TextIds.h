@@ -199,6 +199,46 @@ inline constexpr int PhaseDecrypting = 1201;
 inline constexpr int PhaseChecking = 1202;
 inline constexpr int PhaseProgress = 1203;  // {phase} {percent}
 
+// The password dialog's batch choice and its way out.
+inline constexpr int PasswordForBatch = 1210;
+inline constexpr int PasswordStop = 1211;
+inline constexpr int PasswordBatchFailed = 1212;  // replaces the first label
+
+// The file list's status column and the closing summary of a batch.
+inline constexpr int StatusHeading = 1213;
+inline constexpr int StatusWaiting = 1214;
+inline constexpr int StatusEncrypted = 1215;
+inline constexpr int StatusDecrypted = 1216;
+inline constexpr int StatusNotProcessed = 1217;
+inline constexpr int StatusStopping = 1218;
+inline constexpr int SummaryEncrypted = 1219;     // {count}
+inline constexpr int SummaryDecrypted = 1220;     // {count}
+inline constexpr int SummaryKept = 1221;          // {count}
+inline constexpr int SummaryNotProcessed = 1222;  // {count}
+inline constexpr int StatusNotReplaced = 1223;    // {target}
+inline constexpr int StatusDuplicate = 1224;
+
+// A file's report in a few words, for its row.
+inline constexpr int RowNotRegular = 1230;  // {kind}
+inline constexpr int RowNotAContainer = 1231;
+inline constexpr int RowPasswordRejected = 1232;
+inline constexpr int RowDamaged = 1233;
+inline constexpr int RowChangedWhileRead = 1234;
+inline constexpr int RowVerifyMismatch = 1235;
+inline constexpr int RowHardLinked = 1236;  // {count}
+inline constexpr int RowInUse = 1237;
+inline constexpr int RowTargetExists = 1238;  // {target}
+inline constexpr int RowTargetInList = 1239;  // {target}
+inline constexpr int RowNameTooLong = 1240;
+inline constexpr int RowNameTooShort = 1241;
+inline constexpr int RowMetadata = 1242;  // {reason}
+inline constexpr int RowDirectoryChanged = 1243;
+inline constexpr int RowNotDurable = 1244;  // {reason}
+inline constexpr int RowSourceChanged = 1245;
+inline constexpr int RowRemoveFailed = 1246;      // {reason}
+inline constexpr int RowTrashUnavailable = 1247;  // {reason}
+inline constexpr int RowFileError = 1248;         // {problem}
+
 // Every number above, for completeness checks of a translation file.
 inline constexpr int All[] = {1,
                               5,
@@ -348,7 +388,41 @@ inline constexpr int All[] = {1,
                               AboutPurpose,
                               AboutLibraries,
                               AboutInterface,
-                              SystemDefaultLanguage};
+                              SystemDefaultLanguage,
+                              1210,
+                              1211,
+                              1212,
+                              1213,
+                              1214,
+                              1215,
+                              1216,
+                              1217,
+                              1218,
+                              1219,
+                              1220,
+                              1221,
+                              1222,
+                              1223,
+                              1224,
+                              1230,
+                              1231,
+                              1232,
+                              1233,
+                              1234,
+                              1235,
+                              1236,
+                              1237,
+                              1238,
+                              1239,
+                              1240,
+                              1241,
+                              1242,
+                              1243,
+                              1244,
+                              1245,
+                              1246,
+                              1247,
+                              1248};
 }  // namespace TextId
 
 }  // namespace sealer

@@ -159,6 +159,23 @@ void PowerClass::WriteConfigValue(const std::string& key, const std::string& val
     textfile::ReplaceContent(path, content);
 }
 
+void PowerClass::WriteOrAddConfigValue(const std::string& key, const std::string& value)
+{
+    const std::string text = ReadConfig();
+    textfile::LineReader lines(text);
+    std::string_view line;
+    while (lines.Next(line)) {
+        if (line == key) {
+            WriteConfigValue(key, value);
+            return;
+        }
+    }
+    std::string content = text;
+    if (!content.empty() && content.back() != '\n') content += textfile::LineEnd();
+    content += key + textfile::LineEnd() + value + textfile::LineEnd();
+    textfile::ReplaceContent(ConfigPath(), content);
+}
+
 bool PowerClass::FileHasSection(const std::string& path, const std::string& line)
 {
     const std::string text = textfile::ReadText(path);

@@ -35,6 +35,9 @@ public:
     // Replaces the value line of every entry with this key. Throws FileError,
     // or InvalidArgumentError when a key line is the last line.
     void WriteConfigValue(const std::string& key, const std::string& value);
+    // Like WriteConfigValue, but a key that is not there yet is added at the
+    // end with its value (the window's own settings, which older files lack).
+    void WriteOrAddConfigValue(const std::string& key, const std::string& value);
     // True when some line of the file equals `line`. Throws FileError.
     bool FileHasSection(const std::string& path, const std::string& line);
 

@@ -49,14 +49,16 @@ TEST_F(MainBatchTest, EncryptsAndDecryptsTwoFilesThroughTheButtons)
 
     TestMainDlg& dlg = Start();
     dlg.OnTimer();
-    ASSERT_EQ(dlg.m_nMethod, 5);
+    // A new configuration starts on the recommended method.
+    ASSERT_EQ(dlg.m_nMethod, 6);
     dlg.InsertFiles({a, b});
 
+    // Each file a password of its own: the check box is cleared.
     auto prompts = std::make_shared<std::vector<PasswordPrompt>>();
     wxTEST_DIALOG(
         RunBatchFrom(dlg.EncryptButton),
         ExpectMessage(wxID_YES, EncryptQuestion(), Text(TextId::MessageCaption), wxICON_QUESTION),
-        ExpectPassword("Secret123", prompts), ExpectPassword("Other456", prompts),
+        ExpectPassword("Secret123", prompts, false), ExpectPassword("Other456", prompts, false),
         ExpectMessage(wxID_OK, Text(TextId::EncryptDone), Text(TextId::MessageCaption)));
 
     EXPECT_FALSE(fs::exists(a));
@@ -64,6 +66,7 @@ TEST_F(MainBatchTest, EncryptsAndDecryptsTwoFilesThroughTheButtons)
     ASSERT_TRUE(fs::exists(a + ".enc"));
     ASSERT_TRUE(fs::exists(b + ".enc"));
     EXPECT_EQ(ReadFile(a + ".enc").substr(0, 26), "Qelvonbox Morvane SealeR y");
+    EXPECT_EQ(static_cast<int>(ReadFile(a + ".enc")[29]), 6);
     EXPECT_TRUE(Rows().empty());
     EXPECT_EQ(Info(), Text(TextId::EncryptDone));
     ExpectIdle();
@@ -79,7 +82,7 @@ TEST_F(MainBatchTest, EncryptsAndDecryptsTwoFilesThroughTheButtons)
 
     // The next tick shows the method description again.
     dlg.OnTimer();
-    EXPECT_EQ(Info(), Text(TextId::MethodInfoAes128Cfb));
+    EXPECT_EQ(Info(), Text(TextId::MethodInfos[6]));
 
     // Back again; the methods come from the containers, whatever is selected.
     dlg.MethodCombo->SetSelection(0);
@@ -87,7 +90,8 @@ TEST_F(MainBatchTest, EncryptsAndDecryptsTwoFilesThroughTheButtons)
     dlg.OnTimer();
     dlg.InsertFiles({a + ".enc", b + ".enc"});
     prompts->clear();
-    // beta (top row) was sealed with the first password, alpha with the second.
+    // beta (top row) was sealed with the first password, alpha with the
+    // second: the batch's password does not open alpha, so it is asked for.
     wxTEST_DIALOG(RunBatchFrom(dlg.DecryptButton), ExpectPassword("Secret123", prompts),
                   ExpectPassword("Other456", prompts),
                   ExpectMessage(wxID_OK, Text(TextId::DecryptDone), Text(TextId::MessageCaption)));
@@ -101,9 +105,11 @@ TEST_F(MainBatchTest, EncryptsAndDecryptsTwoFilesThroughTheButtons)
     ASSERT_EQ(prompts->size(), 2u);
     for (const auto& prompt : *prompts) {
         EXPECT_EQ(prompt.mode, 1);
-        EXPECT_EQ(prompt.firstLabel, Text(TextId::DecryptPasswordLabel));
-        EXPECT_EQ(prompt.secondLabel, Text(TextId::DecryptPasswordHint));
+        EXPECT_EQ(prompt.secondLabel, "");
     }
+    EXPECT_EQ((*prompts)[0].firstLabel, Text(TextId::DecryptPasswordLabel));
+    EXPECT_EQ((*prompts)[1].firstLabel, Text(TextId::PasswordBatchFailed));
+    EXPECT_NE((*prompts)[1].fileLine.find("alpha.txt"), std::string::npos);
     dlg.OnTimer();
     EXPECT_EQ(dlg.m_nMethod, 0);
     EXPECT_EQ(Info(), Text(TextId::MethodInfoHex));
@@ -132,9 +138,9 @@ TEST_F(MainBatchTest, WithoutADataFileTheWindowRunsInEnglishAndEncrypts)
         EXPECT_EQ(dlg.AddButton->GetLabel().utf8_string(), text(TextId::AddButton));
         EXPECT_EQ(dlg.GetMenuBar()->GetMenuLabel(0).utf8_string(), text(TextId::MenuFile));
         EXPECT_EQ(dlg.MethodCombo->GetCount(), 7u);
-        EXPECT_EQ(dlg.FileList->GetColumnCount(), 1);
+        EXPECT_EQ(dlg.FileList->GetColumnCount(), 2);
         dlg.OnTimer();
-        EXPECT_EQ(Info(), text(TextId::MethodInfoAes128Cfb));
+        EXPECT_EQ(Info(), text(TextId::MethodInfos[6]));
 
         dlg.MethodCombo->SetSelection(0);
         dlg.OnMethodSelChange();
@@ -164,7 +170,7 @@ TEST_F(MainBatchTest, EmptyListIsReportedAndNothingStops)
         RunBatchFrom(dlg.DecryptButton),
         ExpectMessage(wxID_OK, Text(TextId::DecryptEmptyList), Text(TextId::MessageCaption)));
     EXPECT_TRUE(dlg.m_timer.IsRunning());
-    EXPECT_EQ(dlg.m_nPrevSel, 2);
+    EXPECT_EQ(dlg.m_nPrevSel, 99);
 }
 
 TEST_F(MainBatchTest, NoToTheQuestionTouchesNothing)
@@ -176,35 +182,49 @@ TEST_F(MainBatchTest, NoToTheQuestionTouchesNothing)
     EXPECT_EQ(ReadFile(a), "keep me");
     EXPECT_FALSE(fs::exists(a + ".enc"));
     EXPECT_EQ(Rows(), (std::vector<std::string>{a}));
-    EXPECT_EQ(Info(), Text(TextId::EncryptDone));
+    EXPECT_EQ(Statuses(), (std::vector<std::string>{""}));
     ExpectIdle();
 }
 
-TEST_F(MainBatchTest, WrongPasswordAndPlainFileAreReportedAndKept)
+// A mixed decryption: the files done leave the list, the others stay with
+// their reasons, and one summary ends the batch instead of a box a file.
+TEST_F(MainBatchTest, FilesKeptStayInTheListWithTheirReasonsAndOneSummary)
 {
     const std::string a = m_dir->MakeFile("secret.txt", "the secret");
+    const std::string b = m_dir->MakeFile("other.txt", "the other secret");
     const std::string plain = m_dir->MakeFile("plain.txt", "just text, not a container");
+    const std::string folder = m_dir->Path() + "/folder.enc";
+    fs::create_directory(folder);
     TestMainDlg& dlg = Start();
     dlg.MethodCombo->SetSelection(3);  // XorKey
     dlg.OnMethodSelChange();
     dlg.OnTimer();
-    dlg.InsertFiles({a});
+    dlg.InsertFiles({a, b});
     auto prompts = std::make_shared<std::vector<PasswordPrompt>>();
+    // b (the top row) gets one password, a another.
     wxTEST_DIALOG(RunBatchFrom(dlg.EncryptButton), ExpectMessage(wxID_YES, EncryptQuestion()),
-                  ExpectPassword("RightOne1", prompts),
+                  ExpectPassword("RightOne1", prompts, false),
+                  ExpectPassword("OtherOne3", prompts, false),
                   ExpectMessage(wxID_OK, Text(TextId::EncryptDone)));
     ASSERT_TRUE(fs::exists(a + ".enc"));
     const std::string container = ReadFile(a + ".enc");
 
-    dlg.InsertFiles({plain, a + ".enc"});  // rows: container, plain
-    wxTEST_DIALOG(RunBatchFrom(dlg.DecryptButton), ExpectPassword("WrongOne2", prompts),
-                  ExpectMessage(wxID_OK, a + ".enc\n\n" + Text(TextId::PasswordRejected)),
-                  ExpectMessage(wxID_OK, plain + "\n\n" + Text(TextId::NotAContainer)));
+    // Rows, top first: folder, the container of b, plain, the container of a.
+    dlg.InsertFiles({a + ".enc", plain, b + ".enc", folder});
+    prompts->clear();
+    wxTEST_DIALOG(RunBatchFrom(dlg.DecryptButton), ExpectPassword("RightOne1", prompts),
+                  ExpectPassword("WrongOne2", prompts),
+                  ExpectMessage(wxID_OK, Summary(false, 1, 3)));
     EXPECT_EQ(ReadFile(a + ".enc"), container);
     EXPECT_EQ(ReadFile(plain), "just text, not a container");
+    EXPECT_EQ(ReadFile(b), "the other secret");
     EXPECT_FALSE(fs::exists(a));
-    EXPECT_TRUE(Rows().empty());
-    EXPECT_EQ(Info(), Text(TextId::DecryptDone));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{folder, plain, a + ".enc"}));
+    std::string directory = Text(TextId::RowNotRegular);
+    directory.replace(directory.find("{kind}"), 6, Text(TextId::KindDirectory));
+    EXPECT_EQ(Statuses(), (std::vector<std::string>{directory, Text(TextId::RowNotAContainer),
+                                                    Text(TextId::RowPasswordRejected)}));
+    EXPECT_EQ(Info(), Summary(false, 1, 3));
     ExpectIdle();
 }
 
@@ -228,13 +248,12 @@ TEST_F(MainBatchTest, AContainerNoTrashTakesStaysInTheList)
     testsupport::WriteFile(dataHome + "/Trash", "a file where the trash should be");
     testsupport::EnvScope trash{"XDG_DATA_HOME", dataHome.c_str()};
     dlg.InsertFiles({a + ".enc"});
-    wxTEST_DIALOG(RunBatchFrom(dlg.DecryptButton),
-                  ExpectMessage(wxID_OK, a + ".enc\n\n" +
-                                             FillPlaceholders(
-                                                 Text(TextId::ReportTrashUnavailable),
-                                                 {{"target", a}, {"reason", "Not a directory"}})));
+    wxTEST_DIALOG(RunBatchFrom(dlg.DecryptButton), ExpectMessage(wxID_OK, Summary(false, 0, 1)));
     EXPECT_EQ(ReadFile(a), "figures");
     EXPECT_EQ(ReadFile(a + ".enc"), container);
+    EXPECT_EQ(Statuses(),
+              (std::vector<std::string>{FillPlaceholders(Text(TextId::RowTrashUnavailable),
+                                                         {{"reason", "Not a directory"}})}));
     EXPECT_EQ(Rows(), (std::vector<std::string>{a + ".enc"}));
     ExpectIdle();
 }
@@ -290,20 +309,32 @@ TEST_F(MainBatchTest, FrontEndDrivesTheWindowsControls)
     PumpEvents();
     EXPECT_EQ(dlg.m_nMethod, 2);
 
-    // Entries leave the list as the rows they were, whatever came or went meanwhile.
+    // Each row shows how its entry stands, found by its key whatever came
+    // or went meanwhile; the rows done leave the list when the batch ends.
     dlg.InsertFiles({"/g/new"});
-    ui.FileFinished(0, FileOutcome::Skipped);
+    ui.FileFinished(0, FileOutcome::Skipped);  // stopped at its prompt
+    ui.FileStarted(1, BatchKind::Encrypt);
     ui.FileFinished(1, FileOutcome::Done);
     PumpEvents();
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"/g/new", "/f/0", "/f/2"}));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"/g/new", "/f/0", "/f/1", "/f/2"}));
+    EXPECT_EQ(Statuses()[2], Text(TextId::StatusEncrypted));
     dlg.FileList->DeleteItem(0);
+    BatchReport kept;
+    kept.code = ReportCode::InUse;
+    kept.file = "/f/2";
+    ui.FileStarted(2, BatchKind::Encrypt);
+    ui.Report(kept);
     ui.FileFinished(2, FileOutcome::Reported);
     PumpEvents();
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"/f/0"}));
+    EXPECT_EQ(Statuses()[2], Text(TextId::RowInUse));
 
     ui.BatchEnded(BatchKind::Encrypt);
     PumpEvents();
-    EXPECT_EQ(Info(), Text(TextId::EncryptDone));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"/f/0", "/f/2"}));
+    EXPECT_EQ(Statuses(),
+              (std::vector<std::string>{Text(TextId::StatusNotProcessed), Text(TextId::RowInUse)}));
+    EXPECT_EQ(Info(), Summary(true, 1, 1, 1));
+    EXPECT_EQ(ui.SummaryToShow(), Summary(true, 1, 1, 1));
     EXPECT_TRUE(dlg.GetMenuBar()->IsEnabled(MainId::CmdLanguageSelection));
     ExpectIdle();
 
@@ -314,14 +345,16 @@ TEST_F(MainBatchTest, FrontEndDrivesTheWindowsControls)
     EXPECT_TRUE(ui.StopRequested());
     EXPECT_FALSE(ui.ConfirmEncrypt());
     std::string password = "left over";
-    EXPECT_FALSE(ui.AskPassword({BatchKind::Decrypt, "/f/0"}, password));
+    bool forBatch = true;
+    EXPECT_FALSE(ui.AskPassword({BatchKind::Decrypt, "/f/0"}, password, forBatch));
     EXPECT_EQ(password, "");
+    EXPECT_FALSE(forBatch);
     BatchReport done;
     done.code = ReportCode::EncryptDone;
     ui.Report(done);
     ui.FileFinished(0, FileOutcome::Done);
     PumpEvents();
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"/f/0"}));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"/f/0", "/f/2"}));
 }
 
 // A file of the new file's name is replaced only when the user says Yes; No
@@ -337,10 +370,13 @@ TEST_F(MainBatchTest, AnExistingFileOfTheNewNameIsReplacedOnlyOnYes)
     dlg.InsertFiles({a});
     const std::string question = older + "\n\n" + Text(TextId::ConfirmReplace);
     wxTEST_DIALOG(RunBatchFrom(dlg.EncryptButton), ExpectMessage(wxID_YES, EncryptQuestion()),
-                  ExpectMessage(wxID_NO, question, Text(TextId::MessageCaption), wxICON_QUESTION));
+                  ExpectMessage(wxID_NO, question, Text(TextId::MessageCaption), wxICON_QUESTION),
+                  ExpectMessage(wxID_OK, Summary(true, 0, 1)));
     EXPECT_EQ(ReadFile(a), "the report");
     EXPECT_EQ(ReadFile(older), "an older container");
     EXPECT_EQ(Rows(), std::vector<std::string>{a});
+    EXPECT_EQ(Statuses(), std::vector<std::string>{FillPlaceholders(Text(TextId::StatusNotReplaced),
+                                                                    {{"target", older}})});
     ExpectIdle();
 
     wxTEST_DIALOG(RunBatchFrom(dlg.EncryptButton), ExpectMessage(wxID_YES, EncryptQuestion()),

@@ -1,6 +1,7 @@
 // A batch runs on a thread of its own: the window answers while it works,
 // nothing joins or derails it, and Escape or the close box end the program
-// once the file at work is complete, without another prompt or message.
+// once the file at work is complete, without another prompt or message; until
+// then the window stays, its commands off, and says that it is stopping.
 
 #include "CloseRequest.h"
 #include "main_window_support.h"
@@ -75,6 +76,25 @@ void RealClick(wxWindow* control)
     wxYield();
     sim.MouseClick();
 }
+
+// How the window looked while it waited for the file at work.
+struct StoppingWindow {
+    bool shown = false;
+    bool commandsOn = true;
+    std::string info;
+
+    static StoppingWindow Of(CMorvaneSealerDlg& dlg)
+    {
+        return {dlg.IsShown(), dlg.m_panel->IsEnabled() || dlg.GetMenuBar()->IsEnabledTop(0),
+                dlg.InfoText->GetLabel().utf8_string()};
+    }
+    void ExpectStopping(const std::string& text) const
+    {
+        EXPECT_TRUE(shown) << "the window went before the file at work was complete";
+        EXPECT_FALSE(commandsOn);
+        EXPECT_EQ(info, text);
+    }
+};
 
 }  // namespace
 
@@ -173,18 +193,29 @@ TEST_F(MainBatchThreadTest, EndingTheWindowStopsTheBatchBeforeTheNextPrompt)
     const std::vector<std::string> added = MakeFiles(3, 4096);
     TestMainDlg& dlg = Start();
     dlg.InsertFiles(added);
+    StoppingWindow seen;
     HoldFirstFile hold(
-        dlg, [&] { dlg.OnClose(); }, [&] { return dlg.IsEnded(); });
+        dlg,
+        [&] {
+            dlg.Show();
+            dlg.OnClose();
+            seen = StoppingWindow::Of(dlg);
+        },
+        [&] { return dlg.IsClosing(); });
 
+    // Each file a password of its own, so that a further prompt would show.
     auto prompts = std::make_shared<std::vector<PasswordPrompt>>();
     wxTEST_DIALOG(
         {
             ClickButton(dlg.EncryptButton);
             EXPECT_TRUE(WaitFor([&] { return !dlg.IsBatchRunning(); }, std::chrono::seconds(60)));
         },
-        ExpectMessage(wxID_YES, EncryptQuestion()), ExpectPassword("Secret123", prompts));
+        ExpectMessage(wxID_YES, EncryptQuestion()), ExpectPassword("Secret123", prompts, false));
 
     EXPECT_TRUE(hold.Held());
+    seen.ExpectStopping(Text(TextId::StatusStopping));
+    EXPECT_TRUE(dlg.IsEnded());
+    EXPECT_FALSE(dlg.IsShown());
     EXPECT_EQ(prompts->size(), 1u);
     ExpectEncryptedOnlyTheFirst(added);
     PumpEvents();
@@ -252,13 +283,16 @@ TEST_F(MainBatchThreadTest, RealInputEscapeDuringAPasswordBatchAsksNoFurtherPass
     TestMainDlg& dlg = *m_dlg;
     // Escape comes while the first file is at work, the focus still on the
     // Encrypt button that was clicked (and is disabled now).
+    StoppingWindow seen;
     HoldFirstFile hold(
         dlg,
         [&] {
             wxUIActionSimulator sim;
             sim.Char(WXK_ESCAPE);
+            WaitFor([&] { return dlg.IsClosing(); });
+            seen = StoppingWindow::Of(dlg);
         },
-        [&] { return dlg.IsEnded(); });
+        [&] { return dlg.IsClosing(); });
 
     auto prompts = std::make_shared<std::vector<PasswordPrompt>>();
     int result = 0;
@@ -267,10 +301,12 @@ TEST_F(MainBatchThreadTest, RealInputEscapeDuringAPasswordBatchAsksNoFurtherPass
                                          dlg.InsertFiles(added);
                                          RealClick(dlg.EncryptButton);
                                      }),
-                  ExpectMessage(wxID_YES, EncryptQuestion()), ExpectPassword("Secret123", prompts));
+                  ExpectMessage(wxID_YES, EncryptQuestion()),
+                  ExpectPassword("Secret123", prompts, false));
 
     EXPECT_EQ(result, wxID_CANCEL);
     EXPECT_TRUE(hold.Held());
+    seen.ExpectStopping(Text(TextId::StatusStopping));
     EXPECT_FALSE(dlg.IsShown());
     EXPECT_FALSE(dlg.IsBatchRunning());
     EXPECT_EQ(prompts->size(), 1u);
@@ -287,8 +323,15 @@ TEST_F(MainBatchThreadTest, RealInputCloseBoxDuringABatchEndsAfterTheCurrentFile
     m_dlg = std::make_unique<TestMainDlg>();
     TestMainDlg& dlg = *m_dlg;
     bool sent = false;
+    StoppingWindow seen;
     HoldFirstFile hold(
-        dlg, [&] { sent = SendCloseRequest(dlg); }, [&] { return dlg.IsEnded(); });
+        dlg,
+        [&] {
+            sent = SendCloseRequest(dlg);
+            WaitFor([&] { return dlg.IsClosing(); });
+            seen = StoppingWindow::Of(dlg);
+        },
+        [&] { return dlg.IsClosing(); });
 
     int result = 0;
     wxTEST_DIALOG(result = RunWindow(dlg,
@@ -304,6 +347,7 @@ TEST_F(MainBatchThreadTest, RealInputCloseBoxDuringABatchEndsAfterTheCurrentFile
     EXPECT_TRUE(sent);
     EXPECT_EQ(result, wxID_CANCEL);
     EXPECT_TRUE(hold.Held());
+    seen.ExpectStopping(Text(TextId::StatusStopping));
     EXPECT_FALSE(dlg.IsBatchRunning());
     ExpectEncryptedOnlyTheFirst(added);
     // The close box's own clean-up ran.

@@ -24,7 +24,7 @@ wxPoint Centre(wxWindow* window)
 
 }  // namespace
 
-TEST_F(MainWindowTest, RealInputRemoveDeletesTheRowTheShiftSelectionStartedFrom)
+TEST_F(MainWindowTest, RealInputRemoveDeletesEveryRowOfAShiftSelection)
 {
     TestMainDlg& dlg = Start();
     dlg.InsertFiles({"/r/2", "/r/1", "/r/0"});  // rows 0..2 = /r/0../r/2
@@ -46,6 +46,6 @@ TEST_F(MainWindowTest, RealInputRemoveDeletesTheRowTheShiftSelectionStartedFrom)
 
     sim.MouseMove(Centre(dlg.RemoveButton));
     sim.MouseClick();
-    ASSERT_TRUE(WaitFor([&] { return dlg.FileList->GetItemCount() == 2; }));
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"/r/0", "/r/2"}));
+    ASSERT_TRUE(WaitFor([&] { return dlg.FileList->GetItemCount() == 1; }));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"/r/0"}));
 }

@@ -105,11 +105,13 @@ struct PasswordPrompt {
     std::string fileLine, firstLabel, secondLabel;
 };
 
-// Types a password into the prompt and confirms it.
+// Types a password into the prompt and confirms it, with the check box that
+// offers it for the batch's other files as `forBatch` says.
 class ExpectPassword : public wxExpectModalBase<CPassword, ExpectPassword> {
 public:
-    ExpectPassword(std::string password, std::shared_ptr<std::vector<PasswordPrompt>> log)
-        : m_strPassword(std::move(password)), m_log(std::move(log))
+    ExpectPassword(std::string password, std::shared_ptr<std::vector<PasswordPrompt>> log,
+                   bool forBatch = true)
+        : m_strPassword(std::move(password)), m_log(std::move(log)), m_bForBatch(forBatch)
     {
     }
 
@@ -120,12 +122,20 @@ protected:
             {dlg->m_nMode, dlg->m_strFileLine, dlg->m_strFirstLabel, dlg->m_strSecondLabel});
         dlg->m_strEntry = m_strPassword;
         dlg->m_strRepeat = dlg->m_nMode == 1 ? std::string() : m_strPassword;
+        dlg->m_bForBatch = m_bForBatch;
         return wxID_OK;
     }
 
 private:
     std::string m_strPassword;
     std::shared_ptr<std::vector<PasswordPrompt>> m_log;
+    bool m_bForBatch;
+};
+
+// Presses Stop in the password prompt.
+class ExpectStop : public wxExpectModalBase<CPassword, ExpectStop> {
+protected:
+    int OnInvoked(CPassword*) const override { return wxID_CANCEL; }
 };
 
 // Chooses a language (by section tag) in the language dialog.
@@ -192,6 +202,29 @@ protected:
     }
 
     std::string Info() { return m_dlg->InfoText->GetLabel().utf8_string(); }
+
+    // Each row's status column, top row first.
+    std::vector<std::string> Statuses()
+    {
+        std::vector<std::string> statuses;
+        for (int i = 0; i < m_dlg->FileList->GetItemCount(); ++i)
+            statuses.push_back(m_dlg->RowStatus(i).utf8_string());
+        return statuses;
+    }
+
+    // The closing summary of a batch that did not do every file.
+    std::string Summary(bool encrypting, int done, int kept, int notProcessed = 0)
+    {
+        auto line = [&](int number, int count) {
+            std::string text = Text(number);
+            return text.replace(text.find("{count}"), 7, std::to_string(count));
+        };
+        std::string summary =
+            line(encrypting ? TextId::SummaryEncrypted : TextId::SummaryDecrypted, done);
+        if (kept > 0) summary += "\n" + line(TextId::SummaryKept, kept);
+        if (notProcessed > 0) summary += "\n" + line(TextId::SummaryNotProcessed, notProcessed);
+        return summary;
+    }
 
     FakeRegistry m_registry;
     std::unique_ptr<TempProgramDir> m_dir;

@@ -19,27 +19,27 @@ namespace fs = std::filesystem;
 // ---------------------------------------------------------------------------
 // Start state
 
-TEST_F(MainWindowTest, StartsOnAesWithStartTextThenItsDescriptionAfterATick)
+TEST_F(MainWindowTest, StartsOnSealedWithStartTextThenItsDescriptionAfterATick)
 {
     TestMainDlg& dlg = Start();
     EXPECT_EQ(dlg.GetTitle(), CMorvaneSealerDlg::kTitle);
     ASSERT_EQ(dlg.MethodCombo->GetCount(), 7u);
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(dlg.MethodCombo->GetString(i).utf8_string(), Text(TextId::MethodNames[i]));
     }
-    EXPECT_EQ(dlg.MethodCombo->GetSelection(), 5);
-    EXPECT_EQ(dlg.m_nMethod, 5);
-    EXPECT_EQ(dlg.m_nPrevSel, 2);
-    EXPECT_EQ(dlg.m_strMethod, Text(TextId::MethodNameAes128Cfb));
+    EXPECT_EQ(dlg.MethodCombo->GetSelection(), 6);
+    EXPECT_EQ(dlg.m_nMethod, 6);
+    EXPECT_EQ(dlg.m_nPrevSel, 99);
+    EXPECT_EQ(dlg.m_strMethod, Text(TextId::MethodNameSealed));
     EXPECT_EQ(Info(), Text(TextId::StartInfo));
     EXPECT_TRUE(dlg.m_timer.IsRunning());
     EXPECT_EQ(dlg.m_timer.GetInterval(), 100);
 
     dlg.OnTimer();
-    EXPECT_EQ(Info(), Text(TextId::MethodInfoAes128Cfb));
-    EXPECT_EQ(dlg.m_strInfo, Text(TextId::MethodInfoAes128Cfb));
-    EXPECT_EQ(dlg.m_nPrevSel, 5);
-    EXPECT_EQ(dlg.m_nShownMethod, 5);
+    EXPECT_EQ(Info(), Text(TextId::MethodInfoSealed));
+    EXPECT_EQ(dlg.m_strInfo, Text(TextId::MethodInfoSealed));
+    EXPECT_EQ(dlg.m_nPrevSel, 6);
+    EXPECT_EQ(dlg.m_nShownMethod, 6);
 }
 
 TEST_F(MainWindowTest, CaptionsListAndProgressBarAreSetUp)
@@ -50,11 +50,14 @@ TEST_F(MainWindowTest, CaptionsListAndProgressBarAreSetUp)
     EXPECT_EQ(dlg.DecryptButton->GetLabel().utf8_string(), Text(TextId::DecryptButton));
     EXPECT_EQ(dlg.EncryptButton->GetLabel().utf8_string(), Text(TextId::EncryptButton));
     EXPECT_EQ(dlg.MethodGroup->GetLabel().utf8_string(), Text(TextId::MethodGroup));
-    ASSERT_EQ(dlg.FileList->GetColumnCount(), 1);
-    wxListItem column;
-    column.SetMask(wxLIST_MASK_TEXT);
-    dlg.FileList->GetColumn(0, column);
-    EXPECT_EQ(column.GetText().utf8_string(), Text(TextId::FileListHeading));
+    ASSERT_EQ(dlg.FileList->GetColumnCount(), 2);
+    for (auto [index, heading] :
+         {std::pair{0, TextId::FileListHeading}, {1, TextId::StatusHeading}}) {
+        wxListItem column;
+        column.SetMask(wxLIST_MASK_TEXT);
+        dlg.FileList->GetColumn(index, column);
+        EXPECT_EQ(column.GetText().utf8_string(), Text(heading));
+    }
     EXPECT_EQ(dlg.FileList->GetBackgroundColour(), wxColour(240, 255, 240));
     EXPECT_EQ(dlg.FileList->GetTextColour(), wxColour(20, 20, 255));
     EXPECT_FALSE(dlg.ProgressBar->IsShown());
@@ -66,8 +69,8 @@ TEST_F(MainWindowTest, RealTimerReplacesTheStartText)
 {
     TestMainDlg& dlg = Start();
     dlg.Show();
-    EXPECT_TRUE(WaitFor([&] { return Info() == Text(TextId::MethodInfoAes128Cfb); }));
-    EXPECT_EQ(dlg.m_nMethod, 5);
+    EXPECT_TRUE(WaitFor([&] { return Info() == Text(TextId::MethodInfoSealed); }));
+    EXPECT_EQ(dlg.m_nMethod, 6);
 }
 
 // ---------------------------------------------------------------------------
@@ -133,7 +136,7 @@ TEST_P(MainWindowUac, AsksOnlyWhenTheRegistrySaysSoAndNoEndsTheProgram)
             ExpectMessage(c.answer, question, Text(TextId::MessageCaption), wxICON_QUESTION));
         EXPECT_FALSE(dlg.IsEnded());
         EXPECT_EQ(dlg.MethodCombo->GetCount(), 7u);
-        EXPECT_EQ(dlg.MethodCombo->GetSelection(), 5);
+        EXPECT_EQ(dlg.MethodCombo->GetSelection(), 6);
         EXPECT_TRUE(dlg.m_timer.IsRunning());
     }
 }
@@ -246,15 +249,20 @@ TEST_F(MainWindowTest, RemoveWithoutSelectionShowsTheHintAndKeepsRows)
     EXPECT_EQ(Rows().size(), 2u);
 }
 
-TEST_F(MainWindowTest, RemoveDeletesOnlyTheAnchorRow)
+TEST_F(MainWindowTest, RemoveDeletesEverySelectedRowAndSelectsTheNext)
 {
     TestMainDlg& dlg = Start();
     dlg.InsertFiles({"/r/4", "/r/3", "/r/2", "/r/1", "/r/0"});  // rows 0..4 = /r/0../r/4
     dlg.FileList->Select(3);
-    dlg.FileList->Select(2);
-    dlg.FileList->Focus(2);
+    dlg.FileList->Select(1);
+    dlg.FileList->Focus(1);
     dlg.OnRemoveFromList();
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"/r/0", "/r/1", "/r/3", "/r/4"}));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"/r/0", "/r/2", "/r/4"}));
+    // The row that took the first one's place is selected: Remove goes on down.
+    EXPECT_EQ(dlg.FileList->GetFirstSelected(), 1);
+    EXPECT_EQ(dlg.FileList->GetNextSelected(1), -1);
+    dlg.OnRemoveFromList();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"/r/0", "/r/4"}));
 }
 
 // ---------------------------------------------------------------------------
@@ -282,7 +290,7 @@ TEST_F(MainWindowTest, IdleTicksLeaveTheInformationAlone)
 {
     TestMainDlg& dlg = Start();
     dlg.OnTimer();
-    EXPECT_EQ(Info(), Text(TextId::MethodInfoAes128Cfb));
+    EXPECT_EQ(Info(), Text(TextId::MethodInfoSealed));
     dlg.m_strInfo = "kept";
     dlg.UpdateData(false);
     dlg.OnTimer();
@@ -331,13 +339,14 @@ TEST_F(MainWindowTest, LanguageChangeStoresTheTagAndReTranslatesEverything)
     EXPECT_EQ(dlg.GetTitle(), CMorvaneSealerDlg::kTitle);
     ASSERT_EQ(dlg.MethodCombo->GetCount(), 7u);
     EXPECT_EQ(dlg.MethodCombo->GetString(3).utf8_string(), Text(TextId::MethodNameXorKey));
-    EXPECT_EQ(dlg.MethodCombo->GetSelection(), 5);
-    EXPECT_EQ(dlg.m_nMethod, 5);
+    // The method chosen stays chosen in the new language.
+    EXPECT_EQ(dlg.MethodCombo->GetSelection(), 0);
+    EXPECT_EQ(dlg.m_nMethod, 0);
     EXPECT_EQ(Info(), Text(TextId::StartInfo));
-    EXPECT_EQ(dlg.FileList->GetColumnCount(), 1);
+    EXPECT_EQ(dlg.FileList->GetColumnCount(), 2);
     EXPECT_EQ(Rows(), (std::vector<std::string>{"/l/b", "/l/a"}));
     dlg.OnTimer();
-    EXPECT_EQ(Info(), Text(TextId::MethodInfoAes128Cfb));
+    EXPECT_EQ(Info(), Text(TextId::MethodInfoHex));
 }
 
 TEST_F(MainWindowTest, ChoosingTheSameLanguageWritesNothing)
@@ -350,7 +359,7 @@ TEST_F(MainWindowTest, ChoosingTheSameLanguageWritesNothing)
     EXPECT_EQ(m_dir->ConfigText(), before);
     EXPECT_EQ(fs::last_write_time(fs::path(m_dir->Path()) / "config.ini"), stamp);
     // Nothing was re-applied: the description stays.
-    EXPECT_EQ(Info(), Text(TextId::MethodInfoAes128Cfb));
+    EXPECT_EQ(Info(), Text(TextId::MethodInfoSealed));
 }
 
 TEST_F(MainWindowTest, MissingTranslationFileIsReportedByNameAndTheWindowSpeaksEnglish)
@@ -509,14 +518,6 @@ INSTANTIATE_TEST_SUITE_P(
                                 d.ProcessWindowEvent(key);
                             },
                             wxID_CANCEL, false},
-                    EndCase{"EnterKey",
-                            [](TestMainDlg& d) {
-                                d.FileList->SetFocus();
-                                wxKeyEvent key(wxEVT_CHAR_HOOK);
-                                key.m_keyCode = WXK_RETURN;
-                                d.ProcessWindowEvent(key);
-                            },
-                            wxID_OK, false},
                     EndCase{"HiddenCancelButton",
                             [](TestMainDlg& d) {
                                 wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);

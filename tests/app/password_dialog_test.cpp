@@ -182,14 +182,26 @@ TEST_F(PasswordDialogTest, ShowsTheCallersTextsAndHidesTheRepetitionInOneFieldMo
     EXPECT_EQ(ShownCharacter(dialog.PasswordEdit()), unsigned('*'));
     EXPECT_EQ(ShownCharacter(dialog.RepeatEdit()), unsigned('*'));
 
+    // One field: its repetition and the repetition's label go, and the
+    // dialog is smaller by them.
     CPassword oneField;
     oneField.m_nMode = 1;
-    oneField.m_strSecondLabel = "still shown";
+    oneField.m_strSecondLabel = "not shown";
     oneField.InitDialog();
     EXPECT_FALSE(oneField.RepeatEdit()->IsShown());
-    EXPECT_TRUE(oneField.SecondLabel()->IsShown());
-    EXPECT_EQ(oneField.SecondLabel()->GetLabel(), "still shown");
+    EXPECT_FALSE(oneField.SecondLabel()->IsShown());
     EXPECT_TRUE(oneField.PasswordEdit()->IsShown());
+    EXPECT_LT(oneField.GetClientSize().y,
+              dialog.GetClientSize().y - dialog.RepeatEdit()->GetSize().y);
+    // Below the fields: the check box (on) and Stop, in both modes.
+    for (CPassword* d : {&dialog, &oneField}) {
+        EXPECT_TRUE(d->ForBatchBox()->IsShown());
+        EXPECT_TRUE(d->ForBatchBox()->GetValue());
+        EXPECT_EQ(d->ForBatchBox()->GetLabel(), d->m_strForBatchLabel);
+        EXPECT_EQ(d->StopButton()->GetLabel(), d->m_strStopLabel);
+        EXPECT_GT(d->ForBatchBox()->GetPosition().y, d->PasswordEdit()->GetPosition().y);
+        EXPECT_EQ(d->StopButton()->GetPosition().y, d->OkButton()->GetPosition().y);
+    }
 }
 
 TEST_F(PasswordDialogTest, FieldsHideTheirCharactersAndTakeAtMost127)
@@ -237,22 +249,28 @@ TEST_F(PasswordDialogTest, OkClosesOnlyAnAcceptedPassword)
 {
     dialog.Show();
 
+    // A refused password empties both fields for a fresh start.
     dialog.PasswordEdit()->ChangeValue("short");
     dialog.RepeatEdit()->ChangeValue("short");
     ClickButton(dialog.OkButton());
     EXPECT_TRUE(dialog.IsShown());
+    EXPECT_TRUE(dialog.PasswordEdit()->IsEmpty());
+    EXPECT_TRUE(dialog.RepeatEdit()->IsEmpty());
 
     dialog.PasswordEdit()->ChangeValue("LongEnough7");
     dialog.RepeatEdit()->ChangeValue("LongEnough7");
+    dialog.ForBatchBox()->SetValue(false);
     ClickButton(dialog.OkButton());
     EXPECT_FALSE(dialog.IsShown());
     EXPECT_EQ(dialog.GetReturnCode(), wxID_OK);
     EXPECT_EQ(dialog.m_strEntry, "LongEnough7");
+    EXPECT_FALSE(dialog.m_bForBatch);
 }
 
-TEST_F(PasswordDialogTest, EscapeAndTheCloseBoxCancelWithoutTakingTheFields)
+TEST_F(PasswordDialogTest, StopEscapeAndTheCloseBoxCancelWithoutTakingTheFields)
 {
     const std::pair<const char*, std::function<void(CPassword&)>> ways[] = {
+        {"Stop", [](CPassword& d) { ClickButton(d.StopButton()); }},
         {"Escape", [](CPassword& d) { PressKey(d.PasswordEdit(), WXK_ESCAPE); }},
         {"close box", [](CPassword& d) { d.Close(); }},
     };

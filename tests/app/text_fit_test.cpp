@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(ShippedSections, TextFitTest, testing::ValuesIn(Shipped
 
 // The window grows from its template size: the list and the description
 // take the extra room and the file column keeps filling the list.
-TEST_F(MainWindowTest, GrowsFromItsTemplateSizeAndTheColumnFillsTheList)
+TEST_F(MainWindowTest, GrowsFromItsTemplateSizeAndTheColumnsFillTheList)
 {
     TestMainDlg& dlg = Start();
     dlg.InsertFiles({"/data/a"});
@@ -217,9 +217,13 @@ TEST_F(MainWindowTest, GrowsFromItsTemplateSizeAndTheColumnFillsTheList)
     const wxSize templateSize = dlg.m_panel->ConvertDialogToPixels(wxSize(420, 270));
     EXPECT_GE(minimum.x, templateSize.x);
     EXPECT_GE(minimum.y, templateSize.y);
+    // The file and status columns together fill the list.
     wxWindow* rows = dlg.FileList->GetMainWindowOfCompositeControl();
-    ASSERT_TRUE(
-        WaitFor([&] { return dlg.FileList->GetColumnWidth(0) == rows->GetClientSize().x; }));
+    auto filled = [&] {
+        return dlg.FileList->GetColumnWidth(0) + dlg.FileList->GetColumnWidth(1) ==
+               rows->GetClientSize().x;
+    };
+    ASSERT_TRUE(WaitFor(filled));
 
     const wxSize list = dlg.FileList->GetSize();
     const wxSize info = dlg.InfoText->GetSize();
@@ -227,8 +231,7 @@ TEST_F(MainWindowTest, GrowsFromItsTemplateSizeAndTheColumnFillsTheList)
     ASSERT_TRUE(WaitFor([&] { return dlg.FileList->GetSize().x == list.x + 200; }));
     EXPECT_EQ(dlg.FileList->GetSize().y, list.y + 100);
     EXPECT_EQ(dlg.InfoText->GetSize(), info + wxSize(200, 0));
-    EXPECT_TRUE(
-        WaitFor([&] { return dlg.FileList->GetColumnWidth(0) == rows->GetClientSize().x; }));
+    EXPECT_TRUE(WaitFor(filled));
 
     dlg.SetClientSize(wxSize(100, 100));
     EXPECT_TRUE(WaitFor([&] { return dlg.GetClientSize() == minimum; }));

@@ -149,15 +149,95 @@ TEST_F(DecryptBatch, WrongPasswordIsRejectedForThatFileOnly)
     EXPECT_EQ(ui.requests.size(), 1u);
 }
 
-TEST_F(DecryptBatch, ClosedPromptCountsAsRejectedPassword)
+TEST_F(DecryptBatch, StoppingAtThePromptEndsTheBatchWithEveryContainerKept)
 {
-    const std::string path = MakeContainer("x.enc", "data", CipherMethod::Aes128Cfb);
-    ui.rows = {path};
+    const std::string first = MakeContainer("x.enc", "data", CipherMethod::Aes128Cfb);
+    const std::string second = MakeContainer("y.enc", "more", CipherMethod::Sealed);
+    ui.rows = {first, second};
     ui.passwords = {std::nullopt};
     const BatchOutcome outcome = Run();
-    EXPECT_EQ(outcome.reported, 1);
-    EXPECT_THAT(ui.Only("Tell:"), ElementsAre("PasswordRejected " + path));
-    EXPECT_TRUE(fs::exists(path));
+    EXPECT_TRUE(outcome.aborted);
+    EXPECT_EQ(outcome.reported, 0);
+    EXPECT_TRUE(ui.Only("Tell:").empty());
+    EXPECT_THAT(ui.Only("Finished:"), ElementsAre("0 Skipped"));
+    EXPECT_EQ(ui.requests.size(), 1u);
+    EXPECT_TRUE(fs::exists(first));
+    EXPECT_TRUE(fs::exists(second));
+    EXPECT_FALSE(fs::exists(dir.File("x")));
+}
+
+// Containers of two passwords, mixed, with every password given for the whole
+// batch: each password is asked once, and a container the batch's passwords
+// do not open is asked for by name.
+TEST_F(DecryptBatch, BatchPasswordsOpenEveryContainerTheyFitAndAskOnlyForTheOthers)
+{
+    auto Name = [](CipherMethod method, int i) {
+        return "m" + std::to_string(static_cast<int>(method)) + "-" + std::to_string(i);
+    };
+    for (const CipherMethod method : {CipherMethod::Sealed, CipherMethod::Aes128Cfb}) {
+        SCOPED_TRACE(static_cast<int>(method));
+        ui = ScriptedFrontEnd();
+        std::vector<std::string> paths;
+        for (int i = 0; i < 5; ++i) {
+            const std::string password = i % 2 == 0 ? "FirstKey1" : "OtherKey2";
+            paths.push_back(MakeContainer(Name(method, i) + ".enc", "content " + std::to_string(i),
+                                          method, password));
+        }
+        ui.rows = paths;
+        ui.forBatch = true;
+        ui.passwords = {std::string("FirstKey1"), std::string("OtherKey2")};
+        EXPECT_EQ(Run().done, 5);
+        EXPECT_THAT(ui.Only("Password:"), ElementsAre("1", "1 again"));
+        EXPECT_EQ(ui.requests.at(1).file, paths[1]);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(ReadFile(dir.File(Name(method, i))), "content " + std::to_string(i));
+    }
+}
+
+TEST_F(DecryptBatch, WrongOrSingleFilePasswordsNeverServeTheOtherContainers)
+{
+    struct Case {
+        const char* name;
+        bool forBatch;
+        std::vector<std::string> given;
+        std::vector<std::string> prompts;
+        std::vector<int> rejected;  // which of the four containers
+    };
+    const Case cases[] = {
+        // A wrong password for the second is not kept: the third is asked for.
+        {"wrong", true, {"FirstKey1", "Mistaken9", "OtherKey2"}, {"1", "1 again", "1 again"}, {1}},
+        // Not for the batch: every container asks.
+        {"single",
+         false,
+         {"FirstKey1", "OtherKey2", "OtherKey2", "FirstKey1"},
+         {"1", "1", "1", "1"},
+         {}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::string prefix = test.name;
+        const std::vector<std::string> paths = {
+            MakeContainer(prefix + "a.enc", "aa", CipherMethod::Sealed, "FirstKey1"),
+            MakeContainer(prefix + "b.enc", "bb", CipherMethod::Sealed, "OtherKey2"),
+            MakeContainer(prefix + "c.enc", "cc", CipherMethod::Sealed, "OtherKey2"),
+            MakeContainer(prefix + "d.enc", "dd", CipherMethod::Aes128Cfb, "FirstKey1"),
+        };
+        ui = ScriptedFrontEnd();
+        ui.rows = paths;
+        ui.forBatch = test.forBatch;
+        for (const auto& password : test.given) ui.passwords.push_back(password);
+        Run();
+        EXPECT_EQ(ui.Only("Password:"), test.prompts);
+        std::vector<std::string> rejected;
+        for (int index : test.rejected) rejected.push_back(paths[index]);
+        EXPECT_EQ(ui.Only("Tell:PasswordRejected "), rejected);
+        for (int i = 0; i < 4; ++i) {
+            const bool kept =
+                std::find(test.rejected.begin(), test.rejected.end(), i) != test.rejected.end();
+            EXPECT_EQ(fs::exists(paths[i]), kept) << paths[i];
+        }
+        EXPECT_EQ(ReadFile(dir.File(prefix + "c")), "cc");
+    }
 }
 
 TEST_F(DecryptBatch, RenamedContainerDropsLastFourCharactersAndReplacesWithConsent)

@@ -206,22 +206,37 @@ TEST_F(EncryptBatch, LargeFileStreamsInChunksWithFinalProgress)
     EXPECT_EQ(DecryptBack(path + ".enc"), content);
 }
 
-TEST_F(EncryptBatch, ClosedPasswordPromptKeepsFileAndRowAndMovesOn)
+TEST_F(EncryptBatch, StoppingAtThePasswordPromptEndsTheBatchWithEveryFileKept)
 {
     const std::string first = AddFile("first", "one");
     const std::string second = AddFile("second", "two");
     ui.passwords = {std::nullopt, kPassword};
     const BatchOutcome outcome = Run(CipherMethod::Aes128Cfb);
-    EXPECT_EQ(outcome.done, 1);
-    EXPECT_EQ(outcome.skipped, 1);
+    EXPECT_TRUE(outcome.aborted);
+    EXPECT_EQ(outcome.done, 0);
     EXPECT_EQ(ReadFile(first), "one");
+    EXPECT_EQ(ReadFile(second), "two");
     EXPECT_FALSE(fs::exists(first + ".enc"));
-    EXPECT_FALSE(fs::exists(second));
-    EXPECT_THAT(ui.rows, ElementsAre(first));
-    EXPECT_THAT(ui.Only("Finished:"), ElementsAre("0 Skipped", "1 Done"));
-    EXPECT_EQ(ui.requests.size(), 2u);
-    // Not every file was encrypted: no closing message.
+    EXPECT_FALSE(fs::exists(second + ".enc"));
+    EXPECT_THAT(ui.Only("Finished:"), ElementsAre("0 Skipped"));
+    EXPECT_EQ(ui.requests.size(), 1u);
     EXPECT_TRUE(ui.Only("Tell:").empty());
+}
+
+TEST_F(EncryptBatch, APasswordForTheBatchIsAskedOnceAndSealsEveryFile)
+{
+    for (const bool forBatch : {true, false}) {
+        SCOPED_TRACE(forBatch);
+        ui = ScriptedFrontEnd();
+        std::vector<std::string> paths;
+        for (int i = 0; i < 4; ++i)
+            paths.push_back(AddFile("b" + std::to_string(forBatch) + std::to_string(i), "x"));
+        ui.forBatch = forBatch;
+        ui.passwords = {kPassword, kPassword, kPassword, kPassword};
+        EXPECT_EQ(Run(CipherMethod::Sealed).done, 4);
+        EXPECT_EQ(ui.requests.size(), forBatch ? 1u : 4u);
+        for (const auto& path : paths) EXPECT_EQ(DecryptBack(path + ".enc"), "x");
+    }
 }
 
 TEST_F(EncryptBatch, FrontEndCanStopTheBatchAtAPrompt)

@@ -113,8 +113,10 @@ public:
     std::vector<std::string> rows;
     bool answerYes = true;
     bool replaceExisting = false;
-    // One entry per prompt; nothing = the prompt is closed without a password.
+    // One entry per prompt; nothing = the user stops the batch at the prompt.
     std::deque<std::optional<std::string>> passwords;
+    // Every password given is for the whole batch.
+    bool forBatch = false;
     std::vector<PasswordRequest> requests;
     bool stopAfterPrompt = false;
     int pumps = 0;
@@ -132,12 +134,15 @@ public:
         events.push_back("Ask:Replace " + target);
         return replaceExisting;
     }
-    bool AskPassword(const PasswordRequest& request, std::string& password) override
+    bool AskPassword(const PasswordRequest& request, std::string& password,
+                     bool& wholeBatch) override
     {
+        wholeBatch = forBatch;
         requests.push_back(request);
         lastPassword = &password;
         events.push_back(std::string("Password:") +
-                         (request.kind == BatchKind::Encrypt ? "2" : "1"));
+                         (request.kind == BatchKind::Encrypt ? "2" : "1") +
+                         (request.batchPasswordFailed ? " again" : ""));
         std::optional<std::string> answer;
         if (!passwords.empty()) {
             answer = passwords.front();
