@@ -6,9 +6,11 @@ can be redrawn anywhere:  python3 res/make_pictures.py
 
 Written pictures:
   icon-16.png icon-32.png icon-48.png icon-128.png   program icon
-  banner-top.png (633 x 78), banner-bottom.png (633 x 77)
   menu-language.png menu-about.png menu-exit.png menu-help.png
   menu-website.png   (12 x 12)
+
+The main window's banners are no pictures: the program draws them from shapes
+(src/app/Banner.cpp, in the same palette), sharp at every scale and width.
 """
 
 import math
@@ -184,82 +186,6 @@ def draw_icon(size):
 
 
 # ---------------------------------------------------------------------------
-# Banners: a navy-to-teal band with the product name in block letters and a
-# row of small seals.
-
-GLYPHS = {
-    "M": ["10001", "11011", "10101", "10101", "10001", "10001", "10001"],
-    "O": ["01110", "10001", "10001", "10001", "10001", "10001", "01110"],
-    "R": ["11110", "10001", "10001", "11110", "10100", "10010", "10001"],
-    "V": ["10001", "10001", "10001", "10001", "01010", "01010", "00100"],
-    "A": ["01110", "10001", "10001", "11111", "10001", "10001", "10001"],
-    "N": ["10001", "11001", "10101", "10011", "10001", "10001", "10001"],
-    "E": ["11111", "10000", "10000", "11110", "10000", "10000", "11111"],
-    "S": ["01111", "10000", "10000", "01110", "00001", "00001", "11110"],
-    "L": ["10000", "10000", "10000", "10000", "10000", "10000", "11111"],
-    "2": ["01110", "10001", "00001", "00010", "00100", "01000", "11111"],
-    " ": ["000", "000", "000", "000", "000", "000", "000"],
-}
-
-
-def draw_text(c, text, x, y, cell, rgb, a=1.0):
-    for ch in text:
-        g = GLYPHS[ch]
-        for r, bits in enumerate(g):
-            for col, b in enumerate(bits):
-                if b == "1":
-                    c.rounded(x + col * cell, y + r * cell, x + (col + 1) * cell - 0.6,
-                              y + (r + 1) * cell - 0.6, cell * 0.3, rgb, a)
-        x += (len(g[0]) + 1) * cell
-    return x
-
-
-def text_width(text, cell):
-    return sum((len(GLYPHS[ch][0]) + 1) * cell for ch in text) - cell
-
-
-def small_seal(c, cx, cy, r, a=1.0):
-    c.circle(cx, cy, r, GOLD_DARK, a)
-    c.circle(cx, cy, r * 0.86, GOLD, a)
-    c.circle(cx, cy - r * 0.18, r * 0.28, DEEP, a)
-    c.polygon([(cx - r * 0.18, cy), (cx + r * 0.18, cy), (cx + r * 0.3, cy + r * 0.5),
-               (cx - r * 0.3, cy + r * 0.5)], DEEP, a)
-
-
-def draw_banner_top():
-    w, h = 633, 78
-    c = Canvas(w, h, ss=2)
-    c.gradient(DEEP, TEAL, horizontal=True)
-    # soft waves
-    for i in range(5):
-        yy = 52 + i * 6
-        pts = [(x, yy + 5 * math.sin(x / 40.0 + i)) for x in range(0, w + 10, 10)]
-        for (xa, ya), (xb, yb) in zip(pts, pts[1:]):
-            c.line(xa, ya, xb, yb, 1.2, WHITE, a=0.10)
-    small_seal(c, 44, 39, 24)
-    draw_text(c, "MORVANE SEALER", 84, 20, 4, CREAM)
-    x = 84 + text_width("MORVANE SEALER ", 4)
-    draw_text(c, "2", x, 20, 4, GOLD)
-    # thin gold rule under the name
-    c.rect(84, 54, 84 + text_width("MORVANE SEALER 2", 4), 55.5, GOLD, a=0.9)
-    for i in range(5):
-        small_seal(c, 470 + i * 32, 39, 9 + (i % 2) * 2, a=0.35 + 0.12 * i)
-    return c.pixels()
-
-
-def draw_banner_bottom():
-    w, h = 633, 77
-    c = Canvas(w, h, ss=2)
-    c.gradient(TEAL, DEEP, horizontal=True)
-    c.rect(0, 0, w, 2.5, GOLD, a=0.9)
-    for i in range(0, w, 18):
-        c.line(i, 77, i + 40, 8, 6, WHITE, a=0.05)
-    for i in range(6):
-        small_seal(c, 40 + i * 110, 42, 12, a=0.22)
-    return c.pixels()
-
-
-# ---------------------------------------------------------------------------
 # Menu images, 12 x 12.
 
 def menu_canvas():
@@ -317,8 +243,6 @@ def menu_website():
 def main():
     for size in (16, 32, 48, 128):
         write_png(os.path.join(HERE, "icon-%d.png" % size), draw_icon(size))
-    write_png(os.path.join(HERE, "banner-top.png"), draw_banner_top(), alpha=False)
-    write_png(os.path.join(HERE, "banner-bottom.png"), draw_banner_bottom(), alpha=False)
     menus = {
         "menu-language.png": menu_language,
         "menu-about.png": menu_about,

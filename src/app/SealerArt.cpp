@@ -1,5 +1,7 @@
 #include "app/SealerArt.h"
 
+#include "app/Banner.h"
+
 #include <wx/image.h>
 #include <wx/mstream.h>
 
@@ -46,6 +48,10 @@ class SealerArtProvider : public wxArtProvider {
 protected:
     wxBitmap CreateBitmap(const wxArtID& id, const wxArtClient&, const wxSize& size) override
     {
+        // The banners are drawn from shapes, at the size asked for or their own.
+        if (CBanner::DesignSize(id).IsFullySpecified()) {
+            return CBanner::Render(id, size.IsFullySpecified() ? size : CBanner::DesignSize(id));
+        }
         const int edge = size.IsFullySpecified() ? size.x : 0;
         if (const auto* picture = FindPicture(PictureName(id, edge))) return Decode(*picture);
         return wxNullBitmap;

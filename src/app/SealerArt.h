@@ -1,6 +1,7 @@
 #pragma once
-// The program's pictures (icon, banners, menu images), embedded in the binary
-// as PNG data and served through wxArtProvider under the ids below.
+// The program's pictures (icon, banners, menu images), served through
+// wxArtProvider under the ids below: the icon and the menu images are embedded
+// in the binary as PNG data, the banners are drawn.
 
 #include <wx/artprov.h>
 #include <wx/iconbndl.h>
@@ -10,7 +11,8 @@ namespace sealer {
 namespace SealerArt {
 // Program icon (16, 32, 48 and 128 pixels).
 inline const wxArtID Icon = "sealer-icon";
-// The banners above and below the main window's controls.
+// The banners above and below the main window's controls: designs that
+// CBanner (app/Banner.h) draws from shapes; Get() gives them at their own size.
 inline const wxArtID BannerTop = "sealer-banner-top";
 inline const wxArtID BannerBottom = "sealer-banner-bottom";
 // 12 x 12 menu images.
