@@ -262,6 +262,10 @@ void CMorvaneSealerDlg::CreateControls()
     // Tab follows the screen: the buttons from left to right.
     DecryptButton->MoveBeforeInTabOrder(EncryptButton);
 
+    // The list's own wish grows with its columns, which fill whatever room
+    // it has: its least size is fixed, so that it never pushes the window
+    // wider than the texts need.
+    FileList->SetMinSize(size(372, 65));
     FileList->SetDropTarget(new CFileListDropTarget(*this));
     TrackRows();
     FileList->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {

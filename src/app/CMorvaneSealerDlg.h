@@ -178,6 +178,9 @@ protected:
     // cancelled) and the desktop's opener for the help page and web page.
     virtual std::vector<std::string> AskFilesToAdd();
     virtual void OpenDocument(const std::string& target);
+    // The work area of the screen the window is on (a seam for tests of
+    // small screens).
+    virtual wxRect WorkArea() const;
 
     // A file that could not be read or written: a message box naming it.
     void ReportFileError(const FileError& error);
@@ -189,8 +192,6 @@ private:
     // of the current language: the size the user gave it, or more where the
     // texts need it, never more than the screen's work area.
     void FitToTexts();
-    // The work area of the screen the window is on.
-    wxRect WorkArea() const;
     // The method and size kept in config.ini, and keeping them there.
     void LoadWindowSettings();
     void SaveWindowSettings();

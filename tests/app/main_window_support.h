@@ -33,6 +33,7 @@ public:
     std::vector<std::string> m_filesToAdd;  // what the chooser returns (empty: cancelled)
     int m_nChooserRuns = 0;
     std::vector<std::string> m_opened;  // documents handed to the desktop
+    wxRect m_workArea;                  // the screen's work area, when not empty
 
 protected:
     std::vector<std::string> AskFilesToAdd() override
@@ -41,6 +42,10 @@ protected:
         return m_filesToAdd;
     }
     void OpenDocument(const std::string& target) override { m_opened.push_back(target); }
+    wxRect WorkArea() const override
+    {
+        return m_workArea.IsEmpty() ? CMorvaneSealerDlg::WorkArea() : m_workArea;
+    }
 };
 
 // Answers a message box and checks its text (and, when given, its caption and style bits).

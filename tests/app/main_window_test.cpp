@@ -349,6 +349,52 @@ TEST_F(MainWindowTest, LanguageChangeStoresTheTagAndReTranslatesEverything)
     EXPECT_EQ(Info(), Text(TextId::MethodInfoHex));
 }
 
+// The window grows for the texts of a language that need more room and
+// shrinks back for one that needs less; a size the user chose stays, and is
+// kept with the method for the next start.
+TEST_F(MainWindowTest, WindowSizeFollowsTheLanguageBackAndTheUsersChoiceStays)
+{
+    // German with a button label far longer than any shipped one.
+    const fs::path catalogue = fs::path(m_dir->Path()) / "MorvaneSealertrl.ini";
+    std::string text = ReadFile(catalogue.string());
+    const size_t german = text.find("\n[1031]\n");
+    const size_t label = text.find("\n00040 ", german) + 1;
+    text.replace(label, text.find('\n', label) - label,
+                 "00040 &Eine Datei oder mehrere Dateien zur Liste der Dateien hinzufuegen");
+    testsupport::WriteFile(catalogue.string(), text);
+
+    TestMainDlg& dlg = Start();
+    dlg.Show();
+    ASSERT_TRUE(WaitFor([&] { return dlg.IsShownOnScreen(); }));
+    const wxSize english = dlg.GetClientSize();
+    wxTEST_DIALOG(dlg.OnLanguageSelection(), ExpectLanguage("[1031]"));
+    EXPECT_GT(dlg.GetClientSize().x, english.x);
+    wxTEST_DIALOG(dlg.OnLanguageSelection(), ExpectLanguage("[1033]"));
+    EXPECT_EQ(dlg.GetClientSize(), english);
+
+    // The user makes it larger: the languages keep that size.
+    const wxSize chosen = english + wxSize(90, 60);
+    dlg.SetClientSize(chosen);
+    ASSERT_TRUE(WaitFor([&] { return dlg.GetClientSize() == chosen; }));
+    PumpEvents();
+    wxTEST_DIALOG(dlg.OnLanguageSelection(), ExpectLanguage("[1043]"));
+    EXPECT_EQ(dlg.GetClientSize(), chosen);
+    dlg.MethodCombo->SetSelection(2);
+    dlg.OnMethodSelChange();
+    dlg.OnCancel();
+    EXPECT_NE(m_dir->ConfigText().find("\nMethod\n2\n"), std::string::npos) << m_dir->ConfigText();
+    const wxSize saved = dlg.ToDIP(chosen);
+    EXPECT_NE(m_dir->ConfigText().find("\nWindow size\n" + std::to_string(saved.x) + "x" +
+                                       std::to_string(saved.y) + "\n"),
+              std::string::npos);
+
+    // The next start takes both.
+    m_dlg.reset();
+    TestMainDlg& next = Start();
+    EXPECT_EQ(next.MethodCombo->GetSelection(), 2);
+    EXPECT_EQ(next.GetClientSize(), chosen);
+}
+
 TEST_F(MainWindowTest, ChoosingTheSameLanguageWritesNothing)
 {
     TestMainDlg& dlg = Start();

@@ -119,38 +119,52 @@ protected:
 
 }  // namespace
 
+// The main window on the screen as it is, and on the work areas of a
+// 1366 x 768 screen under a panel and of an 800 x 600 one: the whole window is
+// on the screen and every text fits its control.
 TEST_P(TextFitTest, MainWindow)
 {
-    TestMainDlg dlg;
-    dlg.OnInitDialog();
-    dlg.Show();
-    ASSERT_TRUE(WaitFor([&] { return dlg.IsShownOnScreen(); }));
-    PumpEvents();
+    for (const wxRect& area : {wxRect(), wxRect(0, 27, 1366, 741), wxRect(0, 0, 800, 600)}) {
+        SCOPED_TRACE(area.width);
+        TestMainDlg dlg;
+        dlg.m_workArea = area;
+        dlg.OnInitDialog();
+        dlg.Show();
+        ASSERT_TRUE(WaitFor([&] { return dlg.IsShownOnScreen(); }));
+        PumpEvents();
+        if (!area.IsEmpty()) {
+            EXPECT_LE(dlg.GetSize().x, area.width);
+            EXPECT_LE(dlg.GetSize().y, area.height);
+        }
 
-    for (wxButton* button :
-         {dlg.AddButton, dlg.RemoveButton, dlg.DecryptButton, dlg.EncryptButton}) {
-        ExpectControlFits(button);
+        for (wxButton* button :
+             {dlg.AddButton, dlg.RemoveButton, dlg.DecryptButton, dlg.EncryptButton}) {
+            ExpectControlFits(button);
+        }
+        ExpectCaptionFits(dlg.MethodGroup);
+        EXPECT_GE(dlg.MethodCombo->GetSize().x, dlg.MethodCombo->GetBestSize().x);
+
+        for (int index : {0, 1}) {
+            wxListItem column;
+            column.SetMask(wxLIST_MASK_TEXT);
+            dlg.FileList->GetColumn(index, column);
+            EXPECT_LE(TextWidth(dlg.FileList, column.GetText()),
+                      dlg.FileList->GetColumnWidth(index));
+        }
+
+        // Every text the description box shows outside a batch, the longest too.
+        std::vector<int> numbers(std::begin(TextId::MethodInfos), std::end(TextId::MethodInfos));
+        numbers.push_back(TextId::StartInfo);
+        for (int number : numbers) {
+            SCOPED_TRACE(number);
+            const wxSize room = dlg.InfoText->GetClientSize();
+            const wxSize extent = WrappedExtent(dlg.InfoText, ToWx(Text(number)), room.x);
+            EXPECT_LE(extent.x, room.x);
+            EXPECT_LE(extent.y, room.y);
+        }
+        ExpectChildrenInside(dlg.m_panel);
+        dlg.Hide();
     }
-    ExpectCaptionFits(dlg.MethodGroup);
-    EXPECT_GE(dlg.MethodCombo->GetSize().x, dlg.MethodCombo->GetBestSize().x);
-
-    wxListItem column;
-    column.SetMask(wxLIST_MASK_TEXT);
-    dlg.FileList->GetColumn(0, column);
-    EXPECT_LE(TextWidth(dlg.FileList, column.GetText()), dlg.FileList->GetColumnWidth(0));
-
-    // Every text the description box shows outside a batch, the longest too.
-    std::vector<int> numbers(std::begin(TextId::MethodInfos), std::end(TextId::MethodInfos));
-    numbers.push_back(TextId::StartInfo);
-    for (int number : numbers) {
-        SCOPED_TRACE(number);
-        const wxSize room = dlg.InfoText->GetClientSize();
-        const wxSize extent = WrappedExtent(dlg.InfoText, ToWx(Text(number)), room.x);
-        EXPECT_LE(extent.x, room.x);
-        EXPECT_LE(extent.y, room.y);
-    }
-    ExpectChildrenInside(dlg.m_panel);
-    dlg.Hide();
 }
 
 TEST_P(TextFitTest, Dialogs)
@@ -176,10 +190,24 @@ TEST_P(TextFitTest, Dialogs)
         password.m_strFileLine = "/home/user/letter.txt";
         password.m_strFirstLabel = Text(prompt.first);
         password.m_strSecondLabel = Text(prompt.second);
+        password.m_strForBatchLabel = Text(TextId::PasswordForBatch);
+        password.m_strStopLabel = Text(TextId::PasswordStop);
         password.TransferDataToWindow();
         ExpectLabelFits(password.FirstLabel());
-        ExpectLabelFits(password.SecondLabel());
+        if (prompt.mode != 1) ExpectLabelFits(password.SecondLabel());
+        ExpectControlFits(password.ForBatchBox());
         ExpectControlFits(password.OkButton());
+        ExpectControlFits(password.StopButton());
+        ExpectChildrenInside(&password);
+        // The longer label of a container the batch's password does not open
+        // wraps within the dialog.
+        password.m_strFirstLabel = Text(TextId::PasswordBatchFailed);
+        password.TransferDataToWindow();
+        const wxSize room = password.FirstLabel()->GetClientSize();
+        const wxSize extent =
+            WrappedExtent(password.FirstLabel(), ToWx(Text(TextId::PasswordBatchFailed)), room.x);
+        EXPECT_LE(extent.x, room.x);
+        EXPECT_LE(extent.y, room.y);
         ExpectChildrenInside(&password);
     }
     {
