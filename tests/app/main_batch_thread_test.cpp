@@ -96,6 +96,30 @@ struct StoppingWindow {
     }
 };
 
+// Takes the window's look on the window thread as soon as it is closing;
+// until then the batch is held (see HoldFirstFile), so that the look is the
+// one while the file is still at work.
+class CaptureWhenClosing {
+public:
+    explicit CaptureWhenClosing(CMorvaneSealerDlg& dlg)
+    {
+        m_timer.Bind(wxEVT_TIMER, [this, &dlg](wxTimerEvent&) {
+            if (!dlg.IsClosing() || m_bCaptured) return;
+            m_seen = StoppingWindow::Of(dlg);
+            m_bCaptured = true;
+            m_timer.Stop();
+        });
+        m_timer.Start(5);
+    }
+    bool Captured() const { return m_bCaptured; }
+    const StoppingWindow& Seen() const { return m_seen; }
+
+private:
+    wxTimer m_timer;
+    StoppingWindow m_seen;
+    std::atomic<bool> m_bCaptured{false};
+};
+
 }  // namespace
 
 class MainBatchThreadTest : public MainWindowTest {
@@ -193,11 +217,12 @@ TEST_F(MainBatchThreadTest, EndingTheWindowStopsTheBatchBeforeTheNextPrompt)
     const std::vector<std::string> added = MakeFiles(3, 4096);
     TestMainDlg& dlg = Start();
     dlg.InsertFiles(added);
+    dlg.Show();
+    ASSERT_TRUE(WaitFor([&] { return dlg.IsShownOnScreen(); }));
     StoppingWindow seen;
     HoldFirstFile hold(
         dlg,
         [&] {
-            dlg.Show();
             dlg.OnClose();
             seen = StoppingWindow::Of(dlg);
         },
@@ -283,16 +308,14 @@ TEST_F(MainBatchThreadTest, RealInputEscapeDuringAPasswordBatchAsksNoFurtherPass
     TestMainDlg& dlg = *m_dlg;
     // Escape comes while the first file is at work, the focus still on the
     // Encrypt button that was clicked (and is disabled now).
-    StoppingWindow seen;
+    CaptureWhenClosing closing(dlg);
     HoldFirstFile hold(
         dlg,
         [&] {
             wxUIActionSimulator sim;
             sim.Char(WXK_ESCAPE);
-            WaitFor([&] { return dlg.IsClosing(); });
-            seen = StoppingWindow::Of(dlg);
         },
-        [&] { return dlg.IsClosing(); });
+        [&] { return closing.Captured(); });
 
     auto prompts = std::make_shared<std::vector<PasswordPrompt>>();
     int result = 0;
@@ -306,7 +329,7 @@ TEST_F(MainBatchThreadTest, RealInputEscapeDuringAPasswordBatchAsksNoFurtherPass
 
     EXPECT_EQ(result, wxID_CANCEL);
     EXPECT_TRUE(hold.Held());
-    seen.ExpectStopping(Text(TextId::StatusStopping));
+    closing.Seen().ExpectStopping(Text(TextId::StatusStopping));
     EXPECT_FALSE(dlg.IsShown());
     EXPECT_FALSE(dlg.IsBatchRunning());
     EXPECT_EQ(prompts->size(), 1u);
@@ -323,15 +346,9 @@ TEST_F(MainBatchThreadTest, RealInputCloseBoxDuringABatchEndsAfterTheCurrentFile
     m_dlg = std::make_unique<TestMainDlg>();
     TestMainDlg& dlg = *m_dlg;
     bool sent = false;
-    StoppingWindow seen;
+    CaptureWhenClosing closing(dlg);
     HoldFirstFile hold(
-        dlg,
-        [&] {
-            sent = SendCloseRequest(dlg);
-            WaitFor([&] { return dlg.IsClosing(); });
-            seen = StoppingWindow::Of(dlg);
-        },
-        [&] { return dlg.IsClosing(); });
+        dlg, [&] { sent = SendCloseRequest(dlg); }, [&] { return closing.Captured(); });
 
     int result = 0;
     wxTEST_DIALOG(result = RunWindow(dlg,
@@ -347,7 +364,7 @@ TEST_F(MainBatchThreadTest, RealInputCloseBoxDuringABatchEndsAfterTheCurrentFile
     EXPECT_TRUE(sent);
     EXPECT_EQ(result, wxID_CANCEL);
     EXPECT_TRUE(hold.Held());
-    seen.ExpectStopping(Text(TextId::StatusStopping));
+    closing.Seen().ExpectStopping(Text(TextId::StatusStopping));
     EXPECT_FALSE(dlg.IsBatchRunning());
     ExpectEncryptedOnlyTheFirst(added);
     // The close box's own clean-up ran.
