@@ -2,7 +2,7 @@
 
 #include "app/SealerArt.h"
 
-#include <wx/dcbuffer.h>
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>
 
@@ -255,12 +255,18 @@ wxSize CBanner::DoGetBestClientSize() const
 
 void CBanner::OnPaint(wxPaintEvent&)
 {
-    // The toolkit's context draws at the window's scale: the shapes get as
-    // many pixels as the screen gives the band. (Where the toolkit does not
-    // buffer the window itself, a buffer keeps the band from flickering.)
-    wxAutoBufferedPaintDC dc(this);
-    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::CreateFromUnknownDC(dc));
-    if (gc) Draw(*gc, m_design, GetClientSize());
+    // The band is drawn once for each size and scale, with as many pixels as
+    // the screen gives it, and only copied when it is shown again (the whole
+    // window repaints when its controls are disabled or enabled).
+    const wxSize size = GetClientSize();
+    const double scale = GetContentScaleFactor();
+    if (!m_drawn.IsOk() || m_drawnSize != size || m_drawnScale != scale) {
+        m_drawn = Render(m_design, size, scale);
+        m_drawnSize = size;
+        m_drawnScale = scale;
+    }
+    wxPaintDC dc(this);
+    if (m_drawn.IsOk()) dc.DrawBitmap(m_drawn, 0, 0);
 }
 
 }  // namespace sealer

@@ -42,6 +42,9 @@ private:
     void OnPaint(wxPaintEvent& event);
 
     wxArtID m_design;
+    wxBitmap m_drawn;  // the band as last drawn, at m_drawnSize and m_drawnScale
+    wxSize m_drawnSize;
+    double m_drawnScale = 0;
 };
 
 }  // namespace sealer
