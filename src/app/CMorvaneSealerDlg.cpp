@@ -1,5 +1,6 @@
 #include "app/CMorvaneSealerDlg.h"
 
+#include "app/Banner.h"
 #include "app/CAboutDlg.h"
 #include "app/CLanguageSelection.h"
 #include "app/CMorvaneSealerApp.h"
@@ -13,7 +14,6 @@
 #include "sys/FileError.h"
 #include "sys/Platform.h"
 
-#include <wx/dcbuffer.h>
 #include <wx/display.h>
 #include <wx/dnd.h>
 #include <wx/evtloop.h>
@@ -91,33 +91,6 @@ void ShowMenuImages()
     }
 #endif
 }
-
-// A picture scaled to the size of its window.
-class CBanner : public wxWindow {
-public:
-    CBanner(wxWindow* parent, const wxBitmap& bitmap, const wxPoint& pos, const wxSize& size)
-        : wxWindow(parent, wxID_ANY, pos, size, wxBORDER_NONE), m_image(bitmap.ConvertToImage())
-    {
-        SetBackgroundStyle(wxBG_STYLE_PAINT);
-        Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
-            wxAutoBufferedPaintDC dc(this);
-            const wxSize client = GetClientSize();
-            if (!m_image.IsOk() || client.x <= 0 || client.y <= 0) return;
-            if (!m_scaled.IsOk() || m_scaled.GetWidth() != client.x ||
-                m_scaled.GetHeight() != client.y) {
-                m_scaled = wxBitmap(m_image.Scale(client.x, client.y, wxIMAGE_QUALITY_HIGH));
-            }
-            dc.DrawBitmap(m_scaled, 0, 0);
-        });
-    }
-
-    // A picture is no stop of the Tab key.
-    bool AcceptsFocus() const override { return false; }
-
-private:
-    wxImage m_image;
-    wxBitmap m_scaled;
-};
 
 // Files dropped from a file manager onto the list are added like chosen ones.
 class CFileListDropTarget : public wxFileDropTarget {
@@ -223,15 +196,10 @@ void CMorvaneSealerDlg::CreateControls()
     wxWindow* p = m_panel;
     auto size = [p](int w, int h) { return p->ConvertDialogToPixels(wxSize(w, h)); };
 
-    // Banners: as wide as the window, their height keeps the pictures' proportions.
-    const wxBitmap top = SealerArt::Get(SealerArt::BannerTop);
-    const wxBitmap bottom = SealerArt::Get(SealerArt::BannerBottom);
-    const int topWidth = size(422, 0).x;
-    const int bottomWidth = size(423, 0).x;
-    const int topHeight = top.IsOk() ? topWidth * top.GetHeight() / top.GetWidth() : size(0, 37).y;
-    const int bottomHeight =
-        bottom.IsOk() ? bottomWidth * bottom.GetHeight() / bottom.GetWidth() : size(0, 31).y;
-    auto* topBanner = new CBanner(p, top, wxDefaultPosition, wxSize(topWidth, topHeight));
+    // Banners: as wide as the window, their height keeps the designs' proportions.
+    auto* topBanner =
+        new CBanner(p, SealerArt::BannerTop, wxDefaultPosition, wxSize(size(422, 0).x, -1));
+    const int topHeight = topBanner->GetSize().y;
     m_topBanner = topBanner;
 
     // Hidden OK and Cancel: Enter and Escape end the window through them.
@@ -254,7 +222,7 @@ void CMorvaneSealerDlg::CreateControls()
                                 wxLC_REPORT | wxLC_NO_HEADER);
     StatusList->Hide();
     auto* bottomBanner =
-        new CBanner(p, bottom, wxDefaultPosition, wxSize(bottomWidth, bottomHeight));
+        new CBanner(p, SealerArt::BannerBottom, wxDefaultPosition, wxSize(size(423, 0).x, -1));
     m_bottomBanner = bottomBanner;
     DecryptButton = new wxButton(p, MainId::DecryptButton, "&Decrypt now!");
     InfoText = new CInfoText(p, MainId::InfoText, "Statisch", wxDefaultPosition, size(205, 33));

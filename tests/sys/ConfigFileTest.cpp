@@ -118,6 +118,29 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"EmptyValue", "Language\n[1031]\n", "Language", "", "Language\n\n"}),
     [](const testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
 
+// The window's own settings: a key that is there has its value replaced, one
+// that is not is added at the end, after a line end where the file lacks one.
+TEST_F(ConfigFileTest, WriteOrAddReplacesAKeyThatIsThereAndAddsOneThatIsNot)
+{
+    const struct {
+        const char* content;
+        const char* expected;
+    } cases[] = {
+        {"Language\n[1031]\nMethod\n3\n", "Language\n[1031]\nMethod\n6\n"},
+        {"Language\n[1031]\n", "Language\n[1031]\nMethod\n6\n"},
+        {"Language\n[1031]", "Language\n[1031]\nMethod\n6\n"},
+        {"Language\r\n[1031]\r\n", "Language\r\n[1031]\r\nMethod\n6\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        WriteConfig(c.content);
+        PowerClass power;
+        power.WriteOrAddConfigValue("Method", "6");
+        EXPECT_EQ(ReadFile(ConfigPath()), c.expected);
+        EXPECT_EQ(power.ReadConfigValue("Method"), "6");
+    }
+}
+
 TEST_F(ConfigFileTest, AKeyOnTheLastLineIsRefusedAndNothingIsWritten)
 {
     PowerClass power;
