@@ -4,8 +4,9 @@
 // was, with nothing added. A container of methods 0..5 whose header, password
 // and body are sound is decrypted, to what the body transform gives.
 //
-// Input: one byte (bit 0 set: the password prompt is answered), then the
-// container. The answer is always the password of the committed samples.
+// Input: one byte (bit 0 set: the password prompt is answered; otherwise the
+// batch is stopped there), then the container. The answer is always the
+// password of the committed samples.
 
 #include "engine/BatchDriver.h"
 #include "engine/BatchFrontEnd.h"
@@ -39,8 +40,9 @@ public:
 
     bool ConfirmEncrypt() override { return true; }
     bool ConfirmReplace(const std::string&, const std::string&) override { return false; }
-    bool AskPassword(const PasswordRequest&, std::string& password) override
+    bool AskPassword(const PasswordRequest&, std::string& password, bool& forBatch) override
     {
+        forBatch = false;
         if (!m_bAnswer) return false;
         password = kPassword;
         return true;

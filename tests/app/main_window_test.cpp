@@ -240,6 +240,20 @@ TEST_F(MainWindowTest, DroppedFilesAreAddedLikeChosenOnes)
     EXPECT_EQ(Rows(), (std::vector<std::string>{"/drop/b", "/drop/a", "/data/old"}));
 }
 
+// Tab goes through the controls as they stand on the screen: the list, the
+// method, then the buttons from left to right, and no picture in between.
+TEST_F(MainWindowTest, TabFollowsTheScreenOrder)
+{
+    TestMainDlg& dlg = Start();
+    std::vector<wxWindow*> stops;
+    for (wxWindow* child : dlg.m_panel->GetChildren())
+        if (child->IsShown() && child->IsEnabled() && child->AcceptsFocus()) stops.push_back(child);
+    const std::vector<wxWindow*> expected = {dlg.FileList,      dlg.MethodCombo,
+                                             dlg.AddButton,     dlg.RemoveButton,
+                                             dlg.DecryptButton, dlg.EncryptButton};
+    EXPECT_EQ(stops, expected);
+}
+
 TEST_F(MainWindowTest, RemoveWithoutSelectionShowsTheHintAndKeepsRows)
 {
     TestMainDlg& dlg = Start();
