@@ -301,6 +301,8 @@ void CMorvaneSealerDlg::FitToTexts()
     const int narrowest = m_panel->ConvertDialogToPixels(wxSize(100, 0)).x;
     m_buttonSizer->SetRows(1);
     m_buttonSizer->SetCols(4);
+    m_topBanner->Show();
+    m_bottomBanner->Show();
     auto fitDescription = [&] {
         int height = m_panel->ConvertDialogToPixels(wxSize(0, 33)).y;
         std::vector<int> numbers(std::begin(TextId::MethodInfos), std::end(TextId::MethodInfos));
@@ -321,6 +323,20 @@ void CMorvaneSealerDlg::FitToTexts()
     if (needed.x > most.x) {
         width = std::max(narrowest, width - (needed.x - most.x));
         needed = fitDescription();
+    }
+    // A screen too low for everything keeps the list, the method and the
+    // buttons: the pictures give way, the lower one first.
+    for (wxWindow* banner : {m_bottomBanner, m_topBanner}) {
+        if (needed.y <= most.y) break;
+        banner->Hide();
+        needed = m_panel->GetSizer()->GetMinSize();
+    }
+    // Then the description: its longest texts are cut rather than the list.
+    if (needed.y > most.y) {
+        const int least = m_panel->ConvertDialogToPixels(wxSize(0, 33)).y;
+        const wxSize info = InfoText->GetMinSize();
+        InfoText->SetMinSize(wxSize(info.x, std::max(least, info.y - (needed.y - most.y))));
+        needed = m_panel->GetSizer()->GetMinSize();
     }
 
     const wxSize minimum(std::min(most.x, std::max(templateSize.x, needed.x)),
@@ -556,6 +572,12 @@ void CMorvaneSealerDlg::SaveWindowSettings()
             m_power.WriteOrAddConfigValue(kMethodKey, std::to_string(method));
             m_nSavedMethod = method;
         }
+        // Never more than the screen it was on can show.
+        const wxRect work = WorkArea();
+        const wxSize frame = GetSize() - GetClientSize();
+        const wxSize most = ToDIP(wxSize(work.width - frame.x, work.height - frame.y));
+        if (m_chosenSize.IsFullySpecified())
+            m_chosenSize.DecTo(wxSize(std::max(1, most.x), std::max(1, most.y)));
         if (m_chosenSize.IsFullySpecified() && m_chosenSize != m_savedSize) {
             m_power.WriteOrAddConfigValue(kWindowSizeKey, std::to_string(m_chosenSize.x) + "x" +
                                                               std::to_string(m_chosenSize.y));

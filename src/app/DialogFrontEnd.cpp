@@ -33,11 +33,19 @@ struct DialogFrontEnd::Shared {
     std::mutex mutex;
     std::condition_variable answered;
     bool bStop = false;  // set by RequestStop; the window's work then no longer runs
+    // Set when the front end goes; until then the progress of the file at
+    // work is shown even after a stop (the window says it is stopping).
+    bool bGone = false;
 
     bool Stopped()
     {
         std::lock_guard lock(mutex);
         return bStop;
+    }
+    bool Gone()
+    {
+        std::lock_guard lock(mutex);
+        return bGone;
     }
 };
 
@@ -55,6 +63,10 @@ DialogFrontEnd::DialogFrontEnd(CMorvaneSealerDlg& dlg)
 
 DialogFrontEnd::~DialogFrontEnd()
 {
+    {
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->bGone = true;
+    }
     RequestStop();
     Join();
 }
@@ -262,8 +274,9 @@ void DialogFrontEnd::BatchEnded(BatchKind kind)
         if (kept > 0) summary += "\n" + line(TextId::SummaryKept, kept);
         if (notProcessed > 0) summary += "\n" + line(TextId::SummaryNotProcessed, notProcessed);
     }
-    // A batch the user stopped is not summed up in a box: the list shows it.
-    const bool box = (kept > 0 || notProcessed > 0) && !m_userStopped && !m_files.empty();
+    // A batch that kept a file ends with the summary in a box; one the user
+    // stopped at a prompt with nothing kept needs none: the list shows it.
+    const bool box = kept > 0 || (notProcessed > 0 && !m_userStopped);
     Post([this, summary, box, rows = m_rows] {
         m_dlg.ProgressBar->Hide();
         // The rows of the files done leave the list; the others stay with
@@ -313,15 +326,18 @@ void DialogFrontEnd::SetProgress(BatchPhase phase, int percent)
     const int phaseText = phase == BatchPhase::Checking  ? TextId::PhaseChecking
                           : m_kind == BatchKind::Encrypt ? TextId::PhaseEncrypting
                                                          : TextId::PhaseDecrypting;
-    Post([this, phaseText, percent, index = m_current] {
+    // Shown while the window waits for this file to be complete, too.
+    m_dlg.CallAfter([this, shared = m_shared, phaseText, percent, index = m_current] {
+        if (shared->Gone()) return;
         if (m_dlg.ProgressBar->GetValue() != percent) m_dlg.ProgressBar->SetValue(percent);
         const std::string line =
             FillPlaceholders(Text(TextId::PhaseProgress),
                              {{"phase", Text(phaseText)}, {"percent", std::to_string(percent)}});
         if (line == m_shownProgress) return;
         m_shownProgress = line;
-        SetInfo(m_fileInfo + line);
         SetRowStatus(index, line);
+        // The description area says that the window is stopping.
+        if (!shared->Stopped()) SetInfo(m_fileInfo + line);
     });
 }
 

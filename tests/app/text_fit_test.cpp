@@ -120,11 +120,13 @@ protected:
 }  // namespace
 
 // The main window on the screen as it is, and on the work areas of a
-// 1366 x 768 screen under a panel and of an 800 x 600 one: the whole window is
-// on the screen and every text fits its control.
+// 1366 x 768 screen under a panel and of 800 x 600 and 640 x 480 ones: the
+// whole window is on the screen, the list has room for rows, and every text
+// fits its control.
 TEST_P(TextFitTest, MainWindow)
 {
-    for (const wxRect& area : {wxRect(), wxRect(0, 27, 1366, 741), wxRect(0, 0, 800, 600)}) {
+    for (const wxRect& area :
+         {wxRect(), wxRect(0, 27, 1366, 741), wxRect(0, 0, 800, 600), wxRect(0, 0, 640, 480)}) {
         SCOPED_TRACE(area.width);
         TestMainDlg dlg;
         dlg.m_workArea = area;
@@ -152,17 +154,28 @@ TEST_P(TextFitTest, MainWindow)
                       dlg.FileList->GetColumnWidth(index));
         }
 
-        // Every text the description box shows outside a batch, the longest too.
+        // Every text the description box shows outside a batch, the longest
+        // too (on a 640 x 480 screen the description may be cut: the list,
+        // the method and the buttons come first).
+        const bool tiny = !area.IsEmpty() && area.height < 600;
         std::vector<int> numbers(std::begin(TextId::MethodInfos), std::end(TextId::MethodInfos));
         numbers.push_back(TextId::StartInfo);
-        for (int number : numbers) {
+        for (int number : tiny ? std::vector<int>{} : numbers) {
             SCOPED_TRACE(number);
             const wxSize room = dlg.InfoText->GetClientSize();
             const wxSize extent = WrappedExtent(dlg.InfoText, ToWx(Text(number)), room.x);
             EXPECT_LE(extent.x, room.x);
             EXPECT_LE(extent.y, room.y);
         }
-        ExpectChildrenInside(dlg.m_panel);
+        // The list keeps room for rows however low the screen.
+        EXPECT_GE(dlg.FileList->GetSize().y, dlg.m_panel->ConvertDialogToPixels(wxSize(0, 65)).y);
+        if (tiny) {
+            for (wxWindow* control : {static_cast<wxWindow*>(dlg.MethodCombo),
+                                      static_cast<wxWindow*>(dlg.EncryptButton)})
+                EXPECT_TRUE(wxRect(dlg.m_panel->GetClientSize()).Contains(control->GetRect()));
+        } else {
+            ExpectChildrenInside(dlg.m_panel);
+        }
         dlg.Hide();
     }
 }
