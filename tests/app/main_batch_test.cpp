@@ -8,7 +8,9 @@
 #include "i18n/TextIds.h"
 #include "support/Environment.h"
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 using namespace sealer;
 
@@ -355,6 +357,52 @@ TEST_F(MainBatchTest, FrontEndDrivesTheWindowsControls)
     ui.FileFinished(0, FileOutcome::Done);
     PumpEvents();
     EXPECT_EQ(Rows(), (std::vector<std::string>{"/f/0", "/f/2"}));
+}
+
+// Stop at a prompt ends the batch without a box, unless the batch had kept a
+// file before: then its summary is shown, the rows after the stop not processed.
+TEST_F(MainBatchTest, AStoppedBatchIsSummedUpOnlyWhenItKeptAFile)
+{
+    for (const bool keptBefore : {false, true}) {
+        SCOPED_TRACE(keptBefore);
+        m_dlg.reset();
+        TestMainDlg& dlg = Start();
+        dlg.InsertFiles({"/s/2", "/s/1", "/s/0"});
+        DialogFrontEnd ui(dlg);
+        ui.BatchStarted(BatchKind::Decrypt);
+        size_t next = 0;
+        if (keptBefore) {
+            BatchReport kept;
+            kept.code = ReportCode::NotAContainer;
+            kept.file = "/s/0";
+            ui.FileStarted(next, BatchKind::Decrypt);
+            ui.Report(kept);
+            ui.FileFinished(next++, FileOutcome::Reported);
+        }
+        ui.FileStarted(next, BatchKind::Decrypt);
+        // The prompt is asked from a thread of its own, as the batch asks it.
+        std::atomic<int> answer{-1};
+        wxTEST_DIALOG(
+            {
+                std::thread batch([&] {
+                    std::string password;
+                    bool forBatch = true;
+                    answer = ui.AskPassword({BatchKind::Decrypt, "/s/x"}, password, forBatch);
+                });
+                EXPECT_TRUE(WaitFor([&] { return answer >= 0; }));
+                batch.join();
+            },
+            ExpectStop());
+        EXPECT_EQ(answer, 0);
+        ui.FileFinished(next, FileOutcome::Skipped);
+        ui.BatchEnded(BatchKind::Decrypt);
+        PumpEvents();
+        const int notProcessed = keptBefore ? 2 : 3;
+        EXPECT_EQ(ui.SummaryToShow(), keptBefore ? Summary(false, 0, 1, notProcessed) : "");
+        EXPECT_EQ(Info(), Summary(false, 0, keptBefore ? 1 : 0, notProcessed));
+        EXPECT_EQ(Rows().size(), 3u);
+        EXPECT_EQ(Statuses().back(), Text(TextId::StatusNotProcessed));
+    }
 }
 
 // A file of the new file's name is replaced only when the user says Yes; No
