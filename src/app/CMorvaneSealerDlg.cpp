@@ -275,6 +275,15 @@ wxRect CMorvaneSealerDlg::WorkArea() const
     return wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
 }
 
+wxSize CMorvaneSealerDlg::MostClientSize() const
+{
+    // The window's frame and menu bar around the client area; the client
+    // area never grows past the work area of the screen.
+    const wxRect work = WorkArea();
+    const wxSize frame = GetSize() - GetClientSize();
+    return wxSize(std::max(1, work.width - frame.x), std::max(1, work.height - frame.y));
+}
+
 void CMorvaneSealerDlg::FitToTexts()
 {
     m_bFitting = true;
@@ -288,11 +297,8 @@ void CMorvaneSealerDlg::FitToTexts()
     MethodCombo->SetMinSize(wxDefaultSize);
     MethodCombo->SetMinSize(wxSize(std::max(comboWidth, MethodCombo->GetBestSize().x), -1));
 
-    // The window's frame and menu bar around the client area; the client
-    // area never grows past the work area of the screen.
     const wxRect work = WorkArea();
-    const wxSize frame = GetSize() - GetClientSize();
-    const wxSize most(std::max(1, work.width - frame.x), std::max(1, work.height - frame.y));
+    const wxSize most = MostClientSize();
 
     // The description box holds the longest description (and the start
     // text) at its narrowest; it wraps them narrower, and the buttons take
@@ -573,11 +579,7 @@ void CMorvaneSealerDlg::SaveWindowSettings()
             m_nSavedMethod = method;
         }
         // Never more than the screen it was on can show.
-        const wxRect work = WorkArea();
-        const wxSize frame = GetSize() - GetClientSize();
-        const wxSize most = ToDIP(wxSize(work.width - frame.x, work.height - frame.y));
-        if (m_chosenSize.IsFullySpecified())
-            m_chosenSize.DecTo(wxSize(std::max(1, most.x), std::max(1, most.y)));
+        if (m_chosenSize.IsFullySpecified()) m_chosenSize.DecTo(ToDIP(MostClientSize()));
         if (m_chosenSize.IsFullySpecified() && m_chosenSize != m_savedSize) {
             m_power.WriteOrAddConfigValue(kWindowSizeKey, std::to_string(m_chosenSize.x) + "x" +
                                                               std::to_string(m_chosenSize.y));

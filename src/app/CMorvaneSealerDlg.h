@@ -192,6 +192,8 @@ private:
     // of the current language: the size the user gave it, or more where the
     // texts need it, never more than the screen's work area.
     void FitToTexts();
+    // The largest client area the screen's work area leaves the window.
+    wxSize MostClientSize() const;
     // The method and size kept in config.ini, and keeping them there.
     void LoadWindowSettings();
     void SaveWindowSettings();

@@ -212,9 +212,19 @@ bool DialogFrontEnd::AskPassword(const PasswordRequest& request, std::string& pa
     return accepted;
 }
 
+long DialogFrontEnd::RowOf(size_t index) const
+{
+    // The list stays as it is during a batch: a row is where it was, unless
+    // the list was changed all the same; then it is looked up by its key.
+    const wxUIntPtr key = m_rowKeys.at(index);
+    const long row = static_cast<long>(index);
+    if (row < m_dlg.FileList->GetItemCount() && m_dlg.FileList->GetItemData(row) == key) return row;
+    return m_dlg.FileList->FindItem(-1, key);
+}
+
 void DialogFrontEnd::SetRowStatus(size_t index, const std::string& text)
 {
-    const long row = m_dlg.FileList->FindItem(-1, m_rowKeys.at(index));
+    const long row = RowOf(index);
     if (row != wxNOT_FOUND) m_dlg.SetRowStatus(row, text);
 }
 
@@ -280,9 +290,9 @@ void DialogFrontEnd::BatchEnded(BatchKind kind)
     Post([this, summary, box, rows = m_rows] {
         m_dlg.ProgressBar->Hide();
         // The rows of the files done leave the list; the others stay with
-        // their status.
-        for (size_t index = 0; index < rows.size(); ++index) {
-            const long row = m_dlg.FileList->FindItem(-1, m_rowKeys[index]);
+        // their status. From the bottom up, so that each row is where it was.
+        for (size_t index = rows.size(); index-- > 0;) {
+            const long row = RowOf(index);
             if (row == wxNOT_FOUND) continue;
             if (rows[index] == Row::Done || rows[index] == Row::Duplicate) {
                 m_dlg.FileList->DeleteItem(row);

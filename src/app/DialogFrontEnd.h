@@ -72,6 +72,8 @@ private:
     enum class Row { Waiting, Working, Done, Duplicate, Kept, NotProcessed };
 
     std::string Text(int number) const;
+    // Window thread: the row of entry `index` (wxNOT_FOUND once removed).
+    long RowOf(size_t index) const;
     // Window thread: the status column of entry `index`'s row.
     void SetRowStatus(size_t index, const std::string& text);
     // Runs `update` on the window thread without waiting.

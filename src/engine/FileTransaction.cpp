@@ -286,24 +286,22 @@ private:
     }
 
     // Asks the password for this file, unless the batch is being stopped.
-    // False when there is none: the user stopped the batch.
-    bool AskPassword(BatchKind kind, std::string& password, bool batchPasswordFailed = false)
+    // False when there is none: the user stopped the batch. `forBatch`: the
+    // user gave it for the batch's other files too.
+    bool AskPassword(BatchKind kind, std::string& password, bool& forBatch,
+                     bool batchPasswordFailed = false)
     {
         if (m_ui.StopRequested()) return false;
         PasswordRequest request;
         request.kind = kind;
         request.file = Listed();
         request.batchPasswordFailed = batchPasswordFailed;
-        bool forBatch = false;
+        forBatch = false;
         const bool given = m_ui.AskPassword(request, password, forBatch);
         if (!given || m_ui.StopRequested()) {
             WipeString(password);
             return false;
         }
-        // Decrypting, a password serves the others only once it has opened one.
-        if (forBatch && kind == BatchKind::Encrypt && AcceptablePassword(password))
-            m_ctx.batchPasswords.Add(password);
-        m_forBatch = forBatch;
         return true;
     }
 
@@ -318,9 +316,12 @@ private:
                 return true;
             }
         }
-        if (!AskPassword(BatchKind::Decrypt, password, !m_ctx.batchPasswords.Empty())) return false;
+        bool forBatch = false;
+        if (!AskPassword(BatchKind::Decrypt, password, forBatch, !m_ctx.batchPasswords.Empty()))
+            return false;
+        // A password serves the others only once it has opened one.
         if (!password.empty() && opens(password)) {
-            if (m_forBatch) m_ctx.batchPasswords.Add(password);
+            if (forBatch) m_ctx.batchPasswords.Add(password);
             return true;
         }
         Keep(ReportCode::PasswordRejected, Listed());
@@ -650,10 +651,13 @@ private:
         std::string password;
         WipeOnExit wipe(password);
         if (MethodTakesPassword(method)) {
+            bool forBatch = false;
             if (!m_ctx.batchPasswords.Empty()) {
                 password = m_ctx.batchPasswords.All().front();
-            } else if (!AskPassword(BatchKind::Encrypt, password)) {
+            } else if (!AskPassword(BatchKind::Encrypt, password, forBatch)) {
                 return FileResult{FileOutcome::Skipped, true};
+            } else if (forBatch && AcceptablePassword(password)) {
+                m_ctx.batchPasswords.Add(password);
             }
             // No acceptable password: no container; the file stays.
             if (!AcceptablePassword(password)) return FileResult{FileOutcome::Skipped, false};
@@ -789,7 +793,6 @@ private:
     size_t m_index;
     Place m_place;
     FileHandle m_source;
-    bool m_forBatch = false;  // the latest password given is for the whole batch
     FileInfo m_sourceInfo;
     std::string m_targetName;
     bool m_replace = false;
