@@ -70,17 +70,34 @@ UsageProblem Problem(int text, std::string option = {}, std::string arg = {},
 
 }  // namespace
 
+const std::vector<CliOption>& CliOptions()
+{
+    static const std::vector<CliOption> options = {
+        {"--method", "", true, false, true, false},
+        {"--password-fd", "", true, true, true, false},
+        {"--force", "-f", true, true, false, false},
+        {"--no-trash", "", false, true, false, false},
+        {"--quiet", "-q", true, true, false, false},
+        {"--help", "-h", false, false, false, true},
+        {"--version", "", false, false, false, true},
+    };
+    return options;
+}
+
 std::variant<CommandLine, UsageProblem> ParseCommandLine(const std::vector<std::string>& args)
 {
+    const auto find = [](const std::string& arg) -> const CliOption* {
+        for (const CliOption& option : CliOptions())
+            if (arg == option.name || (!option.shortName.empty() && arg == option.shortName))
+                return &option;
+        return nullptr;
+    };
+
     CommandLine line;
     if (args.empty()) return Problem(TextId::CliNoCommand);
     const std::string& command = args[0];
-    if (command == "--help" || command == "-h") {
-        line.action = CliAction::Help;
-        return line;
-    }
-    if (command == "--version") {
-        line.action = CliAction::Version;
+    if (const CliOption* alone = find(command); alone && alone->standsAlone) {
+        line.action = alone->name == "--version" ? CliAction::Version : CliAction::Help;
         return line;
     }
     if (command != "encrypt" && command != "decrypt")
@@ -107,35 +124,34 @@ std::variant<CommandLine, UsageProblem> ParseCommandLine(const std::vector<std::
             arg = arg.substr(0, eq);
             hasValue = true;
         }
-        auto takeValue = [&]() -> bool {
-            if (hasValue) return true;
-            if (i + 1 >= args.size()) return false;
+        const CliOption* option = find(arg);
+        if (option && option->standsAlone) return Problem(TextId::CliStandsAlone, arg);
+        if (!option || !(encrypting ? option->encrypt : option->decrypt))
+            return Problem(TextId::CliUnknownOption, "", arg, command);
+        if (!option->takesValue) {
+            if (hasValue) return Problem(TextId::CliTakesNoValue, arg);
+        } else if (!hasValue) {
+            if (i + 1 >= args.size())
+                return Problem(option->name == "--method" ? TextId::CliNeedsMethod
+                                                          : TextId::CliNeedsDescriptor,
+                               arg);
             value = args[++i];
-            return true;
-        };
-        if (arg == "--force" || arg == "-f") {
-            if (hasValue) return Problem(TextId::CliTakesNoValue, arg);
+        }
+
+        if (option->name == "--force") {
             line.settings.force = true;
-        } else if (arg == "--no-trash" && !encrypting) {
-            if (hasValue) return Problem(TextId::CliTakesNoValue, arg);
+        } else if (option->name == "--no-trash") {
             line.settings.noTrash = true;
-        } else if (arg == "--quiet" || arg == "-q") {
-            if (hasValue) return Problem(TextId::CliTakesNoValue, arg);
+        } else if (option->name == "--quiet") {
             line.settings.quiet = true;
-        } else if (arg == "--method" && encrypting) {
-            if (!takeValue()) return Problem(TextId::CliNeedsMethod, arg);
+        } else if (option->name == "--method") {
             const auto parsed = ParseMethod(value);
             if (!parsed) return Problem(TextId::CliUnknownMethod, arg, value);
             line.method = *parsed;
-        } else if (arg == "--password-fd") {
-            if (!takeValue()) return Problem(TextId::CliNeedsDescriptor, arg);
+        } else if (option->name == "--password-fd") {
             const auto fd = ParseDescriptor(value);
             if (!fd) return Problem(TextId::CliNotADescriptor, arg, value);
             line.settings.passwordFd = *fd;
-        } else if (arg == "--help" || arg == "--version") {
-            return Problem(TextId::CliStandsAlone, arg);
-        } else {
-            return Problem(TextId::CliUnknownOption, "", arg, command);
         }
     }
     if (line.files.empty()) return Problem(TextId::CliNoFiles);
@@ -172,42 +188,82 @@ std::string WrapText(const std::string& paragraph, size_t width, size_t indent,
     return out + "\n";
 }
 
-std::string UsageText(const TextLookup& text, size_t width)
+std::vector<std::string> UsageForms(const TextLookup& text)
 {
     const std::string file = text(TextId::CliFileWord);
     const std::string method = text(TextId::CliNameWord) + "|" + text(TextId::CliNumberWord);
+    std::string encrypt = "encrypt", decrypt = "decrypt", alone;
+    for (const CliOption& option : CliOptions()) {
+        std::string shown = "[" + std::string(option.name);
+        if (option.takesValue) shown += " " + (option.name == "--method" ? method : "N");
+        shown += "]";
+        if (option.encrypt) encrypt += " " + shown;
+        if (option.decrypt) decrypt += " " + shown;
+        if (option.standsAlone) alone += (alone.empty() ? "" : " | ") + std::string(option.name);
+    }
+    return {encrypt + " " + file + "...", decrypt + " " + file + "...", alone};
+}
+
+std::string UsageText(const TextLookup& text, size_t width)
+{
     // Each form wrapped with its continuation lines under the first argument.
     const std::string program = std::string("  ") + kCliProgramName;
     const size_t indent = Columns(program) + 1;
-    return text(TextId::CliUsageHeading) + "\n" +
-           WrapText("encrypt [--method " + method + "] [--password-fd N] [--force] [--quiet] " +
-                        file + "...",
-                    width, indent, program) +
-           WrapText("decrypt [--password-fd N] [--force] [--no-trash] [--quiet] " + file + "...",
-                    width, indent, program) +
-           WrapText("--help | --version", width, indent, program);
+    std::string usage = text(TextId::CliUsageHeading) + "\n";
+    for (const std::string& form : UsageForms(text))
+        usage += WrapText(form, width, indent, program);
+    return usage;
+}
+
+std::vector<CliHelpRow> CliCommandRows(const TextLookup& text)
+{
+    const std::string file = text(TextId::CliFileWord);
+    return {{"encrypt", FillPlaceholders(text(TextId::CliEncryptCommand), {{"file", file}})},
+            {"decrypt", FillPlaceholders(text(TextId::CliDecryptCommand), {{"file", file}})}};
+}
+
+std::vector<CliHelpRow> CliOptionRows(const TextLookup& text)
+{
+    const std::string methodValue = text(TextId::CliNameWord) + "|" + text(TextId::CliNumberWord);
+    const auto names = [](std::string_view name) {
+        for (const CliOption& option : CliOptions()) {
+            if (option.name != name) continue;
+            std::string shown(option.name);
+            if (!option.shortName.empty()) shown += ", " + std::string(option.shortName);
+            return shown;
+        }
+        return std::string(name);
+    };
+    return {{names("--method") + " " + methodValue,
+             FillPlaceholders(text(TextId::CliMethodOption),
+                              {{"methods", MethodList(true, [](CipherMethod) { return true; })},
+                               {"default", MethodName(CipherMethod::Sealed)}})},
+            {names("--password-fd") + " N",
+             FillPlaceholders(text(TextId::CliPasswordFdOption), {{"fd", "N"}})},
+            {names("--force"), text(TextId::CliForceOption)},
+            {names("--no-trash"), text(TextId::CliNoTrashOption)},
+            {names("--quiet"), text(TextId::CliQuietOption)},
+            {names("--help") + ", " + names("--version"), text(TextId::CliHelpOption)}};
+}
+
+std::string PasswordParagraph(const TextLookup& text)
+{
+    return FillPlaceholders(text(TextId::CliPasswordParagraph),
+                            {{"methods", MethodList(false, MethodTakesPassword)},
+                             {"min", std::to_string(kMinPasswordLength)},
+                             {"max", std::to_string(kMaxPasswordLength)}});
 }
 
 std::string HelpText(const TextLookup& text, const std::string& configPath, size_t width)
 {
-    const std::string file = text(TextId::CliFileWord);
-    const std::string methodValue = text(TextId::CliNameWord) + "|" + text(TextId::CliNumberWord);
-    const auto withFile = [&](int number) {
-        return FillPlaceholders(text(number), {{"file", file}});
-    };
-
     // Commands and options as a table: the name in a column as wide as the
     // widest name, the description wrapped beside it.
-    struct Row {
-        std::string name;
-        std::string description;
-    };
-    const auto table = [&](const std::vector<Row>& rows) {
+    const auto table = [&](const std::vector<CliHelpRow>& rows) {
         size_t column = 0;
-        for (const Row& row : rows) column = std::max(column, Columns(row.name));
+        for (const CliHelpRow& row : rows) column = std::max(column, Columns(row.name));
         column = std::min<size_t>(column + 4, width / 3);
         std::string out;
-        for (const Row& row : rows) {
+        for (const CliHelpRow& row : rows) {
             const std::string head = "  " + row.name;
             if (Columns(head) + 2 > column) out += head + "\n";
             out += WrapText(row.description, width, column, Columns(head) + 2 > column ? "" : head);
@@ -216,26 +272,10 @@ std::string HelpText(const TextLookup& text, const std::string& configPath, size
     };
 
     std::string help = UsageText(text, width) + "\n";
-    help += table({{"encrypt", withFile(TextId::CliEncryptCommand)},
-                   {"decrypt", withFile(TextId::CliDecryptCommand)}});
+    help += table(CliCommandRows(text));
     help += "\n" + text(TextId::CliOptionsHeading) + "\n";
-    help += table(
-        {{"--method " + methodValue,
-          FillPlaceholders(text(TextId::CliMethodOption),
-                           {{"methods", MethodList(true, [](CipherMethod) { return true; })},
-                            {"default", MethodName(CipherMethod::Sealed)}})},
-         {"--password-fd N", FillPlaceholders(text(TextId::CliPasswordFdOption), {{"fd", "N"}})},
-         {"--force", text(TextId::CliForceOption)},
-         {"--no-trash", text(TextId::CliNoTrashOption)},
-         {"--quiet", text(TextId::CliQuietOption)},
-         {"--help, --version", text(TextId::CliHelpOption)}});
-    const std::string min = std::to_string(kMinPasswordLength);
-    const std::string max = std::to_string(kMaxPasswordLength);
-    help += "\n" + WrapText(FillPlaceholders(text(TextId::CliPasswordParagraph),
-                                             {{"methods", MethodList(false, MethodTakesPassword)},
-                                              {"min", min},
-                                              {"max", max}}),
-                            width, 0);
+    help += table(CliOptionRows(text));
+    help += "\n" + WrapText(PasswordParagraph(text), width, 0);
     help += "\n" + WrapText(text(TextId::CliWritingParagraph), width, 0);
     help += WrapText(FillPlaceholders(text(TextId::CliMessagesParagraph), {{"config", configPath}}),
                      width, 0);

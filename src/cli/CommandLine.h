@@ -7,12 +7,19 @@
 #include "i18n/ReportText.h"
 
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 namespace sealer {
 
 inline constexpr const char* kCliProgramName = "morvane-sealer-cli";
+
+// The tool's exit statuses: every file done; at least one file reported and
+// kept; a usage error or a refused password.
+inline constexpr int kExitAllDone = 0;
+inline constexpr int kExitSomeKept = 1;
+inline constexpr int kExitUsage = 2;
 
 enum class CliAction { Help, Version, Encrypt, Decrypt };
 
@@ -31,6 +38,36 @@ struct UsageProblem {
     std::string arg;
     std::string command;
 };
+
+// An option the parser accepts: its name, its short form (empty when it has
+// none), the commands it belongs to, whether a value follows it, and whether
+// it stands alone in place of a command (--help, --version).
+struct CliOption {
+    std::string_view name;
+    std::string_view shortName;
+    bool encrypt = false;
+    bool decrypt = false;
+    bool takesValue = false;
+    bool standsAlone = false;
+};
+
+// Every option, in the order the help lists them; the parser accepts these
+// and no others.
+const std::vector<CliOption>& CliOptions();
+
+// A line of the help's tables: a command or option as typed, and what it does.
+struct CliHelpRow {
+    std::string name;
+    std::string description;
+};
+std::vector<CliHelpRow> CliCommandRows(const TextLookup& text);
+std::vector<CliHelpRow> CliOptionRows(const TextLookup& text);
+
+// The synopsis's forms, one line each, without "Usage:" and the program name.
+std::vector<std::string> UsageForms(const TextLookup& text);
+
+// The paragraph on passwords with the methods that need one and the lengths.
+std::string PasswordParagraph(const TextLookup& text);
 
 // `args` without the program name.
 std::variant<CommandLine, UsageProblem> ParseCommandLine(const std::vector<std::string>& args);

@@ -25,10 +25,6 @@ using namespace sealer;
 
 namespace {
 
-constexpr int kAllDone = 0;
-constexpr int kSomeKept = 1;
-constexpr int kUsageError = 2;
-
 // What the user typed, as it may be shown in a message.
 std::string Shown(const std::string& arg)
 {
@@ -65,21 +61,21 @@ int main(int argc, char** argv)
                                                    {"arg", Shown(problem->arg)},
                                                    {"command", problem->command}}) +
             "\n" + UsageText(text));
-        return kUsageError;
+        return kExitUsage;
     }
     CommandLine line = std::get<CommandLine>(parsed);
     if (line.action == CliAction::Version) {
         std::printf("%s %s\n", kCliProgramName, SEALER_VERSION);
-        return kAllDone;
+        return kExitAllDone;
     }
     if (line.action == CliAction::Help) {
         const std::string help = HelpText(text, PowerClass().ConfigPath());
         std::fwrite(help.data(), 1, help.size(), stdout);
-        return kAllDone;
+        return kExitAllDone;
     }
     if (!loadError.empty()) {
         Err(std::string(kCliProgramName) + ": " + loadError);
-        return kUsageError;
+        return kExitUsage;
     }
     if (line.settings.passwordFd >= 0) ReservePasswordDescriptor(line.settings.passwordFd);
 
@@ -90,7 +86,7 @@ int main(int argc, char** argv)
                    LocaleForSection(catalogue.Section()));
     const BatchOutcome outcome = encrypting ? RunEncryptBatch(ui, ui.Files(), line.method, options)
                                             : RunDecryptBatch(ui, ui.Files(), options);
-    if (ui.PasswordRefused()) return kUsageError;
-    if (outcome.aborted || outcome.reported > 0 || outcome.skipped > 0) return kSomeKept;
-    return kAllDone;
+    if (ui.PasswordRefused()) return kExitUsage;
+    if (outcome.aborted || outcome.reported > 0 || outcome.skipped > 0) return kExitSomeKept;
+    return kExitAllDone;
 }

@@ -24,10 +24,10 @@ bool HasLine(std::string_view text, std::string_view wanted)
     return false;
 }
 
-// Records of the section opened by the first line equal to `tag`, up to
-// "[EOL]" or the end of the file; nothing when no line opens it.
-std::optional<std::vector<TranslationEntry>> ReadSection(std::string_view text,
-                                                         const std::string& tag)
+}  // namespace
+
+std::optional<std::vector<TranslationEntry>> ReadTranslationSection(std::string_view text,
+                                                                    const std::string& tag)
 {
     textfile::LineReader lines(text);
     std::string_view line;
@@ -44,8 +44,6 @@ std::optional<std::vector<TranslationEntry>> ReadSection(std::string_view text,
     }
     return entries;
 }
-
-}  // namespace
 
 std::string CTranslation::ResolveSection(std::string_view translations)
 {
@@ -76,9 +74,9 @@ void CTranslation::Load()
     std::string tag = ResolveSection(text);
 
     // A configured section the file lacks falls back to English.
-    std::optional<std::vector<TranslationEntry>> entries = ReadSection(text, tag);
+    std::optional<std::vector<TranslationEntry>> entries = ReadTranslationSection(text, tag);
     if (!entries && tag != kEnglishSection) {
-        entries = ReadSection(text, kEnglishSection);
+        entries = ReadTranslationSection(text, kEnglishSection);
         if (!entries) throw FileError(path, FileError::Cause::NoSectionNorFallback, tag);
         tag = kEnglishSection;
     }
@@ -90,7 +88,7 @@ void CTranslation::Load()
 const std::vector<TranslationEntry>& BuiltInEnglishTexts()
 {
     static const std::vector<TranslationEntry> texts =
-        ReadSection(BuiltInEnglishSection(), kEnglishSection)
+        ReadTranslationSection(BuiltInEnglishSection(), kEnglishSection)
             .value_or(std::vector<TranslationEntry>{});
     return texts;
 }

@@ -17,6 +17,12 @@ struct TranslationEntry {
     std::string text;
 };
 
+// Records of the section opened by the first line equal to `tag` in a
+// translation file's content, up to "[EOL]" or the end; nothing when no line
+// opens it.
+std::optional<std::vector<TranslationEntry>> ReadTranslationSection(std::string_view text,
+                                                                    const std::string& tag);
+
 class CTranslation {
 public:
     // Resolves the language section and replaces the catalogue with its

@@ -38,4 +38,12 @@ std::string HelpPagePath(const std::string& programDir, const std::string& secti
     return dir + std::string(kEnglishPage);
 }
 
+std::string HelpPageSection(const std::string& pageName)
+{
+    if (pageName == kEnglishPage) return "[1033]";
+    for (const SectionPage& entry : kPages)
+        if (entry.page == pageName) return std::string(entry.section);
+    return {};
+}
+
 }  // namespace sealer

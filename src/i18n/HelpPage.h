@@ -11,4 +11,8 @@ namespace sealer {
 // of its own or its page is missing.
 std::string HelpPagePath(const std::string& programDir, const std::string& section);
 
+// The language section a help page is written for ("[1031]" for
+// "help-de.html", "[1033]" for "help.html"); empty for any other name.
+std::string HelpPageSection(const std::string& pageName);
+
 }  // namespace sealer

@@ -77,6 +77,11 @@ TempProgramDir::TempProgramDir(const std::string& language)
     for (const auto& entry : fs::directory_iterator(SEALER_SHIPPED_DATA_DIR)) {
         fs::copy_file(entry.path(), m_dir.Path() / entry.path().filename());
     }
+    for (const auto& entry : fs::directory_iterator(SEALER_HELP_PAGES_DIR)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("help", 0) == 0 && entry.path().extension() == ".html")
+            fs::copy_file(entry.path(), m_dir.Path() / name);
+    }
     WriteConfigText(testsupport::WithLanguage(ConfigText(), language));
     platform::SetProgramDirOverride(Path());
 }

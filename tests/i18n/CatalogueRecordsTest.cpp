@@ -378,6 +378,48 @@ void CheckEnglishPlaceholders(const std::vector<Section>& sections, Faults& faul
     }
 }
 
+// French sets : ; ! ? apart with a no-break space, so that a line never
+// begins with one of them; an ordinary space there is a fault.
+void CheckFrenchSpacing(const std::vector<Section>& sections, Faults& faults)
+{
+    const Section* french = Find(sections, "[1036]");
+    if (!french) return;
+    for (const Record& record : french->records) {
+        for (size_t i = 1; i < record.text.size(); ++i) {
+            const char c = record.text[i];
+            if ((c == ':' || c == ';' || c == '!' || c == '?') && record.text[i - 1] == ' ')
+                faults.Add(french->tag, record.number,
+                           std::string("an ordinary space before \"") + c + "\"");
+        }
+    }
+}
+
+// A number that may be any count, 1 too, stands where no word has to agree
+// with it: as a label's value ("Files kept: {count}", "(bytes expected:
+// {expected}, read: {actual})"), followed by punctuation or the end, never
+// by a noun whose form would depend on it ("{actual} bytes").
+void CheckCountsStandAlone(const std::vector<Section>& sections, Faults& faults)
+{
+    for (const Section& section : sections) {
+        for (const Record& record : section.records) {
+            for (const std::string name : {"{expected}", "{actual}", "{count}"}) {
+                // The hard-link count (01013, 01236) is never below 2.
+                if (name == "{count}" && (record.number == 1013 || record.number == 1236)) continue;
+                for (size_t at = record.text.find(name); at != std::string::npos;
+                     at = record.text.find(name, at + 1)) {
+                    const size_t after = at + name.size();
+                    const std::string rest = record.text.substr(after, 3);
+                    const bool stands =
+                        rest.empty() || std::string(")],.;").find(rest[0]) != std::string::npos;
+                    if (!stands)
+                        faults.Add(section.tag, record.number,
+                                   name + " followed by a word that must agree with it");
+                }
+            }
+        }
+    }
+}
+
 struct NamedCheck {
     const char* name;
     void (*check)(const std::vector<Section>&, Faults&);
@@ -388,6 +430,8 @@ const NamedCheck kChecks[] = {
     {"Mnemonics", CheckMnemonics},
     {"SameRecordsAsEnglish", CheckSameRecordsAsEnglish},
     {"EnglishPlaceholders", CheckEnglishPlaceholders},
+    {"FrenchSpacing", CheckFrenchSpacing},
+    {"CountsStandAlone", CheckCountsStandAlone},
 };
 
 void PrintTo(const NamedCheck& c, std::ostream* os)
@@ -499,6 +543,27 @@ const FaultCase kFaultCases[] = {
      "[1031] 00046: not in [1033]\n"
      "[1031] 09001: has {cnt}, which [1033] lacks\n"
      "[1031] 09001: lacks {count} of [1033]\n"},
+    {"FrenchSpacingBeforeTheHighSigns",
+     "[1033]\n00002 English\n00003 English\n01031 Cannot open {path}:\n00172 Continue?\n"
+     "01052 it is in UTF-16; save it as UTF-8\n01024 Replace it? Yes!\n[EOL]\n"
+     "[1036]\n00002 French\n00003 Fran\xC3\xA7"
+     "ais\n01031 Impossible d'ouvrir {path} :\n"
+     "00172 Voulez-vous continuer\xC2\xA0?\n"
+     "01052 il est en UTF-16 ; enregistrez-le en UTF-8\n"
+     "01024 Le remplacer\xC2\xA0? Oui\xC2\xA0!\n[EOL]\n",
+     "[1036] 01031: an ordinary space before \":\"\n"
+     "[1036] 01052: an ordinary space before \";\"\n"},
+    {"CountsThatAWordMustAgreeWith",
+     "[1033]\n00002 English\n00003 English\n"
+     "01011 Its size was {expected} bytes, but {actual} bytes were read.\n"
+     "01013 This file has {count} names.\n01219 Files encrypted: {count}\n[EOL]\n"
+     "[1045]\n00002 Polish\n00003 Polski\n"
+     "01011 Plik zmieni\xC5\x82 si\xC4\x99 (oczekiwano bajt\xC3\xB3w: {expected}, odczytano: "
+     "{actual}).\n"
+     "01013 Ten plik ma {count} nazwy.\n01219 Zaszyfrowano {count} plik\xC3\xB3w\n[EOL]\n",
+     "[1033] 01011: {actual} followed by a word that must agree with it\n"
+     "[1033] 01011: {expected} followed by a word that must agree with it\n"
+     "[1045] 01219: {count} followed by a word that must agree with it\n"},
 };
 
 class CatalogueCheckTest : public testing::TestWithParam<FaultCase> {};

@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kShipped = SEALER_SHIPPED_DATA_DIR;
+const std::string kShipped = SEALER_HELP_PAGES_DIR;
 
 struct PageCase {
     const char* section;

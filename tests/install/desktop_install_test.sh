@@ -23,6 +23,10 @@ desktop=$prefix/share/applications/morvane-sealer.desktop
 
 check "the program is marked as installed" test -f "$program_dir/per-user-config"
 check "the shipped config.ini is beside it" test -f "$program_dir/config.ini"
+for page in help.html help-de.html help-fr.html help-es.html help-it.html help-pt.html \
+  help-nl.html help-pl.html; do
+  check "the written help page $page is beside it" grep -q '<h2 id="cli">' "$program_dir/$page"
+done
 check "the menu entry passes the files" grep -qx 'Exec=morvane-sealer %F' "$desktop"
 check "the menu entry is offered for containers" \
   grep -qx 'MimeType=application/x-morvane-sealed;' "$desktop"

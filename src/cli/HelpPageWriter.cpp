@@ -1,0 +1,187 @@
+#include "cli/HelpPageWriter.h"
+
+#include "cli/CommandLine.h"
+#include "engine/CipherMethod.h"
+#include "engine/PasswordRules.h"
+#include "i18n/TextIds.h"
+
+#include <Version.h>
+
+#include <stdexcept>
+
+namespace sealer {
+
+namespace {
+
+std::string Html(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+// A label as the window shows it: "&&" is an ampersand, a single "&" only
+// marks the next letter as the mnemonic.
+std::string WithoutMnemonic(const std::string& label)
+{
+    std::string out;
+    for (size_t i = 0; i < label.size(); ++i) {
+        if (label[i] == '&' && i + 1 < label.size()) ++i;
+        out += label[i];
+    }
+    return out;
+}
+
+std::vector<std::string> Split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end - start));
+        if (end == std::string::npos) return parts;
+        start = end + 1;
+    }
+}
+
+std::string Rows(const std::vector<CliHelpRow>& rows)
+{
+    std::string out;
+    for (const CliHelpRow& row : rows)
+        out += "<tr><td><code>" + Html(row.name) + "</code></td><td>" + Html(row.description) +
+               "</td></tr>\n";
+    return out;
+}
+
+std::string MethodRows(const TextLookup& text, const std::string& yes, const std::string& no)
+{
+    std::string out;
+    const auto row = [&](CipherMethod method) {
+        const int number = static_cast<int>(method);
+        out += "<tr><td>" + std::to_string(number) + "</td><td><code>" +
+               std::string(MethodName(method)) + "</code></td><td>" +
+               Html(text(TextId::MethodNames[number])) + "</td><td>" +
+               Html(MethodTakesPassword(method) ? yes : no) + "</td><td>" +
+               Html(text(TextId::MethodInfos[number])) + "</td></tr>\n";
+    };
+    row(CipherMethod::Sealed);
+    for (int number = 0; number < kCipherMethodCount; ++number)
+        if (static_cast<CipherMethod>(number) != CipherMethod::Sealed)
+            row(static_cast<CipherMethod>(number));
+    return out;
+}
+
+constexpr const char* kStyle = R"(<style>
+body { font-family: sans-serif; max-width: 46em; margin: 2em auto; padding: 0 1em; color: #1c2a44; background: #ffffff; line-height: 1.45; }
+h1 { color: #162c5c; border-bottom: 3px solid #e8b230; padding-bottom: .3em; }
+h2 { color: #136a74; margin-top: 1.6em; }
+table { border-collapse: collapse; }
+td, th { border: 1px solid #c8d0dc; padding: .3em .6em; text-align: left; vertical-align: top; }
+.warn { background: #fff4d6; border-left: 4px solid #e8b230; padding: .5em 1em; }
+code, pre { background: #eef2f6; padding: 0 .2em; }
+td code { white-space: nowrap; }
+@media (prefers-color-scheme: dark) {
+  body { color: #e4e8ee; background: #1e2228; }
+  h1 { color: #a9c4f5; }
+  h2 { color: #7fd3dc; }
+  td, th { border-color: #4a5260; }
+  .warn { background: #3a3220; }
+  code, pre { background: #2c323c; }
+}
+</style>)";
+
+}  // namespace
+
+std::string FillHelpPage(const std::string& page, const TextLookup& text,
+                         const std::vector<LanguageInfo>& languages)
+{
+    std::string out;
+    size_t at = 0;
+    for (;;) {
+        const size_t open = page.find("{{", at);
+        out += page.substr(at, open - at);
+        if (open == std::string::npos) return out;
+        const size_t close = page.find("}}", open);
+        if (close == std::string::npos)
+            throw std::invalid_argument("unclosed placeholder at " + page.substr(open, 30));
+        const std::string inner = page.substr(open + 2, close - open - 2);
+        const std::vector<std::string> parts = Split(inner, '|');
+        const std::string& name = parts[0];
+        const auto args = [&](size_t count) {
+            if (parts.size() != count + 1)
+                throw std::invalid_argument("placeholder {{" + inner + "}} needs " +
+                                            std::to_string(count) + " values");
+        };
+        if (name == "text") {
+            args(1);
+            const int number = std::stoi(parts[1]);
+            out += Html(WithoutMnemonic(text(number)));
+        } else if (name == "methods") {
+            args(2);
+            out += MethodRows(text, parts[1], parts[2]);
+        } else if (name == "min" || name == "max") {
+            args(0);
+            out += std::to_string(name == "min" ? kMinPasswordLength : kMaxPasswordLength);
+        } else if (name == "synopsis") {
+            args(0);
+            out += "<pre>";
+            for (const std::string& form : UsageForms(text))
+                out += std::string(kCliProgramName) + " " + Html(form) + "\n";
+            out += "</pre>";
+        } else if (name == "commands") {
+            args(0);
+            out += Rows(CliCommandRows(text));
+        } else if (name == "options") {
+            args(0);
+            out += Rows(CliOptionRows(text));
+        } else if (name == "cli-passwords") {
+            args(0);
+            out += Html(PasswordParagraph(text));
+        } else if (name == "cli-writing") {
+            args(0);
+            out += Html(text(TextId::CliWritingParagraph));
+        } else if (name == "cli-messages") {
+            args(0);
+            out += Html(
+                FillPlaceholders(text(TextId::CliMessagesParagraph), {{"config", "config.ini"}}));
+        } else if (name == "cli-exit") {
+            args(0);
+            out += Html(text(TextId::CliExitParagraph));
+        } else if (name == "languages") {
+            args(0);
+            out += "<ul>\n";
+            for (const LanguageInfo& language : languages)
+                out += "<li>" + Html(language.name) + " <code>" + Html(language.tag) +
+                       "</code></li>\n";
+            out += "</ul>";
+        } else if (name == "style") {
+            args(0);
+            out += kStyle;
+        } else if (name == "version") {
+            args(0);
+            out += SEALER_VERSION;
+        } else {
+            throw std::invalid_argument("unknown placeholder {{" + inner + "}}");
+        }
+        at = close + 2;
+    }
+}
+
+}  // namespace sealer

@@ -1,0 +1,54 @@
+// Writes one help page from its template: make_help_page TRANSLATIONS TEMPLATE OUTPUT.
+// The template's file name tells the language ("help-de.html" is German).
+
+#include "cli/HelpPageWriter.h"
+#include "i18n/CTranslation.h"
+#include "i18n/HelpPage.h"
+#include "i18n/LanguageList.h"
+#include "sys/FileError.h"
+#include "sys/TextFile.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+using namespace sealer;
+
+int main(int argc, char** argv)
+{
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: make_help_page TRANSLATIONS TEMPLATE OUTPUT\n");
+        return 2;
+    }
+    const std::string name = std::filesystem::path(argv[2]).filename().string();
+    const std::string section = HelpPageSection(name);
+    try {
+        if (section.empty()) throw std::invalid_argument("no language has a page named " + name);
+        const std::string translations = textfile::ReadText(argv[1]);
+        const auto entries = ReadTranslationSection(translations, section);
+        if (!entries) throw std::invalid_argument("the translation file has no section " + section);
+        const TextLookup text = [&](int number) {
+            for (const TranslationEntry& entry : *entries)
+                if (entry.number == number) return entry.text;
+            throw std::invalid_argument("section " + section + " has no text " +
+                                        std::to_string(number));
+        };
+        const std::string page =
+            FillHelpPage(textfile::ReadText(argv[2]), text, LanguageListOf(translations));
+        const std::string temporary = std::string(argv[3]) + ".new";
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << page;
+        out.close();
+        if (!out) throw std::runtime_error("cannot write " + temporary);
+        std::filesystem::rename(temporary, argv[3]);
+    } catch (const FileError& error) {
+        std::fprintf(stderr, "make_help_page: %s: %s\n", error.Path().c_str(),
+                     error.Reason().c_str());
+        return 1;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "make_help_page: %s: %s\n", argv[2], error.what());
+        return 1;
+    }
+    return 0;
+}
