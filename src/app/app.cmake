@@ -4,9 +4,9 @@
 # --- Pictures -------------------------------------------------------------
 # Every PNG in res/ becomes a byte array in SealerPictures.inc (build tree),
 # named after the file ("menu-exit.png" -> kPicture_menu_exit). The PNGs are
-# drawn by res/make_pictures.py and committed.
+# drawn by res/make_pictures.py and committed (the README's screenshots live in
+# doc/screenshots and are not embedded).
 file(GLOB SEALER_PICTURES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/res/*.png)
-list(REMOVE_ITEM SEALER_PICTURES ${CMAKE_SOURCE_DIR}/res/screenshot.png)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${SEALER_PICTURES})
 set(_inc "// Generated from res/*.png by src/app/app.cmake. Do not edit.\n")
 set(_table "")

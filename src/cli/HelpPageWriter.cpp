@@ -97,6 +97,7 @@ td, th { border: 1px solid #c8d0dc; padding: .3em .6em; text-align: left; vertic
 .warn { background: #fff4d6; border-left: 4px solid #e8b230; padding: .5em 1em; }
 code, pre { background: #eef2f6; padding: 0 .2em; }
 td code { white-space: nowrap; }
+pre { white-space: pre-wrap; }
 @media (prefers-color-scheme: dark) {
   body { color: #e4e8ee; background: #1e2228; }
   h1 { color: #a9c4f5; }
