@@ -14,6 +14,8 @@ packages=(
   exfatprogs exfat-fuse ntfs-3g btrfs-progs xfsprogs dosfstools acl attr util-linux
   # the system's reasons in each language: localedef and the C library's translations
   locales libc-l10n
+  # the desktop files, the software-centre metadata, the Debian package and shell completion
+  desktop-file-utils appstream lintian dpkg-dev fakeroot file bash-completion zsh
 )
 
 missing=()

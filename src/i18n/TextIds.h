@@ -239,6 +239,14 @@ inline constexpr int RowRemoveFailed = 1246;      // {reason}
 inline constexpr int RowTrashUnavailable = 1247;  // {reason}
 inline constexpr int RowFileError = 1248;         // {problem}
 
+// The file manager's actions and the scripts installed for it.
+inline constexpr int ActionEncrypt = 1250;
+inline constexpr int ActionDecrypt = 1251;
+inline constexpr int ScriptsInstalled = 1252;      // {folder}
+inline constexpr int ScriptsRemoved = 1253;        // {folder}
+inline constexpr int ScriptsCannotInstall = 1254;  // {folder}, then the reason
+inline constexpr int ScriptsCannotRemove = 1255;   // {folder}, then the reason
+
 // Every number above, for completeness checks of a translation file.
 inline constexpr int All[] = {1,
                               5,
@@ -422,7 +430,13 @@ inline constexpr int All[] = {1,
                               1245,
                               1246,
                               1247,
-                              1248};
+                              1248,
+                              1250,
+                              1251,
+                              1252,
+                              1253,
+                              1254,
+                              1255};
 }  // namespace TextId
 
 }  // namespace sealer
