@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 #include <sstream>
 
 using namespace sealer;
@@ -96,6 +97,13 @@ std::string Lower(const std::string& text)
     return out;
 }
 
+// A text as the user reads it: its placeholders ("{folder}") are the
+// program's names, not words of the language.
+std::string WithoutPlaceholders(const std::string& text)
+{
+    return std::regex_replace(text, std::regex("\\{[a-z]+\\}"), "");
+}
+
 class TerminologyTest : public testing::TestWithParam<Language> {};
 
 TEST(TerminologyLowerCaseTest, FoldsTheLettersOfEveryShippedLanguage)
@@ -128,14 +136,15 @@ TEST_P(TerminologyTest, EveryTextUsesTheLanguagesWords)
     const std::string lowerPage = Lower(page);
 
     std::string all = lowerPage;
-    for (const TranslationEntry& entry : *entries) all += "\n" + Lower(entry.text);
+    for (const TranslationEntry& entry : *entries)
+        all += "\n" + Lower(WithoutPlaceholders(entry.text));
     for (const Term& term : terms) {
         EXPECT_NE(all.find(Lower(term.preferred)), std::string::npos)
             << term.name << ": \"" << term.preferred << "\" is used nowhere";
         for (const std::string& stem : term.avoided) {
             const std::string lowerStem = Lower(stem);
             for (const TranslationEntry& entry : *entries)
-                EXPECT_EQ(Lower(entry.text).find(lowerStem), std::string::npos)
+                EXPECT_EQ(Lower(WithoutPlaceholders(entry.text)).find(lowerStem), std::string::npos)
                     << term.name << ": text " << entry.number << " says \"" << stem
                     << "\" where the language says \"" << term.preferred << "\"";
             EXPECT_EQ(lowerPage.find(lowerStem), std::string::npos)
