@@ -4,6 +4,8 @@
 #include "app/MessageBoxWidth.h"
 #include "app/SealerArt.h"
 
+#include "engine/CipherMethod.h"
+#include "engine/ContainerHeader.h"
 #include "i18n/ReportText.h"
 
 #include <wx/image.h>
@@ -13,6 +15,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #ifdef __WXGTK__
 #include <libintl.h>
@@ -48,21 +54,52 @@ void UseToolkitLanguage(const std::string& sectionTag)
 #endif
 }
 
-std::vector<std::string> FilesFromArguments(int argc, char** argv)
+StartRequest StartFromArguments(int argc, char** argv)
 {
-    std::vector<std::string> files;
-    for (int i = 1; i < argc; ++i) {
+    StartRequest start;
+    int first = 1;
+    if (argc > 1 && std::strcmp(argv[1], "--encrypt") == 0) {
+        start.direction = StartRequest::Direction::Encrypt;
+        first = 2;
+    } else if (argc > 1 && std::strcmp(argv[1], "--decrypt") == 0) {
+        start.direction = StartRequest::Direction::Decrypt;
+        first = 2;
+    }
+    for (int i = first; i < argc; ++i) {
         std::error_code ec;
         const std::filesystem::path path = std::filesystem::absolute(argv[i], ec);
-        files.push_back(ec ? std::string(argv[i]) : path.string());
+        start.files.push_back(ec ? std::string(argv[i]) : path.string());
     }
-    return files;
+    return start;
 }
 
-CMorvaneSealerApp::CMorvaneSealerApp(std::vector<std::string> startFiles)
-    : m_startFiles(std::move(startFiles))
+std::optional<int> MethodOfFirstContainer(const std::vector<std::string>& files)
 {
+    for (const std::string& file : files) {
+        // Only a regular file is read; a pipe or device named instead never
+        // holds the window up.
+        const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        uint8_t bytes[kHeaderSize] = {};
+        ssize_t got = 0;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) got = ::read(fd, bytes, sizeof bytes);
+        ::close(fd);
+        if (got <= 0) continue;
+        const HeaderParseResult header = ParseContainerHeader(bytes, static_cast<size_t>(got));
+        if (header.Ok()) return header.header.method;
+    }
+    return std::nullopt;
 }
+
+bool IsScriptsCommand(int argc, char** argv, bool& install)
+{
+    if (argc != 2) return false;
+    install = std::strcmp(argv[1], "--install-file-manager-scripts") == 0;
+    return install || std::strcmp(argv[1], "--remove-file-manager-scripts") == 0;
+}
+
+CMorvaneSealerApp::CMorvaneSealerApp(StartRequest start) : m_start(std::move(start)) {}
 
 bool CMorvaneSealerApp::OnInit()
 {
@@ -82,7 +119,11 @@ int CMorvaneSealerApp::OnRun()
 bool CMorvaneSealerApp::InitInstance()
 {
     CMorvaneSealerDlg dlg;
-    dlg.SetStartFiles(m_startFiles);
+    dlg.SetStartFiles(m_start.files);
+    if (m_start.direction == StartRequest::Direction::Encrypt)
+        dlg.SetStartMethod(static_cast<int>(CipherMethod::Sealed));
+    else if (m_start.direction == StartRequest::Direction::Decrypt)
+        dlg.SetStartMethod(MethodOfFirstContainer(m_start.files));
     SetTopWindow(&dlg);
     dlg.DoModal();
     SetTopWindow(nullptr);

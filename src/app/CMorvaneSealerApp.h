@@ -3,20 +3,37 @@
 
 #include <wx/app.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace sealer {
 
-// The files named on the command line: every argument after the program's
-// name, as bytes, made absolute against the current directory.
-std::vector<std::string> FilesFromArguments(int argc, char** argv);
+// What the command line asks of the window: `morvane-sealer FILE...` lists
+// the files; `morvane-sealer --encrypt FILE...` (or --decrypt), as the file
+// manager's actions run it, lists them with the method for that direction
+// chosen. Only the first argument can be such an option: every other one is
+// a file, as bytes, made absolute against the current directory.
+struct StartRequest {
+    enum class Direction { None, Encrypt, Decrypt };
+    Direction direction = Direction::None;
+    std::vector<std::string> files;
+};
+StartRequest StartFromArguments(int argc, char** argv);
+
+// The method of the first file in `files` that is a readable container, as
+// the window's choice for decrypting them; nothing when none is.
+std::optional<int> MethodOfFirstContainer(const std::vector<std::string>& files);
+
+// The commands that do their work without a window: installing or removing
+// the file manager's scripts. True when `argv` is one of them.
+bool IsScriptsCommand(int argc, char** argv, bool& install);
 
 class CMorvaneSealerApp : public wxApp {
 public:
-    explicit CMorvaneSealerApp(std::vector<std::string> startFiles = {});
+    explicit CMorvaneSealerApp(StartRequest start = {});
 
-    // Takes no command-line option: the arguments are files (see above).
+    // Takes no toolkit option: the arguments are read before (see above).
     bool OnInit() override;
     // Runs InitInstance; the program ends when it returns.
     int OnRun() override;
@@ -27,7 +44,7 @@ public:
     bool InitInstance();
 
 private:
-    std::vector<std::string> m_startFiles;
+    StartRequest m_start;
 };
 
 // Makes the toolkit's own texts (stock buttons, message boxes, file chooser)

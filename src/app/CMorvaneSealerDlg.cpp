@@ -531,7 +531,7 @@ bool CMorvaneSealerDlg::OnInitDialog()
     int method = selected;
     if (!m_bSettingsLoaded) {
         LoadWindowSettings();
-        method = m_nSavedMethod;
+        method = m_nStartMethod.value_or(m_nSavedMethod);
     }
     if (!MethodFromNumber(method)) method = static_cast<int>(CipherMethod::Sealed);
     m_strMethod = m_translation.GetText(TextId::MethodNames[method]);
@@ -574,7 +574,7 @@ void CMorvaneSealerDlg::SaveWindowSettings()
     // keeps the old values (nothing of the user's files depends on them).
     try {
         const int method = MethodCombo->GetSelection();
-        if (MethodFromNumber(method) && method != m_nSavedMethod) {
+        if (MethodFromNumber(method) && method != m_nSavedMethod && method != m_nStartMethod) {
             m_power.WriteOrAddConfigValue(kMethodKey, std::to_string(method));
             m_nSavedMethod = method;
         }

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,9 @@ public:
     int DoModal();
     // Files to be in the list when DoModal shows the window, top row first.
     void SetStartFiles(std::vector<std::string> paths);
+    // The method the window starts on instead of the one last chosen (a file
+    // manager's action chose it); it is not remembered as the user's choice.
+    void SetStartMethod(std::optional<int> method) { m_nStartMethod = method; }
     // Ends the modal run with `result` (the loop returns once the current
     // handler has returned).
     void EndModal(int result);
@@ -232,6 +236,7 @@ private:
     std::map<wxUIntPtr, std::string> m_rowPaths;
     wxUIntPtr m_nNextRowKey = 1;
     std::vector<std::string> m_startFiles;
+    std::optional<int> m_nStartMethod;
     std::atomic<bool> m_bClosing{false};  // read by tests on the batch's thread
     int m_nClosingResult = wxID_CANCEL;
     // The client size the user chose (or the window started with), at scale

@@ -1,7 +1,10 @@
 // The desktop program: `morvane-sealer [FILE...]` starts with the files in
-// the list.
+// the list; `--encrypt`/`--decrypt FILE...` also choose the method for that
+// direction; `--install-file-manager-scripts` and
+// `--remove-file-manager-scripts` do their work without a window.
 
 #include "app/CMorvaneSealerApp.h"
+#include "app/FileManagerScripts.h"
 
 using namespace sealer;
 
@@ -9,7 +12,9 @@ wxIMPLEMENT_APP_NO_MAIN(CMorvaneSealerApp);
 
 int main(int argc, char** argv)
 {
+    if (bool install = false; IsScriptsCommand(argc, argv, install))
+        return RunFileManagerScriptsCommand(install);
     // The names are taken as the bytes they are, before the toolkit sees them.
-    wxApp::SetInstance(new CMorvaneSealerApp(FilesFromArguments(argc, argv)));
+    wxApp::SetInstance(new CMorvaneSealerApp(StartFromArguments(argc, argv)));
     return wxEntry(argc, argv);
 }

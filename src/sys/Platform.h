@@ -21,6 +21,11 @@ void SetProgramDirOverride(const std::string& dir);
 // The running program's own file, as the system names it; empty when unknown.
 std::string ExecutablePath();
 
+// The user's data directory: $XDG_DATA_HOME, else ~/.local/share in the home
+// directory ($HOME, or the account's where $HOME is unset or not absolute);
+// empty when there is none.
+std::string UserDataDir();
+
 // The file that marks an installed program: the install step leaves it in the
 // program directory, the build tree has none.
 inline constexpr const char* kPerUserConfigMarker = "per-user-config";

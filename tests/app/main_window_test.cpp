@@ -6,11 +6,16 @@
 
 #include "app/CAboutDlg.h"
 #include "app/CMorvaneSealerApp.h"
+#include "engine/CipherMethod.h"
 #include "i18n/TextIds.h"
+#include "support/TempDir.h"
 
 #include <wx/dnd.h>
 
 #include <filesystem>
+#include <optional>
+
+#include <sys/stat.h>
 
 using namespace sealer;
 
@@ -624,24 +629,89 @@ TEST_F(MainWindowTest, NamesThatAreNotUtf8AreShownEscapedAndKeptExactly)
 // ---------------------------------------------------------------------------
 // Files from the desktop: morvane-sealer FILE...
 
-TEST(StartArguments, EveryArgumentAfterTheProgramIsAFileKeptAsBytes)
+TEST(StartArguments, FilesAsBytesAfterAnActionsDirection)
 {
     const std::string cwd = fs::current_path().string();
+    using D = StartRequest::Direction;
     struct Case {
         std::vector<const char*> argv;
+        D direction;
         std::vector<std::string> files;
     };
     const Case cases[] = {
-        {{"morvane-sealer"}, {}},
-        {{"morvane-sealer", "/data/a.enc", "/data/b\xFF.txt"}, {"/data/a.enc", "/data/b\xFF.txt"}},
-        {{"morvane-sealer", "notes.txt"}, {cwd + "/notes.txt"}},
-        {{"morvane-sealer", "--help"}, {cwd + "/--help"}},  // a file's name like any other
+        {{"morvane-sealer"}, D::None, {}},
+        {{"morvane-sealer", "/data/a.enc", "/data/b\xFF.txt"},
+         D::None,
+         {"/data/a.enc", "/data/b\xFF.txt"}},
+        {{"morvane-sealer", "notes.txt"}, D::None, {cwd + "/notes.txt"}},
+        {{"morvane-sealer", "--help"}, D::None, {cwd + "/--help"}},  // a file's name like any other
+        // A file manager's actions.
+        {{"morvane-sealer", "--encrypt", "/a b/c\xFF", "d"},
+         D::Encrypt,
+         {"/a b/c\xFF", cwd + "/d"}},
+        {{"morvane-sealer", "--decrypt", "/x.enc"}, D::Decrypt, {"/x.enc"}},
+        {{"morvane-sealer", "--decrypt"}, D::Decrypt, {}},
+        // Only the first argument names a direction.
+        {{"morvane-sealer", "a", "--encrypt"}, D::None, {cwd + "/a", cwd + "/--encrypt"}},
+        {{"morvane-sealer", "--encrypt", "--decrypt"}, D::Encrypt, {cwd + "/--decrypt"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.argv.size());
+        SCOPED_TRACE(c.argv.size() > 1 ? c.argv[1] : "");
         std::vector<char*> argv;
         for (const char* arg : c.argv) argv.push_back(const_cast<char*>(arg));
-        EXPECT_EQ(FilesFromArguments(static_cast<int>(argv.size()), argv.data()), c.files);
+        const StartRequest start = StartFromArguments(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(start.direction, c.direction);
+        EXPECT_EQ(start.files, c.files);
+        bool install = false;
+        EXPECT_FALSE(IsScriptsCommand(static_cast<int>(argv.size()), argv.data(), install));
+    }
+}
+
+TEST(StartArguments, TheScriptCommandsStandAlone)
+{
+    const auto check = [](std::vector<const char*> args, bool command, bool install) {
+        std::vector<char*> argv;
+        for (const char* arg : args) argv.push_back(const_cast<char*>(arg));
+        bool installing = !install;
+        EXPECT_EQ(IsScriptsCommand(static_cast<int>(argv.size()), argv.data(), installing), command)
+            << args.back();
+        if (!command) return;
+        EXPECT_EQ(installing, install) << args.back();
+    };
+    check({"morvane-sealer", "--install-file-manager-scripts"}, true, true);
+    check({"morvane-sealer", "--remove-file-manager-scripts"}, true, false);
+    // With anything beside them they are files' names.
+    check({"morvane-sealer", "--install-file-manager-scripts", "x"}, false, false);
+    check({"morvane-sealer", "x", "--remove-file-manager-scripts"}, false, false);
+}
+
+// The method a decrypting action shows: that of the first container among
+// the files, whatever lies before it.
+TEST(StartArguments, DecryptingShowsTheMethodOfTheFirstContainer)
+{
+    const std::string data = SEALER_TEST_DATA_DIR;
+    const std::string containers = data + "/containers/";
+    testsupport::TempDir dir;
+    const std::string fifo = dir.File("pipe.enc");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::vector<std::string> files;
+        std::optional<int> method;
+    };
+    const Case cases[] = {
+        {{containers + "x-Hex-100.enc"}, 0},
+        {{containers + "x-Aes128Cfb-100.enc", containers + "x-Hex-100.enc"}, 5},
+        {{data + "/sealed/plain-1.enc"}, 6},
+        // Not containers, a missing file and a pipe (never waited on) come first.
+        {{containers + "plain-100", dir.File("missing.enc"), fifo,
+          containers + "broken-bad-magic.enc", containers + "x-Hex-1.enc"},
+         0},
+        {{containers + "plain-100", containers + "broken-unknown-method.enc"}, std::nullopt},
+        {{}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.files.empty() ? "" : c.files.front());
+        EXPECT_EQ(MethodOfFirstContainer(c.files), c.method);
     }
 }
 
@@ -662,4 +732,39 @@ TEST_F(MainWindowTest, StartFilesAreInTheListWhenTheWindowShows)
     dlg.DoModal();
     EXPECT_EQ(shown, (std::vector<std::string>{"/data/a.enc", m_dir->Path() + "/b\\xFF.enc"}));
     EXPECT_EQ(dlg.RowPathBytes(1), raw);
+}
+
+// A file manager's action opens the window with its files and the method of
+// its direction; nothing starts before the user's click, and the method is
+// not taken for the user's own choice.
+TEST_F(MainWindowTest, AnActionsMethodIsShownNotStartedNorRemembered)
+{
+    m_dir->WriteConfigText(m_dir->ConfigText() + "Method\n2\n");
+    const std::string file = m_dir->MakeFile("report.txt", "content");
+    m_dlg = std::make_unique<TestMainDlg>();
+    TestMainDlg& dlg = *m_dlg;
+    dlg.SetStartFiles({file});
+    dlg.SetStartMethod(static_cast<int>(CipherMethod::Sealed));
+    int selection = -1;
+    std::vector<std::string> shown;
+    int checks = 0;
+    wxTimer end;
+    end.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!dlg.IsShownOnScreen()) return;
+        // A few of the window's own ticks pass: no batch starts by itself.
+        if (++checks < 5) return;
+        selection = dlg.MethodCombo->GetSelection();
+        shown = Rows();
+        dlg.EndModal(wxID_OK);
+    });
+    end.Start(30);
+    dlg.DoModal();
+    EXPECT_EQ(selection, static_cast<int>(CipherMethod::Sealed));
+    EXPECT_EQ(shown, (std::vector<std::string>{file}));
+    EXPECT_EQ(ReadFile(file), "content");
+    EXPECT_FALSE(fs::exists(file + ".enc"));
+    EXPECT_NE(m_dir->ConfigText().find("\nMethod\n2\n"), std::string::npos) << m_dir->ConfigText();
+    // The next plain start is on the user's method again.
+    m_dlg.reset();
+    EXPECT_EQ(Start().MethodCombo->GetSelection(), 2);
 }

@@ -3,6 +3,8 @@
 
 #include "sys/FileSystem.h"
 
+#include "sys/Platform.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -411,23 +413,6 @@ int OpenPathForPassing(const std::string& path, bool create, FileHandle& dir)
     return 0;
 }
 
-// The user's data directory: $XDG_DATA_HOME, else ~/.local/share, with the
-// account's home where $HOME is unset or not absolute.
-std::string DataHome()
-{
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (dataHome && *dataHome == '/') return dataHome;
-    const char* home = std::getenv("HOME");
-    if (home && *home == '/') return std::string(home) + "/.local/share";
-    std::vector<char> buffer(16384);
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-        found->pw_dir && found->pw_dir[0] == '/')
-        return std::string(found->pw_dir) + "/.local/share";
-    return {};
-}
-
 // The current absolute path of an open file or directory.
 std::string AbsolutePathOf(int fd)
 {
@@ -477,7 +462,7 @@ int HomeTrash(const MountIdentity& mount, const std::string& absPath, TrashPlace
               bool& applies)
 {
     applies = false;
-    const std::string dataHome = DataHome();
+    const std::string dataHome = platform::UserDataDir();
     if (dataHome.empty()) return 0;
     FileHandle parent;
     MountIdentity there;

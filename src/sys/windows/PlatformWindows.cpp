@@ -3,6 +3,7 @@
 #include "sys/Platform.h"
 #include "sys/Status.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include <shellapi.h>
@@ -35,6 +36,12 @@ std::string ExecutablePath()
         buffer.resize(buffer.size() * 2);
     }
     return buffer;
+}
+
+std::string UserDataDir()
+{
+    const char* appData = std::getenv("APPDATA");
+    return appData ? std::string(appData) : std::string();
 }
 
 bool OpenWithDesktop(const std::string& target)

@@ -1,0 +1,178 @@
+#include "app/FileManagerScripts.h"
+
+#include "i18n/CTranslation.h"
+#include "i18n/ReportText.h"
+#include "i18n/TextIds.h"
+#include "sys/FileError.h"
+#include "sys/Platform.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sealer {
+
+namespace {
+
+// `text` as one word of the shell, whatever it holds.
+std::string ShellQuoted(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
+    }
+    return out + "'";
+}
+
+// True when the regular file at `path` is a script of ours.
+bool IsOurs(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    for (int n = 0; n < 3 && std::getline(in, line); ++n)
+        if (line == kScriptMark) return true;
+    return false;
+}
+
+// Makes `dir` and its missing parents, for the user alone.
+int MakeDirs(const std::string& dir)
+{
+    for (size_t at = 1; at <= dir.size(); ++at) {
+        if (at != dir.size() && dir[at] != '/') continue;
+        const std::string part = dir.substr(0, at);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+    }
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0) return errno;
+    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
+// Every script of ours in `dir`.
+std::vector<std::string> OurScripts(const std::string& dir, int& error)
+{
+    std::vector<std::string> found;
+    error = 0;
+    DIR* listing = ::opendir(dir.c_str());
+    if (!listing) {
+        if (errno != ENOENT) error = errno;
+        return found;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        if (IsOurs(dir + "/" + name)) found.push_back(dir + "/" + name);
+    }
+    ::closedir(listing);
+    return found;
+}
+
+// Writes `content` to `path` through a hidden file of its own renamed over it.
+Status WriteExecutable(const std::string& dir, const std::string& path, const std::string& content)
+{
+    std::string temporary = dir + "/.morvane-sealer-script-XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) return Status::Error(Status::Op::Create, dir, errno);
+    bool written =
+        ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+    const int writeError = errno;
+    written = written && ::fchmod(fd, 0755) == 0;
+    if (::close(fd) != 0) written = false;
+    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = written ? errno : writeError;
+        ::unlink(temporary.c_str());
+        return Status::Error(Status::Op::Write, path, error ? error : EIO);
+    }
+    return Status::Ok();
+}
+
+}  // namespace
+
+std::string FileManagerScriptsDir()
+{
+    const std::string data = platform::UserDataDir();
+    return data.empty() ? std::string() : data + "/nautilus/scripts";
+}
+
+Status InstallFileManagerScripts(const std::string& dir, const std::string& program,
+                                 const std::vector<FileManagerScript>& scripts)
+{
+    if (const int error = MakeDirs(dir)) return Status::Error(Status::Op::Create, dir, error);
+    // A file of a script's name that is not ours stays, and nothing is written.
+    for (const FileManagerScript& script : scripts) {
+        const std::string path = dir + "/" + script.name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && !IsOurs(path))
+            return Status::Error(Status::Op::Create, path, EEXIST);
+    }
+    // Ours under other names (the names of another language) go first.
+    int error = 0;
+    for (const std::string& path : OurScripts(dir, error)) {
+        bool wanted = false;
+        for (const FileManagerScript& script : scripts) wanted |= path == dir + "/" + script.name;
+        if (!wanted && ::unlink(path.c_str()) != 0)
+            return Status::Error(Status::Op::Remove, path, errno);
+    }
+    if (error) return Status::Error(Status::Op::Read, dir, error);
+    for (const FileManagerScript& script : scripts) {
+        const std::string content =
+            std::string("#!/bin/sh\n") + kScriptMark +
+            "\n# Remove with: morvane-sealer --remove-file-manager-scripts\n"
+            "exec " +
+            ShellQuoted(program) + " " + script.option + " \"$@\"\n";
+        const std::string path = dir + "/" + script.name;
+        if (Status status = WriteExecutable(dir, path, content); !status) return status;
+    }
+    return Status::Ok();
+}
+
+Status RemoveFileManagerScripts(const std::string& dir)
+{
+    int error = 0;
+    for (const std::string& path : OurScripts(dir, error))
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+            return Status::Error(Status::Op::Remove, path, errno);
+    if (error) return Status::Error(Status::Op::Read, dir, error);
+    return Status::Ok();
+}
+
+int RunFileManagerScriptsCommand(bool install)
+{
+    CTranslation catalogue;
+    try {
+        catalogue.Load();
+    } catch (const FileError&) {
+        catalogue.LoadBuiltInEnglish();
+    }
+    const TextLookup text = [&](int number) { return catalogue.GetText(number); };
+    const std::string dir = FileManagerScriptsDir();
+    const Status status =
+        dir.empty() ? Status::Error(Status::Op::Create, "~/.local/share", ENOENT)
+        : install   ? InstallFileManagerScripts(dir, platform::ExecutablePath(),
+                                                {{text(TextId::ActionEncrypt), "--encrypt"},
+                                                 {text(TextId::ActionDecrypt), "--decrypt"}})
+                    : RemoveFileManagerScripts(dir);
+    if (!status) {
+        const int heading = install ? TextId::ScriptsCannotInstall : TextId::ScriptsCannotRemove;
+        std::fprintf(stderr, "%s\n%s: %s\n",
+                     FillPlaceholders(text(heading), {{"folder", dir}}).c_str(),
+                     status.Path().c_str(),
+                     StatusReason(status, text, LocaleForSection(catalogue.Section())).c_str());
+        return 1;
+    }
+    const int done = install ? TextId::ScriptsInstalled : TextId::ScriptsRemoved;
+    std::printf("%s\n", FillPlaceholders(text(done), {{"folder", dir}}).c_str());
+    return 0;
+}
+
+}  // namespace sealer
