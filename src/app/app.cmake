@@ -59,8 +59,8 @@ foreach(size 16 32 48 128)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
     RENAME morvane-sealer.png)
 endforeach()
-install(FILES ${CMAKE_SOURCE_DIR}/res/morvane-sealer.desktop
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The menu entry is written with its actions' texts from the catalogue and
+# installed by cmake/DesktopIntegration.cmake.
 # The container type (.enc files, recognised by their first bytes too), so
 # that file managers offer the program for them; the desktop's caches are
 # refreshed when the tools are there and the install is not staged.
