@@ -37,6 +37,24 @@ std::string Html(const std::string& text)
     return out;
 }
 
+// Text for a manual page: backslashes and hyphens as roff wants them, and a
+// line that would begin with a control character made plain.
+std::string Roff(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\\')
+            out += "\\e";
+        else if (c == '-')
+            out += "\\-";
+        else
+            out += c;
+        if (c == '\n') out += "\\&";
+    }
+    if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out.insert(0, "\\&");
+    return out;
+}
+
 // A label as the window shows it: "&&" is an ampersand, a single "&" only
 // marks the next letter as the mnemonic.
 std::string WithoutMnemonic(const std::string& label)
@@ -61,20 +79,31 @@ std::vector<std::string> Split(const std::string& text, char separator)
     }
 }
 
-std::string Rows(const std::vector<CliHelpRow>& rows)
+std::string Rows(PageFormat format, const std::vector<CliHelpRow>& rows)
 {
     std::string out;
-    for (const CliHelpRow& row : rows)
-        out += "<tr><td><code>" + Html(row.name) + "</code></td><td>" + Html(row.description) +
-               "</td></tr>\n";
+    for (const CliHelpRow& row : rows) {
+        if (format == PageFormat::Html)
+            out += "<tr><td><code>" + Html(row.name) + "</code></td><td>" + Html(row.description) +
+                   "</td></tr>\n";
+        else
+            out += ".TP\n.B " + Roff(row.name) + "\n" + Roff(row.description) + "\n";
+    }
     return out;
 }
 
-std::string MethodRows(const TextLookup& text, const std::string& yes, const std::string& no)
+std::string MethodRows(PageFormat format, const TextLookup& text, const std::string& yes,
+                       const std::string& no)
 {
     std::string out;
     const auto row = [&](CipherMethod method) {
         const int number = static_cast<int>(method);
+        if (format == PageFormat::Manual) {
+            out += ".TP\n.BR " + std::string(MethodName(method)) + " \" (" +
+                   std::to_string(number) + ", " + Roff(MethodTakesPassword(method) ? yes : no) +
+                   ")\"\n" + Roff(text(TextId::MethodInfos[number])) + "\n";
+            return;
+        }
         out += "<tr><td>" + std::to_string(number) + "</td><td><code>" +
                std::string(MethodName(method)) + "</code></td><td>" +
                Html(text(TextId::MethodNames[number])) + "</td><td>" +
@@ -110,9 +139,11 @@ pre { white-space: pre-wrap; }
 
 }  // namespace
 
-std::string FillHelpPage(const std::string& page, const TextLookup& text,
-                         const std::vector<LanguageInfo>& languages)
+std::string FillPage(const std::string& page, PageFormat format, const TextLookup& text,
+                     const std::vector<LanguageInfo>& languages)
 {
+    const bool html = format == PageFormat::Html;
+    const auto escape = [&](const std::string& plain) { return html ? Html(plain) : Roff(plain); };
     std::string out;
     size_t at = 0;
     for (;;) {
@@ -133,46 +164,49 @@ std::string FillHelpPage(const std::string& page, const TextLookup& text,
         if (name == "text") {
             args(1);
             const int number = std::stoi(parts[1]);
-            out += Html(WithoutMnemonic(text(number)));
+            out += escape(WithoutMnemonic(text(number)));
         } else if (name == "methods") {
             args(2);
-            out += MethodRows(text, parts[1], parts[2]);
+            out += MethodRows(format, text, parts[1], parts[2]);
         } else if (name == "min" || name == "max") {
             args(0);
             out += std::to_string(name == "min" ? kMinPasswordLength : kMaxPasswordLength);
         } else if (name == "synopsis") {
             args(0);
-            out += "<pre>";
+            out += html ? "<pre>" : ".nf\n";
             for (const std::string& form : UsageForms(text))
-                out += std::string(kCliProgramName) + " " + Html(form) + "\n";
-            out += "</pre>";
+                out += (html ? std::string(kCliProgramName)
+                             : "\\fB" + Roff(kCliProgramName) + "\\fR") +
+                       " " + escape(form) + "\n";
+            out += html ? "</pre>" : ".fi";
         } else if (name == "commands") {
             args(0);
-            out += Rows(CliCommandRows(text));
+            out += Rows(format, CliCommandRows(text));
         } else if (name == "options") {
             args(0);
-            out += Rows(CliOptionRows(text));
+            out += Rows(format, CliOptionRows(text));
         } else if (name == "cli-passwords") {
             args(0);
-            out += Html(PasswordParagraph(text));
+            out += escape(PasswordParagraph(text));
         } else if (name == "cli-writing") {
             args(0);
-            out += Html(text(TextId::CliWritingParagraph));
+            out += escape(text(TextId::CliWritingParagraph));
         } else if (name == "cli-messages") {
             args(0);
-            out += Html(
+            out += escape(
                 FillPlaceholders(text(TextId::CliMessagesParagraph), {{"config", "config.ini"}}));
         } else if (name == "cli-exit") {
             args(0);
-            out += Html(text(TextId::CliExitParagraph));
+            out += escape(text(TextId::CliExitParagraph));
         } else if (name == "languages") {
             args(0);
-            out += "<ul>\n";
+            out += html ? "<ul>\n" : "";
             for (const LanguageInfo& language : languages)
-                out += "<li>" + Html(language.name) + " <code>" + Html(language.tag) +
-                       "</code></li>\n";
-            out += "</ul>";
-        } else if (name == "style") {
+                out += html ? "<li>" + Html(language.name) + " <code>" + Html(language.tag) +
+                                  "</code></li>\n"
+                            : ".TP\n.B " + Roff(language.tag) + "\n" + Roff(language.name) + "\n";
+            out += html ? "</ul>" : "";
+        } else if (name == "style" && html) {
             args(0);
             out += kStyle;
         } else if (name == "version") {

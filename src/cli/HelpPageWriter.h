@@ -1,6 +1,6 @@
 #pragma once
-// The help page of a language, written from its page template: what the
-// program does (methods, options, password lengths, exit statuses, the
+// The help page of a language, and the manual pages, written from their
+// templates: what the program does (methods, options, password lengths, exit statuses, the
 // window's labels, the shipped languages) comes from the program and its
 // catalogue, so the page cannot drift from them.
 
@@ -12,7 +12,12 @@
 
 namespace sealer {
 
-// `page` with every placeholder filled:
+enum class PageFormat {
+    Html,    // a help page
+    Manual,  // a manual page (roff)
+};
+
+// `page` with every placeholder filled, in the markup of `format`:
 //   {{text|N}}          catalogue text N without its mnemonic marker
 //   {{methods|YES|NO}}  the methods' table rows, the recommended one first
 //   {{min}} {{max}}     the password lengths
@@ -21,10 +26,11 @@ namespace sealer {
 //   {{cli-passwords}} {{cli-writing}} {{cli-messages}} {{cli-exit}}
 //                       the paragraphs of the tool's help
 //   {{languages}}       the shipped languages as a list
-//   {{style}} {{version}}
-// Catalogue texts are escaped for HTML. Throws std::invalid_argument naming
-// an unknown or unclosed placeholder: a page template is the program's own.
-std::string FillHelpPage(const std::string& page, const TextLookup& text,
-                         const std::vector<LanguageInfo>& languages);
+//   {{style}} (help pages only) {{version}}
+// Catalogue texts are escaped for the format. Throws std::invalid_argument
+// naming an unknown or unclosed placeholder: a page template is the
+// program's own.
+std::string FillPage(const std::string& page, PageFormat format, const TextLookup& text,
+                     const std::vector<LanguageInfo>& languages);
 
 }  // namespace sealer

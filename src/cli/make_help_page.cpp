@@ -1,10 +1,12 @@
 // Writes one help page from its template: make_help_page TRANSLATIONS TEMPLATE OUTPUT.
 // The template's file name tells the language ("help-de.html" is German).
+// With --man first, the template is a manual page's, written in English.
 
 #include "cli/HelpPageWriter.h"
 #include "i18n/CTranslation.h"
 #include "i18n/HelpPage.h"
 #include "i18n/LanguageList.h"
+#include "i18n/ReportText.h"
 #include "sys/FileError.h"
 #include "sys/TextFile.h"
 
@@ -17,12 +19,14 @@ using namespace sealer;
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: make_help_page TRANSLATIONS TEMPLATE OUTPUT\n");
+    const bool manual = argc == 5 && std::string(argv[1]) == "--man";
+    if (manual) ++argv;
+    if (argc != 4 && !manual) {
+        std::fprintf(stderr, "usage: make_help_page [--man] TRANSLATIONS TEMPLATE OUTPUT\n");
         return 2;
     }
     const std::string name = std::filesystem::path(argv[2]).filename().string();
-    const std::string section = HelpPageSection(name);
+    const std::string section = manual ? std::string(kEnglishSection) : HelpPageSection(name);
     try {
         if (section.empty()) throw std::invalid_argument("no language has a page named " + name);
         const std::string translations = textfile::ReadText(argv[1]);
@@ -35,7 +39,8 @@ int main(int argc, char** argv)
                                         std::to_string(number));
         };
         const std::string page =
-            FillHelpPage(textfile::ReadText(argv[2]), text, LanguageListOf(translations));
+            FillPage(textfile::ReadText(argv[2]), manual ? PageFormat::Manual : PageFormat::Html,
+                     text, LanguageListOf(translations));
         const std::string temporary = std::string(argv[3]) + ".new";
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out << page;

@@ -14,6 +14,8 @@
 
 #include <filesystem>
 #include <optional>
+#include <regex>
+#include <set>
 
 #include <sys/stat.h>
 
@@ -683,6 +685,31 @@ TEST(StartArguments, TheScriptCommandsStandAlone)
     // With anything beside them they are files' names.
     check({"morvane-sealer", "--install-file-manager-scripts", "x"}, false, false);
     check({"morvane-sealer", "x", "--remove-file-manager-scripts"}, false, false);
+}
+
+// The window's manual page names exactly the options its command line
+// takes, and each of them is one.
+TEST(StartArguments, TheManualPageDocumentsEveryOptionAndNoOther)
+{
+    const std::string page = std::regex_replace(
+        ReadFile(std::string(SEALER_MAN_DIR) + "/morvane-sealer.1"), std::regex(R"(\\-)"), "-");
+    std::set<std::string> named;
+    const std::regex option(R"((^|[\s\[(,|"])(--?[a-z][a-z-]*))");
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), option);
+         it != std::sregex_iterator(); ++it)
+        named.insert((*it)[2].str());
+    EXPECT_EQ(named,
+              (std::set<std::string>{"--decrypt", "--encrypt", "--install-file-manager-scripts",
+                                     "--remove-file-manager-scripts"}));
+    for (const std::string& name : named) {
+        char program[] = "morvane-sealer";
+        std::vector<char*> argv{program, const_cast<char*>(name.c_str())};
+        bool install = false;
+        const bool command = IsScriptsCommand(2, argv.data(), install);
+        EXPECT_TRUE(command ||
+                    StartFromArguments(2, argv.data()).direction != StartRequest::Direction::None)
+            << name << " is no option of the window";
+    }
 }
 
 // The method a decrypting action shows: that of the first container among
