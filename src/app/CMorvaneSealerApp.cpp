@@ -45,8 +45,7 @@ void UseToolkitLanguage(const std::string& sectionTag)
     // file chooser) through gettext, which takes the language from LANGUAGE,
     // though not under the plain C locale. Resetting the text domain makes
     // gettext forget the texts it has looked up in the previous language.
-    const std::string list = language.empty() ? "en" : language + ":" + language.substr(0, 2);
-    ::setenv("LANGUAGE", list.c_str(), 1);
+    ::setenv("LANGUAGE", LanguageListForSection(sectionTag).c_str(), 1);
     const char* messages = std::setlocale(LC_MESSAGES, nullptr);
     if (!messages || std::strcmp(messages, "C") == 0 || std::strcmp(messages, "POSIX") == 0)
         std::setlocale(LC_MESSAGES, "C.UTF-8");

@@ -154,6 +154,9 @@ std::string FillPage(const std::string& page, PageFormat format, const TextLooku
         if (close == std::string::npos)
             throw std::invalid_argument("unclosed placeholder at " + page.substr(open, 30));
         const std::string inner = page.substr(open + 2, close - open - 2);
+        // A brace inside is a placeholder typed one brace short.
+        if (inner.find_first_of("{}") != std::string::npos)
+            throw std::invalid_argument("mistyped placeholder {{" + inner + "}}");
         const std::vector<std::string> parts = Split(inner, '|');
         const std::string& name = parts[0];
         const auto args = [&](size_t count) {
@@ -163,6 +166,9 @@ std::string FillPage(const std::string& page, PageFormat format, const TextLooku
         };
         if (name == "text") {
             args(1);
+            if (parts[1].empty() || parts[1].size() > 5 ||
+                parts[1].find_first_not_of("0123456789") != std::string::npos)
+                throw std::invalid_argument("placeholder {{" + inner + "}} needs a text number");
             const int number = std::stoi(parts[1]);
             out += escape(WithoutMnemonic(text(number)));
         } else if (name == "methods") {
@@ -212,6 +218,11 @@ std::string FillPage(const std::string& page, PageFormat format, const TextLooku
         } else if (name == "version") {
             args(0);
             out += SEALER_VERSION;
+        } else if (name == "product-version") {
+            args(0);
+            out += escape(FillPlaceholders(
+                text(TextId::AboutProduct),
+                {{"product", text(TextId::MessageCaption)}, {"version", SEALER_VERSION}}));
         } else {
             throw std::invalid_argument("unknown placeholder {{" + inner + "}}");
         }

@@ -27,6 +27,7 @@ enum class PageFormat {
 //                       the paragraphs of the tool's help
 //   {{languages}}       the shipped languages as a list
 //   {{style}} (help pages only) {{version}}
+//   {{product-version}}  the product and its version, as the About box says
 // Catalogue texts are escaped for the format. Throws std::invalid_argument
 // naming an unknown or unclosed placeholder: a page template is the
 // program's own.

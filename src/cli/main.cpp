@@ -1,6 +1,7 @@
 // morvane-sealer-cli: the Encrypt and Decrypt batches from the command line.
 
 #include "Version.h"
+
 #include "cli/CliFrontEnd.h"
 #include "cli/CommandLine.h"
 #include "cli/PasswordInput.h"
@@ -53,6 +54,9 @@ int main(int argc, char** argv)
                     "\n" + StatusReason(error.status(), english, {}) + "\n";
     }
     const TextLookup text = [&](int number) { return catalogue.GetText(number); };
+    // The system's reasons in the catalogue's language, whatever list the
+    // session's LANGUAGE holds.
+    ::setenv("LANGUAGE", LanguageListForSection(catalogue.Section()).c_str(), 1);
 
     const auto parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (const auto* problem = std::get_if<UsageProblem>(&parsed)) {

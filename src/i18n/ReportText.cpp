@@ -121,6 +121,12 @@ std::string LanguageForSection(const std::string& sectionTag)
     return locale.substr(0, locale.find('.'));
 }
 
+std::string LanguageListForSection(const std::string& sectionTag)
+{
+    const std::string language = LanguageForSection(sectionTag);
+    return language.empty() ? "en" : language + ":" + language.substr(0, 2);
+}
+
 namespace {
 
 int KindText(FileKind kind)

@@ -60,4 +60,12 @@ std::string LocaleForSection(const std::string& sectionTag);
 // unknown tags.
 std::string LanguageForSection(const std::string& sectionTag);
 
+// The gettext language list ("de_DE:de", "en") that makes the C library's
+// and the toolkit's own texts speak the language of a section tag. gettext
+// takes LANGUAGE before any locale it is given, so a program puts this there
+// once it knows its language: a desktop session's own list ("en_US:en")
+// would otherwise give the system's reasons in another language than the
+// message around them.
+std::string LanguageListForSection(const std::string& sectionTag);
+
 }  // namespace sealer

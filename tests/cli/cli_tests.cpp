@@ -321,6 +321,31 @@ TEST_F(Cli, MissingFileStopsTheBatchWithItsReason)
     EXPECT_EQ(ReadFile(work / "b"), "data");
 }
 
+// The system's reason comes in the language of config.ini, whatever the
+// session's LANGUAGE list says (desktops set it, e.g. "en_US:en"): the
+// message around it is in that language, so the reason must be too.
+TEST_F(Cli, SystemReasonFollowsConfigIniNotTheSessionsLanguageList)
+{
+    const std::filesystem::path catalog = "/usr/share/locale/pl/LC_MESSAGES/libc.mo";
+    if (!std::filesystem::exists(catalog)) GTEST_SKIP() << "no " << catalog;
+    const std::filesystem::path locales = work.parent_path() / "locales";
+    std::filesystem::create_directories(locales);
+    const std::string build =
+        "localedef -i pl_PL -f UTF-8 '" + (locales / "pl_PL.UTF-8").string() + "' >/dev/null 2>&1";
+    if (std::system(build.c_str()) != 0) GTEST_SKIP() << "localedef cannot build pl_PL here";
+    testsupport::EnvScope locpath{"LOCPATH", locales.c_str()};
+    UseLanguage("[1045]");
+    Add("b", "data");
+    for (const char* list : {static_cast<const char*>(nullptr), "en_US:en", "de:fr"}) {
+        SCOPED_TRACE(list ? list : "LANGUAGE unset");
+        testsupport::EnvScope language{"LANGUAGE", list};
+        const ChildResult r = Run({"encrypt", "--method", "1", "missing", "b"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_THAT(r.err, HasSubstr("Nie ma takiego pliku ani katalogu")) << r.err;
+        EXPECT_EQ(ReadFile(work / "b"), "data");
+    }
+}
+
 TEST_F(Cli, QuietShowsNoClosingMessage)
 {
     Add("a", "x");

@@ -3,6 +3,7 @@
 // lengths and the exit statuses, in every language.
 
 #include "cli/CommandLine.h"
+#include "cli/HelpPageWriter.h"
 #include "engine/CipherMethod.h"
 #include "engine/PasswordRules.h"
 #include "i18n/CTranslation.h"
@@ -166,6 +167,19 @@ TEST_P(HelpPageContentTest, DocumentsEveryOptionTheParserAcceptsAndNoOther)
         EXPECT_TRUE(accepted.count(it->str())) << it->str() << " is no option of the tool";
 }
 
+// A short form is named as a word of its own: "-f" inside "--force" does not
+// tell a reader that "-f" exists.
+TEST_P(HelpPageContentTest, NamesEveryShortFormAsAWordOfItsOwn)
+{
+    const std::string cli = WithoutTags(Part(page, "cli"));
+    for (const CliOption& option : CliOptions()) {
+        if (option.shortName.empty()) continue;
+        const std::regex word("(^|[^-A-Za-z0-9])" + std::string(option.shortName) +
+                              "($|[^-A-Za-z0-9])");
+        EXPECT_TRUE(std::regex_search(cli, word)) << option.shortName << " of " << option.name;
+    }
+}
+
 TEST_P(HelpPageContentTest, GivesThePasswordLengthsOfTheProgram)
 {
     const std::vector<long> numbers = Numbers(Part(page, "passwords"));
@@ -226,6 +240,21 @@ INSTANTIATE_TEST_SUITE_P(Languages, HelpPageContentTest,
                                          Page{"help-fr.html", "fr"}, Page{"help-es.html", "es"},
                                          Page{"help-it.html", "it"}, Page{"help-pt.html", "pt"},
                                          Page{"help-nl.html", "nl"}, Page{"help-pl.html", "pl"}));
+
+// A template with a mistyped placeholder stops the build naming it; it never
+// writes a page that silently lacks text or shows another text than meant.
+TEST(HelpPageWriterTest, RefusesMistypedPlaceholders)
+{
+    const TextLookup text = [](int number) { return "text " + std::to_string(number); };
+    for (const char* page : {
+             "<p>{{text|5} keeps the window open. {{min}}</p>",  // one brace short
+             "<p>{{text|1e2}}</p>",                              // not a number
+             "<p>{{text|40x}}</p>",                              // a letter too many
+         }) {
+        SCOPED_TRACE(page);
+        EXPECT_THROW(FillPage(page, PageFormat::Html, text, {}), std::invalid_argument);
+    }
+}
 
 // The reader of numbers used above, on the ways languages write them.
 TEST(HelpPageNumbersTest, ReadsNumbersAsTheLanguagesWriteThem)

@@ -58,6 +58,9 @@ TEST_F(SystemErrorTest, ReasonsKeepTheirLettersAndComeFromAnotherCountryWhereNee
         if (!Build(c.built)) GTEST_SKIP() << "localedef cannot build " << c.built << " here";
     }
     testsupport::EnvScope locales{"LOCPATH", m_dir.Path().c_str()};
+    // A session's list comes before any locale; the programs replace it with
+    // their own language's (the command-line tests show that).
+    testsupport::EnvScope language{"LANGUAGE", nullptr};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.asked);
         const std::string catalog =

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <regex>
 #include <sstream>
+#include <utility>
 
 using namespace sealer;
 
@@ -97,14 +99,57 @@ std::string Lower(const std::string& text)
     return out;
 }
 
-// A text as the user reads it: its placeholders ("{folder}") are the
-// program's names, not words of the language.
-std::string WithoutPlaceholders(const std::string& text)
+// Runs of spaces, no-break spaces and line ends as one space: a phrase
+// reads the same however a line was broken.
+std::string OneSpace(const std::string& text)
 {
-    return std::regex_replace(text, std::regex("\\{[a-z]+\\}"), "");
+    return std::regex_replace(text, std::regex("(\\s|\xc2\xa0)+"), " ");
+}
+
+// A catalogue text as the user reads it: its placeholders ("{folder}") are
+// the program's names, not words of the language, and a mnemonic marker
+// ("Verzeich&nis") is no part of a word.
+std::string AsRead(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) ++i;
+        out += text[i];
+    }
+    return OneSpace(std::regex_replace(out, std::regex("\\{[a-z]+\\}"), ""));
+}
+
+// A help page as the reader sees it: no style, no markup (a word split by
+// tags is one word), the entities the pages use as their characters.
+std::string PageAsRead(std::string page)
+{
+    const size_t style = page.find("<style>"), styleEnd = page.find("</style>");
+    if (style != std::string::npos && styleEnd != std::string::npos)
+        page.erase(style, styleEnd - style);
+    page = std::regex_replace(page, std::regex("<[^>]*>"), "");
+    for (const auto& [entity, character] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"&nbsp;", " "},
+                                                                    {"&quot;", "\""},
+                                                                    {"&lt;", "<"},
+                                                                    {"&gt;", ">"},
+                                                                    {"&rsaquo;", ">"},
+                                                                    {"&amp;", "&"}})
+        page = std::regex_replace(page, std::regex(entity), character);
+    return OneSpace(page);
 }
 
 class TerminologyTest : public testing::TestWithParam<Language> {};
+
+// What the test reads is what a reader sees: a synonym split by markup, a
+// mnemonic marker or a line end is still found.
+TEST(TerminologyReadingTest, FindsWordsHowEverTheyAreWritten)
+{
+    EXPECT_EQ(AsRead("Das &Verzeich&nis {folder}\nist\xc2\xa0leer"), "Das Verzeichnis ist leer");
+    EXPECT_EQ(AsRead("Files && folders"), "Files & folders");
+    EXPECT_EQ(PageAsRead("<style>p{}</style><p>Le <b>r\xc3\xa9pert</b>oire\n  de&nbsp;travail "
+                         "&amp; co</p>"),
+              "Le r\xc3\xa9pertoire de travail & co");
+}
 
 TEST(TerminologyLowerCaseTest, FoldsTheLettersOfEveryShippedLanguage)
 {
@@ -127,24 +172,24 @@ TEST_P(TerminologyTest, EveryTextUsesTheLanguagesWords)
         testsupport::ReadFile(std::string(SEALER_SHIPPED_DATA_DIR) + "/MorvaneSealertrl.ini");
     const auto entries = ReadTranslationSection(translations, GetParam().section);
     ASSERT_TRUE(entries);
-    // The page as the build wrote it, without its markup and style.
-    std::string page =
+    // The page as the build wrote it; its letters are characters, never
+    // entities a word could hide behind.
+    const std::string html =
         testsupport::ReadFile(std::string(SEALER_HELP_PAGES_DIR) + "/" + GetParam().page);
-    const size_t style = page.find("<style>"), styleEnd = page.find("</style>");
-    if (style != std::string::npos && styleEnd != std::string::npos)
-        page.erase(style, styleEnd - style);
+    const std::string page = PageAsRead(html);
+    EXPECT_FALSE(std::regex_search(page, std::regex("&#?[A-Za-z0-9]+;")))
+        << "an entity other than those for markup characters";
     const std::string lowerPage = Lower(page);
 
     std::string all = lowerPage;
-    for (const TranslationEntry& entry : *entries)
-        all += "\n" + Lower(WithoutPlaceholders(entry.text));
+    for (const TranslationEntry& entry : *entries) all += "\n" + Lower(AsRead(entry.text));
     for (const Term& term : terms) {
         EXPECT_NE(all.find(Lower(term.preferred)), std::string::npos)
             << term.name << ": \"" << term.preferred << "\" is used nowhere";
         for (const std::string& stem : term.avoided) {
-            const std::string lowerStem = Lower(stem);
+            const std::string lowerStem = Lower(OneSpace(stem));
             for (const TranslationEntry& entry : *entries)
-                EXPECT_EQ(Lower(WithoutPlaceholders(entry.text)).find(lowerStem), std::string::npos)
+                EXPECT_EQ(Lower(AsRead(entry.text)).find(lowerStem), std::string::npos)
                     << term.name << ": text " << entry.number << " says \"" << stem
                     << "\" where the language says \"" << term.preferred << "\"";
             EXPECT_EQ(lowerPage.find(lowerStem), std::string::npos)
