@@ -5,7 +5,9 @@ Only the standard library is used (zlib for the PNG stream), so the pictures
 can be redrawn anywhere:  python3 res/make_pictures.py
 
 Written pictures:
-  icon-16.png icon-32.png icon-48.png icon-128.png   program icon
+  icon-16.png icon-22.png icon-24.png icon-32.png icon-48.png icon-64.png
+  icon-128.png icon-256.png   program icon, in every usual size of the
+                              desktop's icon theme
   menu-language.png menu-about.png menu-exit.png menu-help.png
   menu-website.png   (12 x 12)
 
@@ -240,8 +242,12 @@ def menu_website():
     return c.pixels()
 
 
+# The sizes a desktop's icon theme looks for (share/icons/hicolor/NxN/apps).
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+
+
 def main():
-    for size in (16, 32, 48, 128):
+    for size in ICON_SIZES:
         write_png(os.path.join(HERE, "icon-%d.png" % size), draw_icon(size))
     menus = {
         "menu-language.png": menu_language,

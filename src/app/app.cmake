@@ -54,7 +54,7 @@ install(CODE "
   file(CREATE_LINK \"../${SEALER_INSTALL_PROGRAM_DIR}/morvane-sealer\" \"\${_dest}/morvane-sealer\" SYMBOLIC)
   message(STATUS \"Installing: \${_dest}/morvane-sealer -> ../${SEALER_INSTALL_PROGRAM_DIR}/morvane-sealer\")
 ")
-foreach(size 16 32 48 128)
+foreach(size 16 22 24 32 48 64 128 256)
   install(FILES ${CMAKE_SOURCE_DIR}/res/icon-${size}.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
     RENAME morvane-sealer.png)
