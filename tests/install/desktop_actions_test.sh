@@ -16,13 +16,7 @@ source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 catalogue=$source_dir/data/MorvaneSealertrl.ini
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
-check() { # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $what"; fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 fail() { # fail DESCRIPTION: a check that cannot even be run
   failed=$((failed + 1))
   echo "FAILED: $1"

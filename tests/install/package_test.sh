@@ -11,13 +11,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # dpkg looks for ldconfig and start-stop-daemon, which a user's PATH may lack.
 export PATH=$PATH:/usr/sbin:/sbin
-passed=0
-failed=0
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $what"; fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 give_up() {  # give_up MESSAGE [LOG]: a step the rest depends on failed
   echo "FAILED: $1"
   if [ $# -gt 1 ]; then cat "$2"; fi
