@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libcrypto++-dev libsodium-dev libwxgtk3.2-dev wx3.2-i18n
   libgtest-dev libgmock-dev nlohmann-json3-dev libxxhash-dev
-  libx11-dev xvfb xauth xdotool
+  libx11-dev xvfb xauth xdotool x11-utils
   shared-mime-info libglib2.0-bin clang-format
   clang libclang-rt-14-dev  # the fuzz build: clang++ and its libFuzzer and sanitizer runtimes
   # the media test: file systems on loop devices, FUSE mounts, access control lists

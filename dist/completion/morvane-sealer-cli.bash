@@ -75,7 +75,9 @@ _morvane_sealer_cli_kept()
     printf -v "$1" '%s' ''
     local line=${COMP_LINE:0:COMP_POINT} piece=${COMP_WORDS[COMP_CWORD]} k
     local replaced=
-    if [[ $line != *[[:space:]] ]]; then
+    # An empty piece is a new word. A piece may itself end in a space the user
+    # quoted ("a\ ", '"a '): the line ending in a space says nothing then.
+    if [[ -n $piece ]]; then
         # The piece up to the cursor: the longest start of it that ends the line.
         for ((k = ${#piece}; k > 0; k--)); do
             if [[ $line == *"${piece:0:k}" ]]; then

@@ -75,9 +75,12 @@ StartRequest StartFromArguments(int argc, char** argv)
 std::optional<int> MethodOfFirstContainer(const std::vector<std::string>& files)
 {
     for (const std::string& file : files) {
-        // Only a regular file is read; a pipe or device named instead never
-        // holds the window up.
-        const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        // Only a regular file is read, never through a link (the batch keeps
+        // links as they are): a pipe or device named instead is not opened.
+        struct stat named {};
+        if (::lstat(file.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) continue;
+        const int fd =
+            ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat st {};
         uint8_t bytes[kHeaderSize] = {};

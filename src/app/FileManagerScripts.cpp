@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include <dirent.h>
@@ -33,15 +34,47 @@ std::string ShellQuoted(const std::string& text)
     return out + "'";
 }
 
-// True when the regular file at `path` is a script of ours.
+constexpr const char* kRemoveHint = "# Remove with: morvane-sealer --remove-file-manager-scripts\n";
+
+// The whole of a script as the program writes it.
+std::string ScriptText(const std::string& program, const std::string& option)
+{
+    return std::string("#!/bin/sh\n") + kScriptMark + "\n" + kRemoveHint + "exec " +
+           ShellQuoted(program) + " " + option + " \"$@\"\n";
+}
+
+// True when the regular file at `path` is a script of ours: exactly what the
+// program writes, for some program path and direction. A script of the
+// user's stays the user's even when it carries the mark line.
 bool IsOurs(const std::string& path)
 {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 8192) return false;
     std::ifstream in(path, std::ios::binary);
-    std::string line;
-    for (int n = 0; n < 3 && std::getline(in, line); ++n)
-        if (line == kScriptMark) return true;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string head =
+        std::string("#!/bin/sh\n") + kScriptMark + "\n" + kRemoveHint + "exec '";
+    if (text.compare(0, head.size(), head) != 0) return false;
+    for (const char* option : {"--encrypt", "--decrypt"}) {
+        const std::string tail = std::string("' ") + option + " \"$@\"\n";
+        if (text.size() < head.size() + tail.size() ||
+            text.compare(text.size() - tail.size(), tail.size(), tail) != 0)
+            continue;
+        // The program's path, quoted as ScriptText quotes it.
+        std::string quoted = text.substr(head.size(), text.size() - head.size() - tail.size());
+        std::string program;
+        for (size_t at = 0; at < quoted.size(); ++at) {
+            if (quoted[at] != '\'') {
+                program += quoted[at];
+            } else if (quoted.compare(at, 4, "'\\''") == 0) {
+                program += '\'';
+                at += 3;
+            } else {
+                return false;
+            }
+        }
+        return ScriptText(program, option) == text;
+    }
     return false;
 }
 
@@ -125,13 +158,9 @@ Status InstallFileManagerScripts(const std::string& dir, const std::string& prog
     }
     if (error) return Status::Error(Status::Op::Read, dir, error);
     for (const FileManagerScript& script : scripts) {
-        const std::string content =
-            std::string("#!/bin/sh\n") + kScriptMark +
-            "\n# Remove with: morvane-sealer --remove-file-manager-scripts\n"
-            "exec " +
-            ShellQuoted(program) + " " + script.option + " \"$@\"\n";
         const std::string path = dir + "/" + script.name;
-        if (Status status = WriteExecutable(dir, path, content); !status) return status;
+        if (Status status = WriteExecutable(dir, path, ScriptText(program, script.option)); !status)
+            return status;
     }
     return Status::Ok();
 }

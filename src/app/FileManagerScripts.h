@@ -12,8 +12,9 @@
 
 namespace sealer {
 
-// The line every script of ours carries: removal takes only such files, and
-// installing never replaces a file without it.
+// The line every script of ours carries. A file is ours only when it is
+// exactly what the program writes (this line, a hint, and the one command);
+// removal takes only such files, and installing never replaces another.
 inline constexpr const char* kScriptMark = "# morvane-sealer file manager script";
 
 struct FileManagerScript {

@@ -14,7 +14,9 @@ int main(int argc, char** argv)
 {
     if (bool install = false; IsScriptsCommand(argc, argv, install))
         return RunFileManagerScriptsCommand(install);
-    // The names are taken as the bytes they are, before the toolkit sees them.
+    // The names are taken as the bytes they are; the toolkit never sees them,
+    // so that a file named "--display=x" or "--gtk-module=y" is only a file.
     wxApp::SetInstance(new CMorvaneSealerApp(StartFromArguments(argc, argv)));
-    return wxEntry(argc, argv);
+    int toolkitArgc = 1;
+    return wxEntry(toolkitArgc, argv);
 }

@@ -131,6 +131,43 @@ TEST_F(FileManagerScriptsTest, AFileOfTheUsersUnderAScriptsNameIsKeptAndNamed)
     EXPECT_EQ(Names(scripts), (std::vector<std::string>{"Decrypt with Morvane Sealer"}));
 }
 
+// Only what the program wrote is its own. A script of the user's that merely
+// carries the program's mark line (a copy of the Encrypt script the user
+// changed and renamed, or one that quotes the line) survives installing in
+// another language and removing.
+TEST_F(FileManagerScriptsTest, AUsersScriptThatCarriesTheMarkLineIsKept)
+{
+    const std::string program = Stub("program");
+    const std::string scripts = m_dir.File("scripts");
+    ASSERT_TRUE(InstallFileManagerScripts(scripts, program, kEnglish));
+    const std::string mark = kScriptMark;
+    struct Theirs {
+        std::string name;
+        std::string content;
+    };
+    const Theirs theirs[] = {
+        {"Seal to USB stick",
+         "#!/bin/sh\n" + mark +
+             "\n# Remove with: morvane-sealer --remove-file-manager-scripts\n"
+             "cp \"$@\" /media/usb/ && exec morvane-sealer --encrypt \"$@\"\n"},
+        {"My helper", "#!/bin/sh\n# written after the line\n" + mark + "\necho mine\n"},
+    };
+    for (const Theirs& script : theirs)
+        testsupport::WriteFile(scripts + "/" + script.name, script.content);
+
+    ASSERT_TRUE(
+        InstallFileManagerScripts(scripts, program,
+                                  {{"Mit Morvane Sealer verschl\xC3\xBCsseln", "--encrypt"},
+                                   {"Mit Morvane Sealer entschl\xC3\xBCsseln", "--decrypt"}}));
+    ASSERT_TRUE(RemoveFileManagerScripts(scripts));
+    EXPECT_EQ(Names(scripts), (std::vector<std::string>{"My helper", "Seal to USB stick"}));
+    for (const Theirs& script : theirs) {
+        if (!fs::exists(scripts + "/" + script.name)) continue;
+        EXPECT_EQ(testsupport::ReadFile(scripts + "/" + script.name), script.content)
+            << script.name;
+    }
+}
+
 // The command itself: the names and the message in the configured language,
 // in the data folder the desktop uses.
 TEST_F(FileManagerScriptsTest, TheCommandSpeaksTheUsersLanguage)

@@ -721,6 +721,9 @@ TEST(StartArguments, DecryptingShowsTheMethodOfTheFirstContainer)
     testsupport::TempDir dir;
     const std::string fifo = dir.File("pipe.enc");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A link is not followed: the batch keeps links as they are.
+    const std::string link = dir.File("link.enc");
+    fs::create_symlink(containers + "x-Hex-100.enc", link);
     struct Case {
         std::vector<std::string> files;
         std::optional<int> method;
@@ -734,6 +737,7 @@ TEST(StartArguments, DecryptingShowsTheMethodOfTheFirstContainer)
           containers + "broken-bad-magic.enc", containers + "x-Hex-1.enc"},
          0},
         {{containers + "plain-100", containers + "broken-unknown-method.enc"}, std::nullopt},
+        {{link, containers + "x-Aes128Cfb-100.enc"}, 5},
         {{}, std::nullopt},
     };
     for (const Case& c : cases) {

@@ -201,6 +201,9 @@ terminal_cases=(
   'decrypt my' 'morvane-sealer-cli decrypt my\ file.enc '
   'decrypt my\\ f' 'morvane-sealer-cli decrypt my\ file.enc '
   'decrypt "my f' 'morvane-sealer-cli decrypt "my file.enc" '
+  'decrypt my\\ ' 'morvane-sealer-cli decrypt my\ file.enc '
+  'decrypt "my ' 'morvane-sealer-cli decrypt "my file.enc" '
+  'encrypt my\\ ' 'morvane-sealer-cli encrypt my\ file.enc '
   'decrypt c:' 'morvane-sealer-cli decrypt c:d.enc '
   'decrypt su' 'morvane-sealer-cli decrypt sub/'
   'encrypt od' "morvane-sealer-cli encrypt odd\\ \\\$name\\'q.txt "

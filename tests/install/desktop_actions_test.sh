@@ -125,7 +125,7 @@ while read -r file key expected; do
 done <<EOF
 $nemo_encrypt Active true
 $nemo_encrypt Selection notnone
-$nemo_encrypt Extensions any;
+$nemo_encrypt Extensions nodirs;
 $nemo_encrypt Icon-Name morvane-sealer
 $nemo_encrypt EscapeSpaces true
 $nemo_encrypt Dependencies morvane-sealer;
@@ -509,6 +509,42 @@ user_menus=$home/.local/share/kio/servicemenus
 check "installed into ~/.local, KDE's Encrypt service menu is executable" test -x "$user_menus/morvane-sealer.desktop"
 check "installed into ~/.local, KDE's Decrypt service menu is executable" \
   test -x "$user_menus/morvane-sealer-decrypt.desktop"
+
+# --- The window takes every name after the direction as a file -------------
+# GNOME Files hands its scripts the names relative to the folder, so a file may
+# be called like one of the toolkit's own options. The installed window must
+# still open on its display, under its own class, and the toolkit must not act
+# on the name. Each run is compared with one that lists a plain name only.
+window_class() { # window_class NAME...: WM_CLASS of the window started on NAMES, in REPLY
+  local pid wid
+  REPLY=""
+  (cd "$files_dir" && exec env -i PATH=/usr/bin:/bin HOME="$work/user" \
+    XDG_CONFIG_HOME="$work/user/config" XDG_DATA_HOME="$work/user/data" DISPLAY="$DISPLAY" \
+    NO_AT_BRIDGE=1 "$prefix/bin/morvane-sealer" --encrypt "$@") >/dev/null 2>"$work/window.err" &
+  pid=$!
+  wid=$(timeout 15 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
+  if [ -n "$wid" ]; then REPLY=$(xprop -id "$wid" WM_CLASS 2>/dev/null); fi
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  [ -n "$REPLY" ]
+}
+if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null || ! command -v xprop >/dev/null; then
+  fail "the window's check needs a display, xdotool and xprop (scripts/test.sh runs it under Xvfb)"
+else
+  mkdir -p "$work/user"
+  touch "$files_dir/plain.txt"
+  if window_class plain.txt; then
+    own_class=$REPLY
+    quiet_window() { window_class plain.txt "$1" && [ "$REPLY" = "$own_class" ] &&
+      ! grep -q 'Gtk-' "$work/window.err"; }
+    for name in --display=holiday.jpg --class=Notes.txt --name=report.pdf --gtk-module=notes; do
+      touch "$files_dir/$name"
+      check "a file named $name opens the window as a file of its list" quiet_window "$name"
+    done
+  else
+    fail "the installed window opens on the display"
+  fi
+fi
 
 echo "$passed passed, $failed failed"
 test "$failed" -eq 0
