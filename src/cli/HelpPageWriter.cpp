@@ -137,6 +137,21 @@ pre { white-space: pre-wrap; }
 }
 </style>)";
 
+// The command-line tool's reference on a help page, the same in every
+// language: what differs is filled from the catalogue.
+constexpr const char* kCliReferenceHtml = R"({{synopsis}}
+<table>
+{{commands}}
+</table>
+<p>{{text|1124}}</p>
+<table>
+{{options}}
+</table>
+<p>{{cli-passwords}}</p>
+<p>{{cli-writing}}</p>
+<p>{{cli-messages}}</p>
+<p id="exit">{{cli-exit}}</p>)";
+
 }  // namespace
 
 std::string FillPage(const std::string& page, PageFormat format, const TextLookup& text,
@@ -212,6 +227,9 @@ std::string FillPage(const std::string& page, PageFormat format, const TextLooku
                                   "</code></li>\n"
                             : ".TP\n.B " + Roff(language.tag) + "\n" + Roff(language.name) + "\n";
             out += html ? "</ul>" : "";
+        } else if (name == "cli-reference" && html) {
+            args(0);
+            out += FillPage(kCliReferenceHtml, format, text, languages);
         } else if (name == "style" && html) {
             args(0);
             out += kStyle;

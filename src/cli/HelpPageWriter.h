@@ -25,6 +25,8 @@ enum class PageFormat {
 //   {{commands}} {{options}}  the tool's table rows
 //   {{cli-passwords}} {{cli-writing}} {{cli-messages}} {{cli-exit}}
 //                       the paragraphs of the tool's help
+//   {{cli-reference}}   (help pages only) all of the above of the tool: the
+//                       synopsis, both tables and the paragraphs
 //   {{languages}}       the shipped languages as a list
 //   {{style}} (help pages only) {{version}}
 //   {{product-version}}  the product and its version, as the About box says
