@@ -591,30 +591,33 @@ void CMorvaneSealerDlg::SaveWindowSettings()
 
 void CMorvaneSealerDlg::ApplyMenuTexts()
 {
+    // Items are found by their command, so that an item added to a menu
+    // never shifts another's text.
     struct Item {
         int menu;
-        int position;
+        int id;
         int text;
         const wxArtID* image;
     };
     static const Item items[] = {
-        {0, 0, TextId::MenuLanguage, &SealerArt::MenuLanguage},
-        {0, 2, TextId::MenuExit, &SealerArt::MenuExit},
-        {1, 0, TextId::MenuHelpFile, &SealerArt::MenuHelp},
-        {1, 1, TextId::MenuWebsite, &SealerArt::MenuWebsite},
-        {1, 3, TextId::MenuAbout, &SealerArt::MenuAbout},
+        {0, MainId::CmdLanguageSelection, TextId::MenuLanguage, &SealerArt::MenuLanguage},
+        {0, MainId::CmdExit, TextId::MenuExit, &SealerArt::MenuExit},
+        {1, MainId::CmdShowHelpFile, TextId::MenuHelpFile, &SealerArt::MenuHelp},
+        {1, MainId::CmdGoToWebsite, TextId::MenuWebsite, &SealerArt::MenuWebsite},
+        {1, MainId::CmdAbout, TextId::MenuAbout, &SealerArt::MenuAbout},
     };
     m_menuBar->SetMenuLabel(0, ToWx(m_translation.GetText(TextId::MenuFile)));
     m_menuBar->SetMenuLabel(1, ToWx(m_translation.GetText(TextId::MenuHelp)));
     for (const auto& item : items) {
         wxMenu* menu = m_menuBar->GetMenu(item.menu);
-        wxMenuItem* entry = menu->FindItemByPosition(item.position);
+        size_t position = 0;
+        wxMenuItem* entry = menu->FindChildItem(item.id, &position);
         entry->SetItemLabel("  " + ToWx(m_translation.GetText(item.text)));
         // The toolkit builds an item's picture when the item enters the menu,
         // so the item is taken out and put back with its picture.
         menu->Remove(entry);
         entry->SetBitmap(SealerArt::Get(*item.image));
-        menu->Insert(item.position, entry);
+        menu->Insert(position, entry);
     }
     m_menuBar->Refresh();
 }
