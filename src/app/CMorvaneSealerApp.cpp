@@ -6,6 +6,7 @@
 
 #include "engine/CipherMethod.h"
 #include "engine/ContainerHeader.h"
+#include "engine/ContainerProbe.h"
 #include "i18n/ReportText.h"
 
 #include <wx/image.h>
@@ -74,23 +75,8 @@ StartRequest StartFromArguments(int argc, char** argv)
 
 std::optional<int> MethodOfFirstContainer(const std::vector<std::string>& files)
 {
-    for (const std::string& file : files) {
-        // Only a regular file is read, never through a link (the batch keeps
-        // links as they are): a pipe or device named instead is not opened.
-        struct stat named {};
-        if (::lstat(file.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) continue;
-        const int fd =
-            ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat st {};
-        uint8_t bytes[kHeaderSize] = {};
-        ssize_t got = 0;
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) got = ::read(fd, bytes, sizeof bytes);
-        ::close(fd);
-        if (got <= 0) continue;
-        const HeaderParseResult header = ParseContainerHeader(bytes, static_cast<size_t>(got));
-        if (header.Ok()) return header.header.method;
-    }
+    for (const std::string& file : files)
+        if (const std::optional<int> method = ContainerMethodOf(file)) return method;
     return std::nullopt;
 }
 

@@ -247,6 +247,24 @@ inline constexpr int ScriptsRemoved = 1253;        // {folder}
 inline constexpr int ScriptsCannotInstall = 1254;  // {folder}, then the reason
 inline constexpr int ScriptsCannotRemove = 1255;   // {folder}, then the reason
 
+// Whole folders added to the list (the window) or named with --recursive.
+inline constexpr int MenuAddFolder = 1280;
+inline constexpr int ChooseFolderTitle = 1281;
+inline constexpr int FolderFound = 1282;  // {folder}, {count}, {size}
+inline constexpr int FolderAddQuestion = 1283;
+inline constexpr int FolderLeftOut = 1284;    // {count}
+inline constexpr int FolderNotRead = 1285;    // {folder}, {reason}
+inline constexpr int FolderNoFiles = 1286;    // {folder}
+inline constexpr int FolderTooMany = 1287;    // {folder}, {max}
+inline constexpr int FolderSearching = 1288;  // {folder}
+inline constexpr int SizeBytes = 1289;        // {n}; then KiB, MiB, GiB, TiB
+inline constexpr int SizeUnits[] = {1289, 1290, 1291, 1292, 1293};
+inline constexpr int DecimalSeparator = 1294;
+inline constexpr int DigitGroupSeparator = 1295;
+inline constexpr int CliRecursiveOption = 1296;
+inline constexpr int CliNotContainersLeft = 1297;  // {count}
+inline constexpr int FolderCannotBeRead = 1298;    // {folder}, then the reason
+
 // Every number above, for completeness checks of a translation file.
 inline constexpr int All[] = {1,
                               5,
@@ -436,7 +454,26 @@ inline constexpr int All[] = {1,
                               1252,
                               1253,
                               1254,
-                              1255};
+                              1255,
+                              1280,
+                              1281,
+                              1282,
+                              1283,
+                              1284,
+                              1285,
+                              1286,
+                              1287,
+                              1288,
+                              1289,
+                              1290,
+                              1291,
+                              1292,
+                              1293,
+                              1294,
+                              1295,
+                              1296,
+                              1297,
+                              1298};
 }  // namespace TextId
 
 }  // namespace sealer

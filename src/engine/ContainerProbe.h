@@ -1,0 +1,14 @@
+#pragma once
+// Whether a file on disk is a container, by its header alone.
+
+#include <optional>
+#include <string>
+
+namespace sealer {
+
+// The method of the container at `path`, read from its header; nothing when
+// it is no regular file (a link is not followed, a pipe or device never
+// opened), cannot be read, or does not begin with a container's header.
+std::optional<int> ContainerMethodOf(const std::string& path);
+
+}  // namespace sealer
