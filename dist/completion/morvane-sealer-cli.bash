@@ -170,8 +170,8 @@ _morvane_sealer_cli()
     # What the program accepts (tests/cli/completion_tests.cpp holds these
     # lists against the program's own).
     local commands='encrypt decrypt --help -h --version'
-    local encrypt_options='--method --password-fd --force -f --quiet -q'
-    local decrypt_options='--password-fd --force -f --no-trash --quiet -q'
+    local encrypt_options='--method --password-fd --force -f --recursive -r --quiet -q'
+    local decrypt_options='--password-fd --force -f --recursive -r --no-trash --quiet -q'
     local value_options='--method --password-fd'
     local methods='Hex Shift3 Shift9 XorKey XorNotKey Aes128Cfb Sealed'
 

@@ -76,6 +76,7 @@ const std::vector<CliOption>& CliOptions()
         {"--method", "", true, false, true, false},
         {"--password-fd", "", true, true, true, false},
         {"--force", "-f", true, true, false, false},
+        {"--recursive", "-r", true, true, false, false},
         {"--no-trash", "", false, true, false, false},
         {"--quiet", "-q", true, true, false, false},
         {"--help", "-h", false, false, false, true},
@@ -140,6 +141,8 @@ std::variant<CommandLine, UsageProblem> ParseCommandLine(const std::vector<std::
 
         if (option->name == "--force") {
             line.settings.force = true;
+        } else if (option->name == "--recursive") {
+            line.recursive = true;
         } else if (option->name == "--no-trash") {
             line.settings.noTrash = true;
         } else if (option->name == "--quiet") {
@@ -241,6 +244,7 @@ std::vector<CliHelpRow> CliOptionRows(const TextLookup& text)
             {names("--password-fd") + " N",
              FillPlaceholders(text(TextId::CliPasswordFdOption), {{"fd", "N"}})},
             {names("--force"), text(TextId::CliForceOption)},
+            {names("--recursive"), text(TextId::CliRecursiveOption)},
             {names("--no-trash"), text(TextId::CliNoTrashOption)},
             {names("--quiet"), text(TextId::CliQuietOption)},
             {names("--help") + ", " + names("--version"), text(TextId::CliHelpOption)}};

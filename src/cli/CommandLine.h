@@ -27,6 +27,8 @@ struct CommandLine {
     CliAction action = CliAction::Help;
     CliFrontEnd::Settings settings;
     CipherMethod method = CipherMethod::Sealed;
+    // A folder among the files stands for the regular files below it.
+    bool recursive = false;
     std::vector<std::string> files;
 };
 

@@ -4,6 +4,7 @@
 
 #include "cli/CliFrontEnd.h"
 #include "cli/CommandLine.h"
+#include "cli/FolderArguments.h"
 #include "cli/PasswordInput.h"
 #include "cli/TerminalText.h"
 #include "engine/BatchDriver.h"
@@ -84,6 +85,15 @@ int main(int argc, char** argv)
     if (line.settings.passwordFd >= 0) ReservePasswordDescriptor(line.settings.passwordFd);
 
     const bool encrypting = line.action == CliAction::Encrypt;
+    bool someKept = false;
+    if (line.recursive) {
+        FolderArguments expanded = ExpandFolders(line.files, !encrypting, line.settings.quiet, text,
+                                                 LocaleForSection(catalogue.Section()), Shown);
+        line.files = std::move(expanded.files);
+        someKept = expanded.someKept;
+        // Folders that hold nothing to do: nothing is done, and that is no error.
+        if (line.files.empty()) return someKept ? kExitSomeKept : kExitAllDone;
+    }
     BatchOptions options;
     options.removeContainers = line.settings.noTrash;
     CliFrontEnd ui(line.settings, std::move(line.files), text,
@@ -91,6 +101,7 @@ int main(int argc, char** argv)
     const BatchOutcome outcome = encrypting ? RunEncryptBatch(ui, ui.Files(), line.method, options)
                                             : RunDecryptBatch(ui, ui.Files(), options);
     if (ui.PasswordRefused()) return kExitUsage;
-    if (outcome.aborted || outcome.reported > 0 || outcome.skipped > 0) return kExitSomeKept;
+    if (someKept || outcome.aborted || outcome.reported > 0 || outcome.skipped > 0)
+        return kExitSomeKept;
     return kExitAllDone;
 }

@@ -399,7 +399,7 @@ TEST_F(Cli, HelpAndVersion)
     EXPECT_EQ(r.status, 0);
     EXPECT_THAT(r.out,
                 HasSubstr("  morvane-sealer-cli encrypt [--method NAME|NUMBER] [--password-fd "
-                          "N] [--force]\n                     [--quiet] FILE...\n"));
+                          "N] [--force]\n                     [--recursive] [--quiet] FILE...\n"));
     EXPECT_THAT(r.out, HasSubstr("Aes128Cfb"));
     EXPECT_THAT(r.out, HasSubstr("Exit status"));
     r = Run({"--version"});
