@@ -10,18 +10,23 @@
 #include "engine/CipherMethod.h"
 #include "i18n/HelpPage.h"
 #include "i18n/ReportText.h"
+#include "i18n/SizeText.h"
 #include "i18n/TextIds.h"
 #include "sys/FileError.h"
+#include "sys/FolderWalk.h"
 #include "sys/Platform.h"
 
+#include <wx/dirdlg.h>
 #include <wx/display.h>
 #include <wx/dnd.h>
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
 #include <wx/textwrapper.h>
 
+#include <atomic>
 #include <cstdio>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #ifdef __WXGTK__
@@ -99,10 +104,15 @@ public:
     bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& names) override
     {
         // A running batch works on the list as it was: nothing joins it.
-        if (m_dlg.IsBatchRunning()) return false;
-        std::vector<std::string> paths;
-        for (const auto& name : names) paths.push_back(std::string(name.fn_str()));
-        m_dlg.InsertFiles(paths);
+        if (m_dlg.IsBatchRunning() || m_dlg.IsWalkingFolders()) return false;
+        // A folder stands for the files below it, after a question.
+        std::vector<std::string> paths, folders;
+        for (const auto& name : names) {
+            const std::string path(name.fn_str());
+            (IsFolder(path) ? folders : paths).push_back(path);
+        }
+        if (!paths.empty()) m_dlg.InsertFiles(paths);
+        if (!folders.empty()) m_dlg.AddFolders(folders);
         return true;
     }
 
@@ -160,11 +170,14 @@ CMorvaneSealerDlg::CMorvaneSealerDlg(wxWindow* parent)
         wxEVT_MENU, [this](wxCommandEvent&) { OnLanguageSelection(); },
         MainId::CmdLanguageSelection);
     Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnAddFolder(); }, MainId::CmdAddFolder);
+    Bind(
         wxEVT_CHOICE, [this](wxCommandEvent&) { OnMethodSelChange(); }, MainId::MethodCombo);
 }
 
 CMorvaneSealerDlg::~CMorvaneSealerDlg()
 {
+    StopFolderWalk();
     StopBatch();
     m_timer.Stop();
     // The list tells its handlers here when it empties itself, while the
@@ -176,6 +189,8 @@ void CMorvaneSealerDlg::CreateMenu()
 {
     // The template texts; the initialisation replaces them.
     auto* file = new wxMenu;
+    file->Append(MainId::CmdAddFolder, "Add &Folder...");
+    file->AppendSeparator();
     file->Append(MainId::CmdLanguageSelection, "&Language Selection");
     file->AppendSeparator();
     file->Append(MainId::CmdExit, "&Exit");
@@ -600,6 +615,7 @@ void CMorvaneSealerDlg::ApplyMenuTexts()
         const wxArtID* image;
     };
     static const Item items[] = {
+        {0, MainId::CmdAddFolder, TextId::MenuAddFolder, nullptr},
         {0, MainId::CmdLanguageSelection, TextId::MenuLanguage, &SealerArt::MenuLanguage},
         {0, MainId::CmdExit, TextId::MenuExit, &SealerArt::MenuExit},
         {1, MainId::CmdShowHelpFile, TextId::MenuHelpFile, &SealerArt::MenuHelp},
@@ -616,7 +632,7 @@ void CMorvaneSealerDlg::ApplyMenuTexts()
         // The toolkit builds an item's picture when the item enters the menu,
         // so the item is taken out and put back with its picture.
         menu->Remove(entry);
-        entry->SetBitmap(SealerArt::Get(*item.image));
+        if (item.image) entry->SetBitmap(SealerArt::Get(*item.image));
         menu->Insert(position, entry);
     }
     m_menuBar->Refresh();
@@ -683,6 +699,151 @@ void CMorvaneSealerDlg::InsertFiles(const std::vector<std::string>& paths)
     }
     FitFileColumn();
     UpdateData(false);
+}
+
+// ---------------------------------------------------------------------------
+// Folders
+
+struct CMorvaneSealerDlg::FolderWalkJob {
+    std::vector<std::string> folders;
+    std::vector<FolderWalkResult> results;
+    std::vector<Status> statuses;  // the folder itself could not be read
+    std::atomic<bool> cancel{false};
+    std::thread thread;
+};
+
+std::string CMorvaneSealerDlg::AskFolderToAdd()
+{
+    wxDirDialog dialog(this, ToWx(m_translation.GetText(TextId::ChooseFolderTitle)), wxEmptyString,
+                       wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK) return {};
+    return std::string(dialog.GetPath().fn_str());
+}
+
+void CMorvaneSealerDlg::OnAddFolder()
+{
+    if (IsBatchRunning() || IsWalkingFolders()) return;
+    const std::string folder = AskFolderToAdd();
+    if (folder.empty()) return;
+    AddFolders({folder});
+}
+
+void CMorvaneSealerDlg::AddFolders(const std::vector<std::string>& folders)
+{
+    if (IsBatchRunning() || IsWalkingFolders() || folders.empty()) return;
+    m_folderWalk = std::make_unique<FolderWalkJob>();
+    FolderWalkJob& job = *m_folderWalk;
+    job.folders = folders;
+    job.results.resize(folders.size());
+    job.statuses.resize(folders.size());
+    EnableListCommands(false);
+    m_timer.Stop();
+    m_strInfo = FillPlaceholders(m_translation.GetText(TextId::FolderSearching),
+                                 {{"folder", FromWx(PathToWx(folders.front()))}});
+    InfoText->SetLabel(ToWx(m_strInfo));
+    job.thread = std::thread([this, &job] {
+        size_t found = 0;
+        for (size_t i = 0; i < job.folders.size() && !job.cancel; ++i) {
+            FolderWalkOptions options;
+            // One more than the room left, so that a folder beyond it is noticed.
+            options.maxFiles = kMaxFolderFiles - std::min(found, kMaxFolderFiles) + 1;
+            options.cancelled = [&job] { return job.cancel.load(); };
+            job.statuses[i] = WalkFolder(job.folders[i], job.results[i], options);
+            found += job.results[i].files.size();
+        }
+        CallAfter([this] { OnFolderWalkDone(); });
+    });
+}
+
+void CMorvaneSealerDlg::StopFolderWalk()
+{
+    if (!m_folderWalk) return;
+    m_folderWalk->cancel = true;
+    if (m_folderWalk->thread.joinable()) m_folderWalk->thread.join();
+    m_folderWalk.reset();
+}
+
+void CMorvaneSealerDlg::OnFolderWalkDone()
+{
+    if (!m_folderWalk) return;  // stopped, and waited for, already
+    std::unique_ptr<FolderWalkJob> job = std::move(m_folderWalk);
+    job->thread.join();
+    RestoreIdle();
+    const auto text = [this](int number) { return m_translation.GetText(number); };
+    const auto shown = [](const std::string& path) { return FromWx(PathToWx(path)); };
+
+    std::vector<std::string> files;
+    uint64_t size = 0;
+    size_t leftOut = 0;
+    std::string found, problems;
+    std::optional<std::string> tooMany;  // the folder that holds too many files
+    for (size_t i = 0; i < job->folders.size(); ++i) {
+        const FolderWalkResult& result = job->results[i];
+        const std::string folder = shown(job->folders[i]);
+        if (!job->statuses[i]) {
+            problems += FillPlaceholders(text(TextId::FolderCannotBeRead), {{"folder", folder}}) +
+                        "\n" + StatusReason(job->statuses[i], text, {}) + "\n";
+            continue;
+        }
+        uint64_t folderSize = 0;
+        for (uint64_t one : result.sizes) folderSize += one;
+        found += FillPlaceholders(text(TextId::FolderFound),
+                                  {{"folder", folder},
+                                   {"count", CountText(result.files.size(), text)},
+                                   {"size", SizeText(folderSize, text)}}) +
+                 "\n";
+        files.insert(files.end(), result.files.begin(), result.files.end());
+        size += folderSize;
+        leftOut += result.leftOut;
+        if (result.tooMany || files.size() > kMaxFolderFiles) tooMany = folder;
+        for (const Status& problem : result.unreadable)
+            problems += FillPlaceholders(text(TextId::FolderNotRead),
+                                         {{"folder", shown(problem.Path())},
+                                          {"reason", StatusReason(problem, text, {})}}) +
+                        "\n";
+    }
+    const wxString caption = ToWx(text(TextId::MessageCaption));
+    if (tooMany) {
+        wxMessageDialog box(this,
+                            ToWx(FillPlaceholders(
+                                text(TextId::FolderTooMany),
+                                {{"folder", *tooMany}, {"max", CountText(kMaxFolderFiles, text)}})),
+                            caption, wxOK | wxICON_WARNING);
+        box.ShowModal();
+        return;
+    }
+    std::string message = found;
+    if (leftOut > 0)
+        message +=
+            FillPlaceholders(text(TextId::FolderLeftOut), {{"count", CountText(leftOut, text)}}) +
+            "\n";
+    message += problems;
+    if (files.empty()) {
+        for (size_t i = 0; i < job->folders.size(); ++i)
+            if (job->statuses[i])
+                message += FillPlaceholders(text(TextId::FolderNoFiles),
+                                            {{"folder", shown(job->folders[i])}}) +
+                           "\n";
+        wxMessageDialog box(this, ToWx(message.substr(0, message.size() - 1)), caption,
+                            wxOK | wxICON_NONE);
+        box.ShowModal();
+        return;
+    }
+    message += "\n" + text(TextId::FolderAddQuestion);
+    wxMessageDialog box(this, ToWx(message), caption, wxYES_NO | wxICON_QUESTION);
+    if (box.ShowModal() != wxID_YES) return;
+    InsertFolderFiles(files);
+}
+
+void CMorvaneSealerDlg::InsertFolderFiles(const std::vector<std::string>& paths)
+{
+    // InsertFiles puts each path above the one before: the folder's order
+    // reads from the top when they go in from its end.
+    const wxUIntPtr first = m_nNextRowKey;
+    FileList->Freeze();
+    InsertFiles(std::vector<std::string>(paths.rbegin(), paths.rend()));
+    FileList->Thaw();
+    for (wxUIntPtr key = first; key < m_nNextRowKey; ++key) m_folderRows.insert(key);
 }
 
 void CMorvaneSealerDlg::TrackRows()
@@ -795,14 +956,14 @@ void CMorvaneSealerDlg::OnDecryptNow()
 
 void CMorvaneSealerDlg::RunBatch(bool encrypt)
 {
-    if (m_batch) return;
+    if (m_batch || m_folderWalk) return;
     std::optional<CipherMethod> method;
     if (encrypt) {
         method = MethodFromNumber(m_nMethod);
         if (!method) return;
     }
     // The batch works on the rows as they are now, on a thread of its own.
-    m_batch = std::make_unique<DialogFrontEnd>(*this);
+    m_batch = std::make_unique<DialogFrontEnd>(*this, !encrypt);
     m_batch->Start([this, method](DialogFrontEnd& ui) {
         try {
             if (method) {
@@ -844,6 +1005,10 @@ void CMorvaneSealerDlg::OnBatchFinished()
 
 void CMorvaneSealerDlg::CloseWhenIdle(int result)
 {
+    if (IsWalkingFolders()) {
+        StopFolderWalk();
+        RestoreIdle();
+    }
     if (!IsBatchRunning()) {
         if (result == wxID_OK) UpdateData(true);
         EndModal(result);
@@ -878,6 +1043,7 @@ void CMorvaneSealerDlg::EnableListCommands(bool enable)
     for (wxButton* button : {AddButton, RemoveButton, DecryptButton, EncryptButton})
         button->Enable(enable);
     m_menuBar->Enable(MainId::CmdLanguageSelection, enable);
+    m_menuBar->Enable(MainId::CmdAddFolder, enable);
 }
 
 void CMorvaneSealerDlg::RestoreIdle()

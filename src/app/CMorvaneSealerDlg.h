@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,7 @@ inline constexpr int CmdShowHelpFile = 32775 - kMenuIdOffset;
 inline constexpr int CmdGoToWebsite = 32776 - kMenuIdOffset;
 inline constexpr int CmdAbout = 32777 - kMenuIdOffset;
 inline constexpr int CmdLanguageSelection = 32778 - kMenuIdOffset;
+inline constexpr int CmdAddFolder = 32790 - kMenuIdOffset;
 
 inline constexpr int MethodTimer = 1;
 }  // namespace MainId
@@ -109,6 +111,21 @@ public:
     // Puts the paths at the top of the list, each above the one before, and
     // refreshes the screen (the Add button and dropped files).
     void InsertFiles(const std::vector<std::string>& paths);
+    // --- Folders ---
+    // File > Add Folder: a folder chooser, then as AddFolders.
+    void OnAddFolder();
+    // Looks for the regular files below each folder on a thread of its own
+    // (the window stays responsive, its list commands off), then asks
+    // whether to add them, giving their count and total size; Yes puts them
+    // in the list. Dropped folders come here too.
+    void AddFolders(const std::vector<std::string>& folders);
+    bool IsWalkingFolders() const { return m_folderWalk != nullptr; }
+    // The most files folders may add at once.
+    static constexpr size_t kMaxFolderFiles = 100000;
+    // Whether the row with this key came from a folder: decryption takes such
+    // a row only when its file is a container, and leaves the others alone.
+    bool IsFolderRow(wxUIntPtr key) const { return m_folderRows.count(key) != 0; }
+
     // The path of a row exactly as the file system names the file (the row
     // shows bytes that are not UTF-8 escaped).
     std::string RowPathBytes(int row);
@@ -181,6 +198,8 @@ protected:
     // Seams for tests: the file chooser of the Add button (empty when
     // cancelled) and the desktop's opener for the help page and web page.
     virtual std::vector<std::string> AskFilesToAdd();
+    // The folder chooser of File > Add Folder (empty when cancelled).
+    virtual std::string AskFolderToAdd();
     virtual void OpenDocument(const std::string& target);
     // The work area of the screen the window is on (a seam for tests of
     // small screens).
@@ -225,6 +244,12 @@ private:
     // clicks, keys and rows inserted or deleted above it; the paths of rows
     // that go.
     void TrackRows();
+    // The rows from `paths` in that order, top row first, marked as a folder's.
+    void InsertFolderFiles(const std::vector<std::string>& paths);
+    // The folder walk has ended (window thread): the question, then the rows.
+    void OnFolderWalkDone();
+    // Ends a folder walk without adding anything; waits for its thread.
+    void StopFolderWalk();
 
     wxEventLoopBase* m_pLoop = nullptr;
     std::atomic<bool> m_bEnded{false};
@@ -234,6 +259,10 @@ private:
     // Each row's path as bytes, by the key the row carries as its item data;
     // a batch finds its rows by the key, wherever they have moved.
     std::map<wxUIntPtr, std::string> m_rowPaths;
+    // The keys of rows that a folder added.
+    std::set<wxUIntPtr> m_folderRows;
+    struct FolderWalkJob;
+    std::unique_ptr<FolderWalkJob> m_folderWalk;
     wxUIntPtr m_nNextRowKey = 1;
     std::vector<std::string> m_startFiles;
     std::optional<int> m_nStartMethod;

@@ -2,6 +2,7 @@
 
 #include "app/CMorvaneSealerDlg.h"
 #include "app/CPassword.h"
+#include "engine/ContainerProbe.h"
 #include "engine/SecureWipe.h"
 #include "i18n/ReportText.h"
 #include "i18n/TextIds.h"
@@ -49,13 +50,16 @@ struct DialogFrontEnd::Shared {
     }
 };
 
-DialogFrontEnd::DialogFrontEnd(CMorvaneSealerDlg& dlg)
+DialogFrontEnd::DialogFrontEnd(CMorvaneSealerDlg& dlg, bool decrypting)
     : m_dlg(dlg), m_progressProbe(dlg.m_progressProbe), m_shared(std::make_shared<Shared>())
 {
     const int count = m_dlg.FileList->GetItemCount();
     for (int row = 0; row < count; ++row) {
-        m_files.push_back(m_dlg.RowPathBytes(row));
-        m_rowKeys.push_back(m_dlg.FileList->GetItemData(row));
+        const wxUIntPtr key = m_dlg.FileList->GetItemData(row);
+        std::string path = m_dlg.RowPathBytes(row);
+        if (decrypting && m_dlg.IsFolderRow(key) && !ContainerMethodOf(path)) continue;
+        m_files.push_back(std::move(path));
+        m_rowKeys.push_back(key);
     }
     m_rows.assign(m_files.size(), Row::Waiting);
     m_notReplaced.assign(m_files.size(), std::string());

@@ -30,7 +30,9 @@ class DialogFrontEnd : public BatchFrontEnd {
 public:
     // Takes the list's rows as they stand now; the batch works on them and
     // hears of each by its index here, the window finds its row by the row's key.
-    explicit DialogFrontEnd(CMorvaneSealerDlg& dlg);
+    // A decryption leaves out the rows a folder added whose files are not
+    // containers: they stay in the list as they are, without a report.
+    explicit DialogFrontEnd(CMorvaneSealerDlg& dlg, bool decrypting = false);
     ~DialogFrontEnd() override;
 
     const std::vector<std::string>& Files() const { return m_files; }
