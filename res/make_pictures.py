@@ -9,7 +9,7 @@ Written pictures:
   icon-128.png icon-256.png   program icon, in every usual size of the
                               desktop's icon theme
   menu-language.png menu-about.png menu-exit.png menu-help.png
-  menu-website.png   (12 x 12)
+  menu-website.png menu-add-folder.png   (12 x 12)
 
 The main window's banners are no pictures: the program draws them from shapes
 (src/app/Banner.cpp, in the same palette), sharp at every scale and width.
@@ -242,6 +242,18 @@ def menu_website():
     return c.pixels()
 
 
+def menu_add_folder():
+    c = menu_canvas()
+    # a folder with its tab, and a plus at its lower right
+    c.rounded(0.6, 1.6, 5.4, 4.4, 0.6, GOLD_DARK)
+    c.rounded(0.6, 3.0, 10.4, 10.4, 0.8, GOLD_DARK)
+    c.rounded(1.4, 3.8, 9.6, 9.6, 0.5, GOLD)
+    c.circle(9.0, 9.0, 2.9, GREEN)
+    c.line(7.2, 9.0, 10.8, 9.0, 1.0, WHITE)
+    c.line(9.0, 7.2, 9.0, 10.8, 1.0, WHITE)
+    return c.pixels()
+
+
 # The sizes a desktop's icon theme looks for (share/icons/hicolor/NxN/apps).
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 
@@ -255,6 +267,7 @@ def main():
         "menu-exit.png": menu_exit,
         "menu-help.png": menu_help,
         "menu-website.png": menu_website,
+        "menu-add-folder.png": menu_add_folder,
     }
     for name, draw in menus.items():
         write_png(os.path.join(HERE, name), draw())

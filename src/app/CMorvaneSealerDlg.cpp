@@ -615,7 +615,7 @@ void CMorvaneSealerDlg::ApplyMenuTexts()
         const wxArtID* image;
     };
     static const Item items[] = {
-        {0, MainId::CmdAddFolder, TextId::MenuAddFolder, nullptr},
+        {0, MainId::CmdAddFolder, TextId::MenuAddFolder, &SealerArt::MenuAddFolder},
         {0, MainId::CmdLanguageSelection, TextId::MenuLanguage, &SealerArt::MenuLanguage},
         {0, MainId::CmdExit, TextId::MenuExit, &SealerArt::MenuExit},
         {1, MainId::CmdShowHelpFile, TextId::MenuHelpFile, &SealerArt::MenuHelp},
@@ -632,7 +632,7 @@ void CMorvaneSealerDlg::ApplyMenuTexts()
         // The toolkit builds an item's picture when the item enters the menu,
         // so the item is taken out and put back with its picture.
         menu->Remove(entry);
-        if (item.image) entry->SetBitmap(SealerArt::Get(*item.image));
+        entry->SetBitmap(SealerArt::Get(*item.image));
         menu->Insert(position, entry);
     }
     m_menuBar->Refresh();

@@ -277,7 +277,7 @@ const MnemonicGroup kMnemonicGroups[] = {
     {"the main window",
      {TextId::MenuFile, TextId::MenuHelp, TextId::AddButton, TextId::RemoveButton,
       TextId::DecryptButton, TextId::EncryptButton}},
-    {"the File menu", {TextId::MenuLanguage, TextId::MenuExit}},
+    {"the File menu", {TextId::MenuAddFolder, TextId::MenuLanguage, TextId::MenuExit}},
     {"the Help menu", {TextId::MenuHelpFile, TextId::MenuWebsite, TextId::MenuAbout}},
     // The batch's password dialog: the check box that keeps the password for
     // the other files, and the Stop button (its OK button is the toolkit's).
