@@ -89,8 +89,8 @@ if [ "${1-}" = direct ]; then
 e => encrypt
 -- => --help|--version
 # Each command's own options, no other's.
-encrypt - => --force|--method|--password-fd|--quiet|-f|-q
-decrypt - => --force|--no-trash|--password-fd|--quiet|-f|-q
+encrypt - => --force|--method|--password-fd|--quiet|--recursive|-f|-q|-r
+decrypt - => --force|--no-trash|--password-fd|--quiet|--recursive|-f|-q|-r
 encrypt --no =>
 decrypt --m =>
 decrypt -f --q => --quiet
@@ -284,8 +284,8 @@ EOF
   zsh_cases=(
     '' 'decrypt|encrypt' ''
     '-' '--help|--version|-h' '-'
-    'encrypt -' '--force|--method|--password-fd|--quiet|-f|-q' 'encrypt -'
-    'decrypt -' '--force|--no-trash|--password-fd|--quiet|-f|-q' 'decrypt -'
+    'encrypt -' '--force|--method|--password-fd|--quiet|--recursive|-f|-q|-r' 'encrypt -'
+    'decrypt -' '--force|--no-trash|--password-fd|--quiet|--recursive|-f|-q|-r' 'decrypt -'
     'encrypt --method=' '0|1|2|3|4|5|6|Aes128Cfb|Hex|Sealed|Shift3|Shift9|XorKey|XorNotKey' \
     'encrypt --method='
     'encrypt --method=se' 'Sealed' 'encrypt --method=Sealed '
