@@ -1,7 +1,8 @@
 # bash completion for morvane-sealer-cli                       -*- shell-script -*-
 #
-# The first word is a command (encrypt, decrypt) or --help, -h, --version.
-# After a command come its options and files: decrypt offers containers
+# The first word is a command (encrypt, decrypt, verify) or --help, -h,
+# --version. After a command come its options and files: decrypt and verify
+# offer containers
 # (*.enc) and directories first, and every file only when no container
 # matches; encrypt offers every file. --method takes a method's name or
 # number, also as --method=NAME; after -- everything is a file.
@@ -169,9 +170,10 @@ _morvane_sealer_cli()
 {
     # What the program accepts (tests/cli/completion_tests.cpp holds these
     # lists against the program's own).
-    local commands='encrypt decrypt --help -h --version'
+    local commands='encrypt decrypt verify --help -h --version'
     local encrypt_options='--method --password-fd --force -f --recursive -r --quiet -q'
     local decrypt_options='--password-fd --force -f --recursive -r --no-trash --quiet -q'
+    local verify_options='--password-fd'
     local value_options='--method --password-fd'
     local methods='Hex Shift3 Shift9 XorKey XorNotKey Aes128Cfb Sealed'
 
@@ -200,6 +202,7 @@ _morvane_sealer_cli()
     case ${words[1]} in
         encrypt) options=$encrypt_options ;;
         decrypt) options=$decrypt_options ;;
+        verify) options=$verify_options ;;
         *) return ;;
     esac
 
@@ -246,7 +249,7 @@ _morvane_sealer_cli()
                 fi
             fi
         fi
-        if [[ ${words[1]} == decrypt ]]; then
+        if [[ ${words[1]} == decrypt || ${words[1]} == verify ]]; then
             _morvane_sealer_cli_files "$cur" containers
         else
             _morvane_sealer_cli_files "$cur"

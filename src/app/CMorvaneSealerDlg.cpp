@@ -171,6 +171,7 @@ CMorvaneSealerDlg::CMorvaneSealerDlg(wxWindow* parent)
         MainId::CmdLanguageSelection);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnAddFolder(); }, MainId::CmdAddFolder);
+        wxEVT_MENU, [this](wxCommandEvent&) { OnVerify(); }, MainId::CmdVerify);
     Bind(
         wxEVT_CHOICE, [this](wxCommandEvent&) { OnMethodSelChange(); }, MainId::MethodCombo);
 }
@@ -190,6 +191,8 @@ void CMorvaneSealerDlg::CreateMenu()
     // The template texts; the initialisation replaces them.
     auto* file = new wxMenu;
     file->Append(MainId::CmdAddFolder, "Add &Folder...");
+    file->AppendSeparator();
+    file->Append(MainId::CmdVerify, "&Verify...");
     file->AppendSeparator();
     file->Append(MainId::CmdLanguageSelection, "&Language Selection");
     file->AppendSeparator();
@@ -618,6 +621,7 @@ void CMorvaneSealerDlg::ApplyMenuTexts()
         {0, MainId::CmdAddFolder, TextId::MenuAddFolder, &SealerArt::MenuAddFolder},
         {0, MainId::CmdLanguageSelection, TextId::MenuLanguage, &SealerArt::MenuLanguage},
         {0, MainId::CmdExit, TextId::MenuExit, &SealerArt::MenuExit},
+        {0, MainId::CmdVerify, TextId::MenuVerify, nullptr},
         {1, MainId::CmdShowHelpFile, TextId::MenuHelpFile, &SealerArt::MenuHelp},
         {1, MainId::CmdGoToWebsite, TextId::MenuWebsite, &SealerArt::MenuWebsite},
         {1, MainId::CmdAbout, TextId::MenuAbout, &SealerArt::MenuAbout},
@@ -629,6 +633,7 @@ void CMorvaneSealerDlg::ApplyMenuTexts()
         size_t position = 0;
         wxMenuItem* entry = menu->FindChildItem(item.id, &position);
         entry->SetItemLabel("  " + ToWx(m_translation.GetText(item.text)));
+        if (!item.image) continue;
         // The toolkit builds an item's picture when the item enters the menu,
         // so the item is taken out and put back with its picture.
         menu->Remove(entry);
@@ -954,6 +959,27 @@ void CMorvaneSealerDlg::OnDecryptNow()
     RunBatch(false);
 }
 
+void CMorvaneSealerDlg::OnVerify()
+{
+    if (m_batch || m_folderWalk) return;
+    std::vector<long> rows;
+    for (long row = FileList->GetFirstSelected(); row != -1; row = FileList->GetNextSelected(row))
+        rows.push_back(row);
+    if (rows.empty())
+        for (long row = 0; row < FileList->GetItemCount(); ++row) rows.push_back(row);
+    m_batch = std::make_unique<DialogFrontEnd>(*this, rows, true);
+    m_batch->Start([this](DialogFrontEnd& ui) {
+        try {
+            RunVerifyBatch(ui, ui.Files());
+        } catch (const std::exception& error) {
+            ui.ShowOnWindow([this, what = std::string(error.what())] {
+                ReportError(what);
+                RestoreIdle();
+            });
+        }
+    });
+}
+
 void CMorvaneSealerDlg::RunBatch(bool encrypt)
 {
     if (m_batch || m_folderWalk) return;
@@ -1044,6 +1070,7 @@ void CMorvaneSealerDlg::EnableListCommands(bool enable)
         button->Enable(enable);
     m_menuBar->Enable(MainId::CmdLanguageSelection, enable);
     m_menuBar->Enable(MainId::CmdAddFolder, enable);
+    m_menuBar->Enable(MainId::CmdVerify, enable);
 }
 
 void CMorvaneSealerDlg::RestoreIdle()

@@ -50,6 +50,7 @@ inline constexpr int CmdGoToWebsite = 32776 - kMenuIdOffset;
 inline constexpr int CmdAbout = 32777 - kMenuIdOffset;
 inline constexpr int CmdLanguageSelection = 32778 - kMenuIdOffset;
 inline constexpr int CmdAddFolder = 32790 - kMenuIdOffset;
+inline constexpr int CmdVerify = 32791 - kMenuIdOffset;
 
 inline constexpr int MethodTimer = 1;
 }  // namespace MainId
@@ -137,6 +138,9 @@ public:
     // --- Batches ---
     void OnEncryptNow();
     void OnDecryptNow();
+    // File > Verify: reads the containers of the selected rows (of every row
+    // when none is selected) and writes nothing; each row shows what was found.
+    void OnVerify();
     // A batch runs on its own thread from the button's press until
     // OnBatchFinished has run on the window thread.
     bool IsBatchRunning() const { return m_batch != nullptr; }

@@ -50,14 +50,30 @@ struct DialogFrontEnd::Shared {
     }
 };
 
-DialogFrontEnd::DialogFrontEnd(CMorvaneSealerDlg& dlg, bool decrypting)
+namespace {
+
+std::vector<long> EveryRow(const wxListView& list)
+{
+    std::vector<long> rows;
+    for (long row = 0; row < list.GetItemCount(); ++row) rows.push_back(row);
+    return rows;
+}
+
+}  // namespace
+
+DialogFrontEnd::DialogFrontEnd(CMorvaneSealerDlg& dlg, bool onlyContainers)
+    : DialogFrontEnd(dlg, EveryRow(*dlg.FileList), onlyContainers)
+{
+}
+
+DialogFrontEnd::DialogFrontEnd(CMorvaneSealerDlg& dlg, const std::vector<long>& rows,
+                               bool onlyContainers)
     : m_dlg(dlg), m_progressProbe(dlg.m_progressProbe), m_shared(std::make_shared<Shared>())
 {
-    const int count = m_dlg.FileList->GetItemCount();
-    for (int row = 0; row < count; ++row) {
+    for (const long row : rows) {
         const wxUIntPtr key = m_dlg.FileList->GetItemData(row);
-        std::string path = m_dlg.RowPathBytes(row);
-        if (decrypting && m_dlg.IsFolderRow(key) && !ContainerMethodOf(path)) continue;
+        std::string path = m_dlg.RowPathBytes(static_cast<int>(row));
+        if (onlyContainers && m_dlg.IsFolderRow(key) && !ContainerMethodOf(path)) continue;
         m_files.push_back(std::move(path));
         m_rowKeys.push_back(key);
     }
@@ -236,10 +252,17 @@ void DialogFrontEnd::Report(const BatchReport& report)
 {
     const std::string locale = LocaleForSection(m_dlg.m_translation.Section());
     auto text = [this](int number) { return Text(number); };
-    const std::string row = ReportRowText(report, text, locale, FullPath);
+    const bool verifying = m_kind == BatchKind::Verify && !report.file.empty();
+    const std::string row = verifying ? VerifyResultText(report, text, locale, FullPath)
+                                      : ReportRowText(report, text, locale, FullPath);
     if (!row.empty()) {
         // A file's report goes to its row; the batch goes on without a box.
-        m_rows.at(m_current) = Row::Kept;
+        // What verifying found is the row's last word, whatever it is.
+        const bool whole = verifying && report.code == ReportCode::VerifiedWhole;
+        const bool header = verifying && report.code == ReportCode::VerifiedHeader;
+        m_verifiedWhole += whole;
+        m_verifiedHeader += header;
+        m_rows.at(m_current) = whole || header ? Row::Done : Row::Kept;
         Post([this, index = m_current, row] { SetRowStatus(index, row); });
         return;
     }
@@ -247,8 +270,9 @@ void DialogFrontEnd::Report(const BatchReport& report)
     ShowOnWindow([this, message] { Tell(message); });
 }
 
-void DialogFrontEnd::BatchStarted(BatchKind)
+void DialogFrontEnd::BatchStarted(BatchKind kind)
 {
+    m_kind = kind;
     m_started = true;
     Post([this] {
         m_dlg.m_timer.Stop();
@@ -277,11 +301,22 @@ void DialogFrontEnd::BatchEnded(BatchKind kind)
         notProcessed += row == Row::NotProcessed;
     }
     const bool encrypting = kind == BatchKind::Encrypt;
+    const bool verifying = kind == BatchKind::Verify;
     auto line = [this](int number, int count) {
         return FillPlaceholders(Text(number), {{"count", std::to_string(count)}});
     };
     std::string summary;
-    if (kept == 0 && notProcessed == 0) {
+    if (verifying) {
+        // Each kind of finding that occurred, one line each.
+        const auto add = [&](int number, int count) {
+            if (count == 0) return;
+            summary += (summary.empty() ? "" : "\n") + line(number, count);
+        };
+        add(TextId::SummaryIntact, m_verifiedWhole);
+        add(TextId::SummaryHeaderChecked, m_verifiedHeader);
+        add(TextId::SummaryNotIntact, kept);
+        add(TextId::SummaryNotProcessed, notProcessed);
+    } else if (kept == 0 && notProcessed == 0) {
         summary = Text(encrypting ? TextId::EncryptDone : TextId::DecryptDone);
     } else {
         summary = line(encrypting ? TextId::SummaryEncrypted : TextId::SummaryDecrypted, done);
@@ -290,15 +325,18 @@ void DialogFrontEnd::BatchEnded(BatchKind kind)
     }
     // A batch that kept a file ends with the summary in a box; one the user
     // stopped at a prompt with nothing kept needs none: the list shows it.
-    const bool box = kept > 0 || (notProcessed > 0 && !m_userStopped);
-    Post([this, summary, box, rows = m_rows] {
+    // Verifying ends with its findings summed up, unless the user stopped it
+    // at a prompt before any file was read.
+    const bool box = kept > 0 || (notProcessed > 0 && !m_userStopped) ||
+                     (verifying && m_verifiedWhole + m_verifiedHeader > 0);
+    Post([this, summary, box, verifying, rows = m_rows] {
         m_dlg.ProgressBar->Hide();
         // The rows of the files done leave the list; the others stay with
         // their status. From the bottom up, so that each row is where it was.
         for (size_t index = rows.size(); index-- > 0;) {
             const long row = RowOf(index);
             if (row == wxNOT_FOUND) continue;
-            if (rows[index] == Row::Done || rows[index] == Row::Duplicate) {
+            if (!verifying && (rows[index] == Row::Done || rows[index] == Row::Duplicate)) {
                 m_dlg.FileList->DeleteItem(row);
             } else if (rows[index] == Row::NotProcessed) {
                 m_dlg.SetRowStatus(row, Text(TextId::StatusNotProcessed));
@@ -320,9 +358,10 @@ void DialogFrontEnd::FileStarted(size_t index, BatchKind kind)
     m_current = index;
     m_rows.at(index) = Row::Working;
     Post([this, index, kind] {
-        m_fileInfo =
-            Text(kind == BatchKind::Encrypt ? TextId::EncryptingFile : TextId::DecryptingFile) +
-            "\n" + ShortPath(m_files.at(index)) + "\n\n";
+        const int doing = kind == BatchKind::Encrypt  ? TextId::EncryptingFile
+                          : kind == BatchKind::Verify ? TextId::VerifyingFile
+                                                      : TextId::DecryptingFile;
+        m_fileInfo = Text(doing) + "\n" + ShortPath(m_files.at(index)) + "\n\n";
         m_shownProgress.clear();
         SetInfo(m_fileInfo + Text(TextId::PleaseWait));
     });
@@ -337,9 +376,10 @@ void DialogFrontEnd::SetProgress(BatchPhase phase, int percent)
 {
     percent = std::clamp(percent, 0, 100);
     if (m_progressProbe) m_progressProbe(phase, percent);
-    const int phaseText = phase == BatchPhase::Checking  ? TextId::PhaseChecking
-                          : m_kind == BatchKind::Encrypt ? TextId::PhaseEncrypting
-                                                         : TextId::PhaseDecrypting;
+    const int phaseText = m_kind == BatchKind::Verify     ? TextId::PhaseVerifying
+                          : phase == BatchPhase::Checking ? TextId::PhaseChecking
+                          : m_kind == BatchKind::Encrypt  ? TextId::PhaseEncrypting
+                                                          : TextId::PhaseDecrypting;
     // Shown while the window waits for this file to be complete, too.
     m_dlg.CallAfter([this, shared = m_shared, phaseText, percent, index = m_current] {
         if (shared->Gone()) return;
@@ -361,6 +401,8 @@ void DialogFrontEnd::FileFinished(size_t index, FileOutcome outcome)
     switch (outcome) {
         case FileOutcome::Done:
             m_rows.at(index) = Row::Done;
+            // What verifying found is on the row already.
+            if (m_kind == BatchKind::Verify) return;
             status = Text(m_kind == BatchKind::Encrypt ? TextId::StatusEncrypted
                                                        : TextId::StatusDecrypted);
             break;

@@ -30,9 +30,13 @@ class DialogFrontEnd : public BatchFrontEnd {
 public:
     // Takes the list's rows as they stand now; the batch works on them and
     // hears of each by its index here, the window finds its row by the row's key.
-    // A decryption leaves out the rows a folder added whose files are not
-    // containers: they stay in the list as they are, without a report.
-    explicit DialogFrontEnd(CMorvaneSealerDlg& dlg, bool decrypting = false);
+    // A batch that takes only containers (decryption, verification) leaves
+    // out the rows a folder added whose files are not containers: they stay
+    // in the list as they are, without a report.
+    explicit DialogFrontEnd(CMorvaneSealerDlg& dlg, bool onlyContainers = false);
+    // The same for the rows `rows` only (their numbers, top first).
+    DialogFrontEnd(CMorvaneSealerDlg& dlg, const std::vector<long>& rows,
+                   bool onlyContainers = false);
     ~DialogFrontEnd() override;
 
     const std::vector<std::string>& Files() const { return m_files; }
@@ -104,6 +108,8 @@ private:
     std::vector<std::string> m_notReplaced;  // the target a replace question was refused for
     bool m_started = false;                  // the batch began working on the list
     bool m_userStopped = false;              // the user stopped the batch at a password prompt
+    int m_verifiedWhole = 0;                 // verifying: files every byte of which was checked
+    int m_verifiedHeader = 0;  // verifying: files of a method that lets only the header be checked
     // Written on the window thread, read once the batch's thread has ended.
     std::string m_summaryToShow;
     // For the progress line; read and written on the window thread only.

@@ -97,6 +97,21 @@ bool CliFrontEnd::ConfirmReplace(const std::string& file, const std::string& tar
 void CliFrontEnd::Report(const BatchReport& report)
 {
     ClearProgressLine();
+    if (m_settings.verifying && !report.file.empty()) {
+        // What verifying found: one line for each file, the tool's output.
+        const bool escape = ::isatty(STDOUT_FILENO);
+        const auto shown = [escape](const std::string& path) {
+            return escape ? EscapedText(path) : path;
+        };
+        const std::string line =
+            FillPlaceholders(Text(TextId::CliVerifyLine),
+                             {{"file", shown(report.file)},
+                              {"result", VerifyResultText(report, m_texts, m_locale, shown)}});
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+        return;
+    }
     const bool closing =
         report.code == ReportCode::EncryptDone || report.code == ReportCode::DecryptDone;
     if (m_settings.quiet && closing) return;

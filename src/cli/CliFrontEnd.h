@@ -21,6 +21,7 @@ public:
         bool encrypting = true;  // the password is typed twice on the terminal
         bool force = false;      // replace existing files of the new files' names
         bool noTrash = false;    // delete decrypted containers instead of trashing them
+        bool verifying = false;  // one line per file on standard output
     };
 
     // `texts` gives the catalogue's texts; `locale` the C library locale for

@@ -74,7 +74,7 @@ const std::vector<CliOption>& CliOptions()
 {
     static const std::vector<CliOption> options = {
         {"--method", "", true, false, true, false},
-        {"--password-fd", "", true, true, true, false},
+        {"--password-fd", "", true, true, true, false, true},
         {"--force", "-f", true, true, false, false},
         {"--recursive", "-r", true, true, false, false},
         {"--no-trash", "", false, true, false, false},
@@ -101,11 +101,15 @@ std::variant<CommandLine, UsageProblem> ParseCommandLine(const std::vector<std::
         line.action = alone->name == "--version" ? CliAction::Version : CliAction::Help;
         return line;
     }
-    if (command != "encrypt" && command != "decrypt")
+    if (command != "encrypt" && command != "decrypt" && command != "verify")
         return Problem(TextId::CliUnknownCommand, "", command);
     const bool encrypting = command == "encrypt";
-    line.action = encrypting ? CliAction::Encrypt : CliAction::Decrypt;
+    const bool verifying = command == "verify";
+    line.action = encrypting  ? CliAction::Encrypt
+                  : verifying ? CliAction::Verify
+                              : CliAction::Decrypt;
     line.settings.encrypting = encrypting;
+    line.settings.verifying = verifying;
 
     bool optionsEnded = false;
     for (size_t i = 1; i < args.size(); ++i) {
@@ -127,7 +131,9 @@ std::variant<CommandLine, UsageProblem> ParseCommandLine(const std::vector<std::
         }
         const CliOption* option = find(arg);
         if (option && option->standsAlone) return Problem(TextId::CliStandsAlone, arg);
-        if (!option || !(encrypting ? option->encrypt : option->decrypt))
+        if (!option || !(encrypting  ? option->encrypt
+                         : verifying ? option->verify
+                                     : option->decrypt))
             return Problem(TextId::CliUnknownOption, "", arg, command);
         if (!option->takesValue) {
             if (hasValue) return Problem(TextId::CliTakesNoValue, arg);
@@ -195,16 +201,18 @@ std::vector<std::string> UsageForms(const TextLookup& text)
 {
     const std::string file = text(TextId::CliFileWord);
     const std::string method = text(TextId::CliNameWord) + "|" + text(TextId::CliNumberWord);
-    std::string encrypt = "encrypt", decrypt = "decrypt", alone;
+    std::string encrypt = "encrypt", decrypt = "decrypt", verify = "verify", alone;
     for (const CliOption& option : CliOptions()) {
         std::string shown = "[" + std::string(option.name);
         if (option.takesValue) shown += " " + (option.name == "--method" ? method : "N");
         shown += "]";
         if (option.encrypt) encrypt += " " + shown;
         if (option.decrypt) decrypt += " " + shown;
+        if (option.verify) verify += " " + shown;
         if (option.standsAlone) alone += (alone.empty() ? "" : " | ") + std::string(option.name);
     }
-    return {encrypt + " " + file + "...", decrypt + " " + file + "...", alone};
+    return {encrypt + " " + file + "...", decrypt + " " + file + "...", verify + " " + file + "...",
+            alone};
 }
 
 std::string UsageText(const TextLookup& text, size_t width)
@@ -222,7 +230,8 @@ std::vector<CliHelpRow> CliCommandRows(const TextLookup& text)
 {
     const std::string file = text(TextId::CliFileWord);
     return {{"encrypt", FillPlaceholders(text(TextId::CliEncryptCommand), {{"file", file}})},
-            {"decrypt", FillPlaceholders(text(TextId::CliDecryptCommand), {{"file", file}})}};
+            {"decrypt", FillPlaceholders(text(TextId::CliDecryptCommand), {{"file", file}})},
+            {"verify", FillPlaceholders(text(TextId::CliVerifyCommand), {{"file", file}})}};
 }
 
 std::vector<CliHelpRow> CliOptionRows(const TextLookup& text)

@@ -21,7 +21,7 @@ inline constexpr int kExitAllDone = 0;
 inline constexpr int kExitSomeKept = 1;
 inline constexpr int kExitUsage = 2;
 
-enum class CliAction { Help, Version, Encrypt, Decrypt };
+enum class CliAction { Help, Version, Encrypt, Decrypt, Verify };
 
 struct CommandLine {
     CliAction action = CliAction::Help;
@@ -51,6 +51,7 @@ struct CliOption {
     bool decrypt = false;
     bool takesValue = false;
     bool standsAlone = false;
+    bool verify = false;
 };
 
 // Every option, in the order the help lists them; the parser accepts these

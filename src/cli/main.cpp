@@ -1,4 +1,4 @@
-// morvane-sealer-cli: the Encrypt and Decrypt batches from the command line.
+// morvane-sealer-cli: the Encrypt, Decrypt and Verify batches from the command line.
 
 #include "Version.h"
 
@@ -99,7 +99,9 @@ int main(int argc, char** argv)
     CliFrontEnd ui(line.settings, std::move(line.files), text,
                    LocaleForSection(catalogue.Section()));
     const BatchOutcome outcome = encrypting ? RunEncryptBatch(ui, ui.Files(), line.method, options)
-                                            : RunDecryptBatch(ui, ui.Files(), options);
+                                 : line.action == CliAction::Verify
+                                     ? RunVerifyBatch(ui, ui.Files(), options)
+                                     : RunDecryptBatch(ui, ui.Files(), options);
     if (ui.PasswordRefused()) return kExitUsage;
     if (someKept || outcome.aborted || outcome.reported > 0 || outcome.skipped > 0)
         return kExitSomeKept;

@@ -5,6 +5,7 @@
 #include "engine/BatchDriver.h"
 
 #include "engine/FileTransaction.h"
+#include "engine/VerifyFile.h"
 #include "sys/FileSystem.h"
 
 #include <algorithm>
@@ -77,6 +78,22 @@ public:
         if (!outcome.aborted && outcome.reported == 0 && outcome.skipped == 0)
             Tell(ReportCode::DecryptDone);
         m_ui.BatchEnded(BatchKind::Decrypt);
+        return outcome;
+    }
+
+    // Reads every container and writes nothing: each file's finding is its
+    // report, and no file stops the batch but the user at a password prompt.
+    BatchOutcome RunVerify()
+    {
+        BatchOutcome outcome;
+        if (m_list.empty()) {
+            Tell(ReportCode::VerifyEmptyList);
+            return outcome;
+        }
+        m_ui.BatchStarted(BatchKind::Verify);
+        RunFiles(outcome,
+                 [&](size_t index) { return VerifyOneFile(m_context, index, m_list[index]); });
+        m_ui.BatchEnded(BatchKind::Verify);
         return outcome;
     }
 
@@ -170,6 +187,12 @@ private:
 };
 
 }  // namespace
+
+BatchOutcome RunVerifyBatch(BatchFrontEnd& ui, const std::vector<std::string>& files,
+                            const BatchOptions& options)
+{
+    return Batch(ui, files, options).RunVerify();
+}
 
 BatchOutcome RunEncryptBatch(BatchFrontEnd& ui, const std::vector<std::string>& files,
                              CipherMethod method, const BatchOptions& options)

@@ -1,5 +1,6 @@
 #pragma once
-// The Encrypt and Decrypt batches: every file of a list, one after the other.
+// The Encrypt, Decrypt and Verify batches: every file of a list, one after the
+// other.
 
 #include "engine/BatchFrontEnd.h"
 #include "engine/CipherMethod.h"
@@ -35,5 +36,9 @@ BatchOutcome RunEncryptBatch(BatchFrontEnd& ui, const std::vector<std::string>& 
                              CipherMethod method, const BatchOptions& options = {});
 BatchOutcome RunDecryptBatch(BatchFrontEnd& ui, const std::vector<std::string>& files,
                              const BatchOptions& options = {});
+// Reads every container of the list without writing anything and reports
+// what it found in each (see VerifyOneFile): `done` counts the intact ones.
+BatchOutcome RunVerifyBatch(BatchFrontEnd& ui, const std::vector<std::string>& files,
+                            const BatchOptions& options = {});
 
 }  // namespace sealer

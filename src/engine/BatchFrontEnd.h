@@ -10,7 +10,11 @@
 
 namespace sealer {
 
-enum class BatchKind { Encrypt, Decrypt };
+enum class BatchKind {
+    Encrypt,
+    Decrypt,
+    Verify,  // reads containers and writes nothing
+};
 
 // What the work on one file is busy with, for the progress display.
 enum class BatchPhase {

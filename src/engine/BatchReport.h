@@ -14,6 +14,7 @@ enum class ReportCode {
     // The batch cannot start.
     EncryptEmptyList,
     DecryptEmptyList,
+    VerifyEmptyList,
 
     // One file is reported and kept; the batch goes on.
     NotRegularFile,     // kind: what it is instead
@@ -43,6 +44,14 @@ enum class ReportCode {
     // Every file was done.
     EncryptDone,
     DecryptDone,
+
+    // What verifying found in one file (beside NotRegularFile, NotAContainer
+    // and PasswordRejected). Verifying writes nothing and never stops at a file.
+    VerifiedWhole,   // actual: the method; every byte of the body is authenticated
+    VerifiedHeader,  // actual: the method; header and password check right, the body
+                     // cannot be checked (the methods before Sealed)
+    DamagedAt,       // actual: the byte where the container stops being one; detail: why
+    Unreadable,      // status: the step that failed
 };
 
 struct BatchReport {

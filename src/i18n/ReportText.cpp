@@ -1,5 +1,6 @@
 #include "i18n/ReportText.h"
 
+#include "engine/CipherMethod.h"
 #include "i18n/TextIds.h"
 
 #include <locale.h>
@@ -248,6 +249,13 @@ std::string ReportMessage(const BatchReport& report, const TextLookup& text,
             return text(TextId::EncryptEmptyList);
         case ReportCode::DecryptEmptyList:
             return text(TextId::DecryptEmptyList);
+        case ReportCode::VerifyEmptyList:
+            return text(TextId::VerifyEmptyList);
+        case ReportCode::VerifiedWhole:
+        case ReportCode::VerifiedHeader:
+        case ReportCode::DamagedAt:
+        case ReportCode::Unreadable:
+            return about(VerifyResultText(report, text, locale, showPath));
         case ReportCode::EncryptDone:
             return text(TextId::EncryptDone);
         case ReportCode::DecryptDone:
@@ -316,9 +324,15 @@ std::string ReportRowText(const BatchReport& report, const TextLookup& text,
     switch (report.code) {
         case ReportCode::EncryptEmptyList:
         case ReportCode::DecryptEmptyList:
+        case ReportCode::VerifyEmptyList:
         case ReportCode::EncryptDone:
         case ReportCode::DecryptDone:
             return {};
+        case ReportCode::VerifiedWhole:
+        case ReportCode::VerifiedHeader:
+        case ReportCode::DamagedAt:
+        case ReportCode::Unreadable:
+            return VerifyResultText(report, text, locale, showPath);
         case ReportCode::NotRegularFile:
             return fill(TextId::RowNotRegular);
         case ReportCode::NotAContainer:
@@ -364,6 +378,44 @@ std::string ReportRowText(const BatchReport& report, const TextLookup& text,
         }
     }
     return {};
+}
+
+std::string VerifyResultText(const BatchReport& report, const TextLookup& text,
+                             const std::string& locale,
+                             const std::function<std::string(const std::string&)>& showPath)
+{
+    const auto method = MethodFromNumber(static_cast<int>(report.actual));
+    const std::string methodName = method ? std::string(MethodName(*method)) : std::string();
+    switch (report.code) {
+        case ReportCode::VerifiedWhole:
+            return FillPlaceholders(text(TextId::VerifiedWhole), {{"method", methodName}});
+        case ReportCode::VerifiedHeader:
+            return FillPlaceholders(
+                text(method && MethodTakesPassword(*method) ? TextId::VerifiedHeader
+                                                            : TextId::VerifiedHeaderOnly),
+                {{"method", methodName}});
+        case ReportCode::DamagedAt:
+            return FillPlaceholders(text(TextId::VerifyDamagedAt),
+                                    {{"offset", std::to_string(report.actual)}});
+        case ReportCode::PasswordRejected:
+            return text(TextId::VerifyWrongPassword);
+        case ReportCode::NotAContainer:
+            return text(TextId::VerifyNotAContainer);
+        case ReportCode::NotRegularFile:
+            return FillPlaceholders(text(TextId::VerifyNotRegular),
+                                    {{"kind", text(KindText(report.kind))}});
+        case ReportCode::Unreadable:
+        case ReportCode::FileError: {
+            const std::string problem =
+                FillPlaceholders(text(ActionText(report.status.Operation())),
+                                 {{"path", showPath(report.status.Path())}}) +
+                " " + StatusReason(report.status, text, locale);
+            return FillPlaceholders(text(TextId::VerifyUnreadable), {{"problem", problem}});
+        }
+        default:
+            // Verifying reports nothing else about a file.
+            return ReportRowText(report, text, locale, showPath);
+    }
 }
 
 std::string ReplaceQuestion(const std::string& target, const TextLookup& text,

@@ -35,6 +35,13 @@ std::string ReportRowText(const BatchReport& report, const TextLookup& text,
                           const std::string& locale,
                           const std::function<std::string(const std::string&)>& showPath);
 
+// What verifying found in a file, in a few words: its row in the window's
+// list, and after the file's name the command-line tool's line. Empty for the
+// reports that concern the whole batch.
+std::string VerifyResultText(const BatchReport& report, const TextLookup& text,
+                             const std::string& locale,
+                             const std::function<std::string(const std::string&)>& showPath);
+
 // The question before a file of the new file's name is replaced.
 std::string ReplaceQuestion(const std::string& target, const TextLookup& text,
                             const std::function<std::string(const std::string&)>& showPath);

@@ -264,6 +264,26 @@ inline constexpr int DigitGroupSeparator = 1295;
 inline constexpr int CliRecursiveOption = 1296;
 inline constexpr int CliNotContainersLeft = 1297;  // {count}
 inline constexpr int FolderCannotBeRead = 1298;    // {folder}, then the reason
+// Verifying containers without writing: the File menu's command, the window's
+// texts, what each file was found to be (its row, and the command-line tool's
+// line about it) and the closing summary.
+inline constexpr int MenuVerify = 1260;
+inline constexpr int VerifyEmptyList = 1261;
+inline constexpr int PhaseVerifying = 1262;
+inline constexpr int VerifyingFile = 1263;
+inline constexpr int VerifiedWhole = 1264;       // {method}
+inline constexpr int VerifiedHeader = 1265;      // {method}
+inline constexpr int VerifiedHeaderOnly = 1266;  // {method}
+inline constexpr int VerifyDamagedAt = 1267;     // {offset}
+inline constexpr int VerifyWrongPassword = 1268;
+inline constexpr int VerifyNotAContainer = 1269;
+inline constexpr int VerifyNotRegular = 1270;      // {kind}
+inline constexpr int VerifyUnreadable = 1271;      // {problem}
+inline constexpr int SummaryIntact = 1272;         // {count}
+inline constexpr int SummaryHeaderChecked = 1273;  // {count}
+inline constexpr int SummaryNotIntact = 1274;      // {count}
+inline constexpr int CliVerifyCommand = 1275;      // {file}
+inline constexpr int CliVerifyLine = 1276;         // {file} {result}
 
 // Every number above, for completeness checks of a translation file.
 inline constexpr int All[] = {1,
@@ -473,7 +493,24 @@ inline constexpr int All[] = {1,
                               1295,
                               1296,
                               1297,
-                              1298};
+                              1298,
+                              MenuVerify,
+                              VerifyEmptyList,
+                              PhaseVerifying,
+                              VerifyingFile,
+                              VerifiedWhole,
+                              VerifiedHeader,
+                              VerifiedHeaderOnly,
+                              VerifyDamagedAt,
+                              VerifyWrongPassword,
+                              VerifyNotAContainer,
+                              VerifyNotRegular,
+                              VerifyUnreadable,
+                              SummaryIntact,
+                              SummaryHeaderChecked,
+                              SummaryNotIntact,
+                              CliVerifyCommand,
+                              CliVerifyLine};
 }  // namespace TextId
 
 }  // namespace sealer

@@ -168,10 +168,12 @@ TEST_F(MainWindowTest, MenuItemsGetTheirTextsAfterTwoSpacesAndPictures)
 
     struct Item {
         int menu, position, command, text;
+        bool picture = true;
     };
     const Item items[] = {{0, 0, MainId::CmdAddFolder, TextId::MenuAddFolder},
-                          {0, 2, MainId::CmdLanguageSelection, TextId::MenuLanguage},
-                          {0, 4, MainId::CmdExit, TextId::MenuExit},
+                          {0, 2, MainId::CmdVerify, TextId::MenuVerify, false},
+                          {0, 4, MainId::CmdLanguageSelection, TextId::MenuLanguage},
+                          {0, 6, MainId::CmdExit, TextId::MenuExit},
                           {1, 0, MainId::CmdShowHelpFile, TextId::MenuHelpFile},
                           {1, 1, MainId::CmdGoToWebsite, TextId::MenuWebsite},
                           {1, 3, MainId::CmdAbout, TextId::MenuAbout}};
@@ -183,13 +185,14 @@ TEST_F(MainWindowTest, MenuItemsGetTheirTextsAfterTwoSpacesAndPictures)
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->GetId(), item.command);
         EXPECT_EQ(entry->GetItemLabel().utf8_string(), "  " + Text(item.text));
+        if (!item.picture) continue;
         EXPECT_TRUE(entry->GetBitmap().IsOk());
         EXPECT_EQ(entry->GetBitmap().GetSize(), wxSize(12, 12));
     }
-    EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 5u);
+    EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 7u);
     EXPECT_EQ(bar->GetMenu(1)->GetMenuItemCount(), 4u);
-    EXPECT_TRUE(bar->GetMenu(0)->FindItemByPosition(1)->IsSeparator());
-    EXPECT_TRUE(bar->GetMenu(0)->FindItemByPosition(3)->IsSeparator());
+    for (const size_t separator : {1, 3, 5})
+        EXPECT_TRUE(bar->GetMenu(0)->FindItemByPosition(separator)->IsSeparator());
     EXPECT_TRUE(bar->GetMenu(1)->FindItemByPosition(2)->IsSeparator());
     EXPECT_FALSE(bar->GetMenuLabel(0).StartsWith(" "));
 }
@@ -357,8 +360,10 @@ TEST_F(MainWindowTest, LanguageChangeStoresTheTagAndReTranslatesEverything)
     EXPECT_EQ(dlg.AddButton->GetLabel().utf8_string(), Text(TextId::AddButton));
     EXPECT_EQ(dlg.MethodGroup->GetLabel().utf8_string(), Text(TextId::MethodGroup));
     EXPECT_EQ(dlg.GetMenuBar()->GetMenuLabel(1).utf8_string(), Text(TextId::MenuHelp));
-    EXPECT_EQ(dlg.GetMenuBar()->GetMenu(0)->FindItem(MainId::CmdExit)->GetItemLabel().utf8_string(),
+    EXPECT_EQ(dlg.GetMenuBar()->FindItem(MainId::CmdExit)->GetItemLabel().utf8_string(),
               "  " + Text(TextId::MenuExit));
+    EXPECT_EQ(dlg.GetMenuBar()->FindItem(MainId::CmdVerify)->GetItemLabel().utf8_string(),
+              "  " + Text(TextId::MenuVerify));
     EXPECT_EQ(dlg.GetTitle(), CMorvaneSealerDlg::kTitle);
     ASSERT_EQ(dlg.MethodCombo->GetCount(), 7u);
     EXPECT_EQ(dlg.MethodCombo->GetString(3).utf8_string(), Text(TextId::MethodNameXorKey));

@@ -373,6 +373,10 @@ TEST_F(Cli, UsageErrorsExitTwoAndTouchNothing)
         {"encrypt", "--no-trash", "a"},
         {"decrypt", "--no-trash=yes", "a"},
         {"encrypt", "a", "--help"},
+        {"verify"},
+        {"verify", "--force", "a"},
+        {"verify", "--no-trash", "a"},
+        {"verify", "--method", "Hex", "a"},
     };
     for (const auto& args : cases) {
         std::string shown;

@@ -81,6 +81,16 @@ inline const char* CodeName(ReportCode code)
             return "EncryptDone";
         case ReportCode::DecryptDone:
             return "DecryptDone";
+        case ReportCode::VerifyEmptyList:
+            return "VerifyEmptyList";
+        case ReportCode::VerifiedWhole:
+            return "VerifiedWhole";
+        case ReportCode::VerifiedHeader:
+            return "VerifiedHeader";
+        case ReportCode::DamagedAt:
+            return "DamagedAt";
+        case ReportCode::Unreadable:
+            return "Unreadable";
     }
     return "?";
 }

@@ -85,12 +85,15 @@ if [ "${1-}" = direct ]; then
     fi
   done <<'EOF'
 # The first word: the commands and the options that stand alone.
- => --help|--version|-h|decrypt|encrypt
+ => --help|--version|-h|decrypt|encrypt|verify
 e => encrypt
+v => verify
 -- => --help|--version
 # Each command's own options, no other's.
 encrypt - => --force|--method|--password-fd|--quiet|--recursive|-f|-q|-r
 decrypt - => --force|--no-trash|--password-fd|--quiet|--recursive|-f|-q|-r
+verify - => --password-fd
+verify --f =>
 encrypt --no =>
 decrypt --m =>
 decrypt -f --q => --quiet
@@ -118,6 +121,8 @@ decrypt sub/ => sub/inner.enc
 decrypt sub/n => sub/notes.txt
 decrypt c: => d.enc
 decrypt a= => b.txt
+verify  => UPPER.ENC|a.enc|c:d.enc|my file.enc|sub
+verify --password-fd 3 s => some.txt|sub
 encrypt  => -dash.txt|UPPER.ENC|a.enc|a=b.txt|b.txt|c:d.enc|my file.enc|some.txt|sub
 encrypt s => some.txt|sub
 # After -- only files, even those that look like options.
@@ -282,10 +287,11 @@ EOF
   # Each case: the keys typed before Tab, what zsh offers (sorted, separated
   # by '|'), and the line it leaves.
   zsh_cases=(
-    '' 'decrypt|encrypt' ''
+    '' 'decrypt|encrypt|verify' ''
     '-' '--help|--version|-h' '-'
     'encrypt -' '--force|--method|--password-fd|--quiet|--recursive|-f|-q|-r' 'encrypt -'
     'decrypt -' '--force|--no-trash|--password-fd|--quiet|--recursive|-f|-q|-r' 'decrypt -'
+    'verify -' '--password-fd' 'verify --password-fd='
     'encrypt --method=' '0|1|2|3|4|5|6|Aes128Cfb|Hex|Sealed|Shift3|Shift9|XorKey|XorNotKey' \
     'encrypt --method='
     'encrypt --method=se' 'Sealed' 'encrypt --method=Sealed '
@@ -295,6 +301,7 @@ EOF
     'decrypt ' 'UPPER.ENC|a.enc|c:d.enc|my\ file.enc|sub' 'decrypt '
     'decrypt b' 'b.txt' 'decrypt b.txt '
     'decrypt my' 'my\ file.enc' 'decrypt my\ file.enc '
+    'verify ' 'UPPER.ENC|a.enc|c:d.enc|my\ file.enc|sub' 'verify '
     'encrypt s' 'some.txt|sub' 'encrypt s'
     'encrypt -- -' '-dash.txt' 'encrypt -- -dash.txt '
   )
