@@ -713,6 +713,7 @@ struct CMorvaneSealerDlg::FolderWalkJob {
     std::vector<std::string> folders;
     std::vector<FolderWalkResult> results;
     std::vector<Status> statuses;  // the folder itself could not be read
+    size_t maxFiles = 0;           // the most files the list takes from them
     std::atomic<bool> cancel{false};
     std::thread thread;
 };
@@ -741,6 +742,7 @@ void CMorvaneSealerDlg::AddFolders(const std::vector<std::string>& folders)
     job.folders = folders;
     job.results.resize(folders.size());
     job.statuses.resize(folders.size());
+    job.maxFiles = m_maxFolderFiles;
     EnableListCommands(false);
     m_timer.Stop();
     m_strInfo = FillPlaceholders(m_translation.GetText(TextId::FolderSearching),
@@ -751,7 +753,7 @@ void CMorvaneSealerDlg::AddFolders(const std::vector<std::string>& folders)
         for (size_t i = 0; i < job.folders.size() && !job.cancel; ++i) {
             FolderWalkOptions options;
             // One more than the room left, so that a folder beyond it is noticed.
-            options.maxFiles = kMaxFolderFiles - std::min(found, kMaxFolderFiles) + 1;
+            options.maxFiles = job.maxFiles - std::min(found, job.maxFiles) + 1;
             options.cancelled = [&job] { return job.cancel.load(); };
             job.statuses[i] = WalkFolder(job.folders[i], job.results[i], options);
             found += job.results[i].files.size();
@@ -800,7 +802,7 @@ void CMorvaneSealerDlg::OnFolderWalkDone()
         files.insert(files.end(), result.files.begin(), result.files.end());
         size += folderSize;
         leftOut += result.leftOut;
-        if (result.tooMany || files.size() > kMaxFolderFiles) tooMany = folder;
+        if (!tooMany && (result.tooMany || files.size() > job->maxFiles)) tooMany = folder;
         for (const Status& problem : result.unreadable)
             problems += FillPlaceholders(text(TextId::FolderNotRead),
                                          {{"folder", shown(problem.Path())},
@@ -809,11 +811,11 @@ void CMorvaneSealerDlg::OnFolderWalkDone()
     }
     const wxString caption = ToWx(text(TextId::MessageCaption));
     if (tooMany) {
-        wxMessageDialog box(this,
-                            ToWx(FillPlaceholders(
-                                text(TextId::FolderTooMany),
-                                {{"folder", *tooMany}, {"max", CountText(kMaxFolderFiles, text)}})),
-                            caption, wxOK | wxICON_WARNING);
+        wxMessageDialog box(
+            this,
+            ToWx(FillPlaceholders(text(TextId::FolderTooMany),
+                                  {{"folder", *tooMany}, {"max", CountText(job->maxFiles, text)}})),
+            caption, wxOK | wxICON_WARNING);
         box.ShowModal();
         return;
     }

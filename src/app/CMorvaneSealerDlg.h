@@ -121,8 +121,8 @@ public:
     // in the list. Dropped folders come here too.
     void AddFolders(const std::vector<std::string>& folders);
     bool IsWalkingFolders() const { return m_folderWalk != nullptr; }
-    // The most files folders may add at once.
-    static constexpr size_t kMaxFolderFiles = 100000;
+    // The most files folders may add at once (a test may lower it).
+    size_t m_maxFolderFiles = 100000;
     // Whether the row with this key came from a folder: decryption takes such
     // a row only when its file is a container, and leaves the others alone.
     bool IsFolderRow(wxUIntPtr key) const { return m_folderRows.count(key) != 0; }

@@ -152,6 +152,21 @@ TEST_F(MainFolderTest, AnswersAndFoldersThatAddNothing)
     dlg.OnAddFolder();
     EXPECT_FALSE(dlg.IsWalkingFolders());
 
+    // More files than the list takes: said so, nothing added. Two folders
+    // count together.
+    dlg.m_maxFolderFiles = 1;
+    for (const std::vector<std::string>& dropped :
+         {std::vector<std::string>{full, full}, std::vector<std::string>{empty, full, full}}) {
+        wxTEST_DIALOG(
+            {
+                EXPECT_TRUE(Drop(dropped));
+                EXPECT_TRUE(WaitFor([&] { return !dlg.IsWalkingFolders(); }));
+            },
+            ExpectMessage(wxID_OK, Fill(TextId::FolderTooMany, {{"folder", full}, {"max", "1"}})));
+    }
+    EXPECT_TRUE(Rows().empty());
+    dlg.m_maxFolderFiles = 100000;
+
     // Yes through the menu command.
     dlg.m_folderToAdd = full;
     wxTEST_DIALOG(
