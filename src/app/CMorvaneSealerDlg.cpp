@@ -171,6 +171,7 @@ CMorvaneSealerDlg::CMorvaneSealerDlg(wxWindow* parent)
         MainId::CmdLanguageSelection);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnAddFolder(); }, MainId::CmdAddFolder);
+    Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnVerify(); }, MainId::CmdVerify);
     Bind(
         wxEVT_CHOICE, [this](wxCommandEvent&) { OnMethodSelChange(); }, MainId::MethodCombo);
