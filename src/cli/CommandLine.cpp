@@ -74,10 +74,11 @@ const std::vector<CliOption>& CliOptions()
 {
     static const std::vector<CliOption> options = {
         {"--method", "", true, false, true, false},
-        {"--password-fd", "", true, true, true, false},
+        {"--password-fd", "", true, true, true, false, true},
+        {"--new-password-fd", "", false, false, true, false, true},
         {"--force", "-f", true, true, false, false},
         {"--no-trash", "", false, true, false, false},
-        {"--quiet", "-q", true, true, false, false},
+        {"--quiet", "-q", true, true, false, false, true},
         {"--help", "-h", false, false, false, true},
         {"--version", "", false, false, false, true},
     };
@@ -100,11 +101,17 @@ std::variant<CommandLine, UsageProblem> ParseCommandLine(const std::vector<std::
         line.action = alone->name == "--version" ? CliAction::Version : CliAction::Help;
         return line;
     }
-    if (command != "encrypt" && command != "decrypt")
+    if (command != "encrypt" && command != "decrypt" && command != "reseal")
         return Problem(TextId::CliUnknownCommand, "", command);
     const bool encrypting = command == "encrypt";
-    line.action = encrypting ? CliAction::Encrypt : CliAction::Decrypt;
+    const bool resealing = command == "reseal";
+    line.action = encrypting  ? CliAction::Encrypt
+                  : resealing ? CliAction::Reseal
+                              : CliAction::Decrypt;
     line.settings.encrypting = encrypting;
+    const auto belongs = [&](const CliOption& option) {
+        return encrypting ? option.encrypt : resealing ? option.reseal : option.decrypt;
+    };
 
     bool optionsEnded = false;
     for (size_t i = 1; i < args.size(); ++i) {
@@ -126,7 +133,7 @@ std::variant<CommandLine, UsageProblem> ParseCommandLine(const std::vector<std::
         }
         const CliOption* option = find(arg);
         if (option && option->standsAlone) return Problem(TextId::CliStandsAlone, arg);
-        if (!option || !(encrypting ? option->encrypt : option->decrypt))
+        if (!option || !belongs(*option))
             return Problem(TextId::CliUnknownOption, "", arg, command);
         if (!option->takesValue) {
             if (hasValue) return Problem(TextId::CliTakesNoValue, arg);
@@ -152,6 +159,10 @@ std::variant<CommandLine, UsageProblem> ParseCommandLine(const std::vector<std::
             const auto fd = ParseDescriptor(value);
             if (!fd) return Problem(TextId::CliNotADescriptor, arg, value);
             line.settings.passwordFd = *fd;
+        } else if (option->name == "--new-password-fd") {
+            const auto fd = ParseDescriptor(value);
+            if (!fd) return Problem(TextId::CliNotADescriptor, arg, value);
+            line.settings.newPasswordFd = *fd;
         }
     }
     if (line.files.empty()) return Problem(TextId::CliNoFiles);
@@ -192,16 +203,18 @@ std::vector<std::string> UsageForms(const TextLookup& text)
 {
     const std::string file = text(TextId::CliFileWord);
     const std::string method = text(TextId::CliNameWord) + "|" + text(TextId::CliNumberWord);
-    std::string encrypt = "encrypt", decrypt = "decrypt", alone;
+    std::string encrypt = "encrypt", decrypt = "decrypt", reseal = "reseal", alone;
     for (const CliOption& option : CliOptions()) {
         std::string shown = "[" + std::string(option.name);
         if (option.takesValue) shown += " " + (option.name == "--method" ? method : "N");
         shown += "]";
         if (option.encrypt) encrypt += " " + shown;
         if (option.decrypt) decrypt += " " + shown;
+        if (option.reseal) reseal += " " + shown;
         if (option.standsAlone) alone += (alone.empty() ? "" : " | ") + std::string(option.name);
     }
-    return {encrypt + " " + file + "...", decrypt + " " + file + "...", alone};
+    return {encrypt + " " + file + "...", decrypt + " " + file + "...", reseal + " " + file + "...",
+            alone};
 }
 
 std::string UsageText(const TextLookup& text, size_t width)
@@ -219,7 +232,8 @@ std::vector<CliHelpRow> CliCommandRows(const TextLookup& text)
 {
     const std::string file = text(TextId::CliFileWord);
     return {{"encrypt", FillPlaceholders(text(TextId::CliEncryptCommand), {{"file", file}})},
-            {"decrypt", FillPlaceholders(text(TextId::CliDecryptCommand), {{"file", file}})}};
+            {"decrypt", FillPlaceholders(text(TextId::CliDecryptCommand), {{"file", file}})},
+            {"reseal", FillPlaceholders(text(TextId::CliResealCommand), {{"file", file}})}};
 }
 
 std::vector<CliHelpRow> CliOptionRows(const TextLookup& text)
@@ -240,6 +254,8 @@ std::vector<CliHelpRow> CliOptionRows(const TextLookup& text)
                                {"default", MethodName(CipherMethod::Sealed)}})},
             {names("--password-fd") + " N",
              FillPlaceholders(text(TextId::CliPasswordFdOption), {{"fd", "N"}})},
+            {names("--new-password-fd") + " N",
+             FillPlaceholders(text(TextId::CliNewPasswordFdOption), {{"fd", "N"}})},
             {names("--force"), text(TextId::CliForceOption)},
             {names("--no-trash"), text(TextId::CliNoTrashOption)},
             {names("--quiet"), text(TextId::CliQuietOption)},

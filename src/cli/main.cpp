@@ -1,4 +1,4 @@
-// morvane-sealer-cli: the Encrypt and Decrypt batches from the command line.
+// morvane-sealer-cli: the Encrypt, Decrypt and Re-seal batches from the command line.
 
 #include "Version.h"
 
@@ -82,14 +82,17 @@ int main(int argc, char** argv)
         return kExitUsage;
     }
     if (line.settings.passwordFd >= 0) ReservePasswordDescriptor(line.settings.passwordFd);
+    if (line.settings.newPasswordFd >= 0) ReservePasswordDescriptor(line.settings.newPasswordFd);
 
-    const bool encrypting = line.action == CliAction::Encrypt;
+    const CliAction action = line.action;
     BatchOptions options;
     options.removeContainers = line.settings.noTrash;
     CliFrontEnd ui(line.settings, std::move(line.files), text,
                    LocaleForSection(catalogue.Section()));
-    const BatchOutcome outcome = encrypting ? RunEncryptBatch(ui, ui.Files(), line.method, options)
-                                            : RunDecryptBatch(ui, ui.Files(), options);
+    const BatchOutcome outcome =
+        action == CliAction::Encrypt  ? RunEncryptBatch(ui, ui.Files(), line.method, options)
+        : action == CliAction::Reseal ? RunResealBatch(ui, ui.Files(), options)
+                                      : RunDecryptBatch(ui, ui.Files(), options);
     if (ui.PasswordRefused()) return kExitUsage;
     if (outcome.aborted || outcome.reported > 0 || outcome.skipped > 0) return kExitSomeKept;
     return kExitAllDone;

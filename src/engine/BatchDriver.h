@@ -1,5 +1,5 @@
 #pragma once
-// The Encrypt and Decrypt batches: every file of a list, one after the other.
+// The Encrypt, Decrypt and Re-seal batches: every file of a list, one after the other.
 
 #include "engine/BatchFrontEnd.h"
 #include "engine/CipherMethod.h"
@@ -35,5 +35,10 @@ BatchOutcome RunEncryptBatch(BatchFrontEnd& ui, const std::vector<std::string>& 
                              CipherMethod method, const BatchOptions& options = {});
 BatchOutcome RunDecryptBatch(BatchFrontEnd& ui, const std::vector<std::string>& files,
                              const BatchOptions& options = {});
+// Turns each container, of any method, into a Sealed container of the same
+// name without writing its plain content anywhere; the old container goes to
+// the trash.
+BatchOutcome RunResealBatch(BatchFrontEnd& ui, const std::vector<std::string>& files,
+                            const BatchOptions& options = {});
 
 }  // namespace sealer

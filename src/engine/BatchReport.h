@@ -14,6 +14,7 @@ enum class ReportCode {
     // The batch cannot start.
     EncryptEmptyList,
     DecryptEmptyList,
+    ResealEmptyList,
 
     // One file is reported and kept; the batch goes on.
     NotRegularFile,     // kind: what it is instead
@@ -30,6 +31,8 @@ enum class ReportCode {
     NameTooShort,       // the name is too short to name the decrypted file after it
     MetadataNotCopied,  // status: owner, permissions or attributes could not be carried over
     DirectoryChanged,   // the file's directory is no longer the one the batch started with
+    AlreadySealed,      // re-sealing: Sealed with the new password already; untouched
+    NotResealed,        // status: no trash could keep the old container; it is unchanged
 
     // The new file has its name, but the old one stays (counted as reported).
     NotDurable,        // target, status: the directory could not be flushed; the source is kept
@@ -43,6 +46,7 @@ enum class ReportCode {
     // Every file was done.
     EncryptDone,
     DecryptDone,
+    ResealDone,
 };
 
 struct BatchReport {

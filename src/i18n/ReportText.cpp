@@ -248,10 +248,18 @@ std::string ReportMessage(const BatchReport& report, const TextLookup& text,
             return text(TextId::EncryptEmptyList);
         case ReportCode::DecryptEmptyList:
             return text(TextId::DecryptEmptyList);
+        case ReportCode::ResealEmptyList:
+            return text(TextId::ResealEmptyList);
         case ReportCode::EncryptDone:
             return text(TextId::EncryptDone);
         case ReportCode::DecryptDone:
             return text(TextId::DecryptDone);
+        case ReportCode::ResealDone:
+            return text(TextId::ResealDone);
+        case ReportCode::AlreadySealed:
+            return about(text(TextId::ReportAlreadySealed));
+        case ReportCode::NotResealed:
+            return fill(TextId::ReportNotResealed);
         case ReportCode::NotAContainer:
             return about(text(TextId::NotAContainer));
         case ReportCode::PasswordRejected:
@@ -316,9 +324,15 @@ std::string ReportRowText(const BatchReport& report, const TextLookup& text,
     switch (report.code) {
         case ReportCode::EncryptEmptyList:
         case ReportCode::DecryptEmptyList:
+        case ReportCode::ResealEmptyList:
         case ReportCode::EncryptDone:
         case ReportCode::DecryptDone:
+        case ReportCode::ResealDone:
             return {};
+        case ReportCode::AlreadySealed:
+            return fill(TextId::RowAlreadySealed);
+        case ReportCode::NotResealed:
+            return fill(TextId::RowNotResealed);
         case ReportCode::NotRegularFile:
             return fill(TextId::RowNotRegular);
         case ReportCode::NotAContainer:

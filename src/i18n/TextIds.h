@@ -247,6 +247,23 @@ inline constexpr int ScriptsRemoved = 1253;        // {folder}
 inline constexpr int ScriptsCannotInstall = 1254;  // {folder}, then the reason
 inline constexpr int ScriptsCannotRemove = 1255;   // {folder}, then the reason
 
+// Upgrading containers to Sealed: the batch's messages, its list rows, its
+// menu item and progress, and the command-line tool's reseal command.
+inline constexpr int ResealEmptyList = 1300;
+inline constexpr int ResealDone = 1301;
+inline constexpr int ReportAlreadySealed = 1302;
+inline constexpr int RowAlreadySealed = 1303;
+inline constexpr int ReportNotResealed = 1304;  // {reason}
+inline constexpr int RowNotResealed = 1305;     // {reason}
+inline constexpr int ResealPasswordLabel = 1306;
+inline constexpr int MenuReseal = 1307;
+inline constexpr int ResealingFile = 1308;
+inline constexpr int PhaseResealing = 1309;
+inline constexpr int StatusResealed = 1310;
+inline constexpr int SummaryResealed = 1311;         // {count}
+inline constexpr int CliResealCommand = 1312;        // {file}
+inline constexpr int CliNewPasswordFdOption = 1313;  // {fd}
+
 // Every number above, for completeness checks of a translation file.
 inline constexpr int All[] = {1,
                               5,
@@ -436,7 +453,21 @@ inline constexpr int All[] = {1,
                               1252,
                               1253,
                               1254,
-                              1255};
+                              1255,
+                              ResealEmptyList,
+                              ResealDone,
+                              ReportAlreadySealed,
+                              RowAlreadySealed,
+                              ReportNotResealed,
+                              RowNotResealed,
+                              ResealPasswordLabel,
+                              MenuReseal,
+                              ResealingFile,
+                              PhaseResealing,
+                              StatusResealed,
+                              SummaryResealed,
+                              CliResealCommand,
+                              CliNewPasswordFdOption};
 }  // namespace TextId
 
 }  // namespace sealer
