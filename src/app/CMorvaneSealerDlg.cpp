@@ -151,6 +151,8 @@ CMorvaneSealerDlg::CMorvaneSealerDlg(wxWindow* parent)
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnExit(); }, MainId::CmdExit);
     Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnUpgradeToSealed(); }, MainId::CmdUpgradeToSealed);
+    Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnShowHelpFile(); }, MainId::CmdShowHelpFile);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnGoToWebsite(); }, MainId::CmdGoToWebsite);
@@ -176,6 +178,7 @@ void CMorvaneSealerDlg::CreateMenu()
 {
     // The template texts; the initialisation replaces them.
     auto* file = new wxMenu;
+    file->Append(MainId::CmdUpgradeToSealed, "&Upgrade to Sealed…");
     file->Append(MainId::CmdLanguageSelection, "&Language Selection");
     file->AppendSeparator();
     file->Append(MainId::CmdExit, "&Exit");
@@ -600,6 +603,7 @@ void CMorvaneSealerDlg::ApplyMenuTexts()
         const wxArtID* image;
     };
     static const Item items[] = {
+        {0, MainId::CmdUpgradeToSealed, TextId::MenuReseal, nullptr},
         {0, MainId::CmdLanguageSelection, TextId::MenuLanguage, &SealerArt::MenuLanguage},
         {0, MainId::CmdExit, TextId::MenuExit, &SealerArt::MenuExit},
         {1, MainId::CmdShowHelpFile, TextId::MenuHelpFile, &SealerArt::MenuHelp},
@@ -613,6 +617,7 @@ void CMorvaneSealerDlg::ApplyMenuTexts()
         size_t position = 0;
         wxMenuItem* entry = menu->FindChildItem(item.id, &position);
         entry->SetItemLabel("  " + ToWx(m_translation.GetText(item.text)));
+        if (!item.image) continue;
         // The toolkit builds an item's picture when the item enters the menu,
         // so the item is taken out and put back with its picture.
         menu->Remove(entry);
@@ -785,28 +790,36 @@ void CMorvaneSealerDlg::OnMethodSelChange()
 
 void CMorvaneSealerDlg::OnEncryptNow()
 {
-    RunBatch(true);
+    RunBatch(BatchKind::Encrypt);
 }
 
 void CMorvaneSealerDlg::OnDecryptNow()
 {
-    RunBatch(false);
+    RunBatch(BatchKind::Decrypt);
 }
 
-void CMorvaneSealerDlg::RunBatch(bool encrypt)
+void CMorvaneSealerDlg::OnUpgradeToSealed()
+{
+    RunBatch(BatchKind::Reseal);
+}
+
+void CMorvaneSealerDlg::RunBatch(BatchKind kind)
 {
     if (m_batch) return;
     std::optional<CipherMethod> method;
-    if (encrypt) {
+    if (kind == BatchKind::Encrypt) {
         method = MethodFromNumber(m_nMethod);
         if (!method) return;
     }
-    // The batch works on the rows as they are now, on a thread of its own.
-    m_batch = std::make_unique<DialogFrontEnd>(*this);
-    m_batch->Start([this, method](DialogFrontEnd& ui) {
+    // The batch works on the rows as they are now, on a thread of its own;
+    // the upgrade on the selected ones, when there are any.
+    m_batch = std::make_unique<DialogFrontEnd>(*this, kind == BatchKind::Reseal);
+    m_batch->Start([this, kind, method](DialogFrontEnd& ui) {
         try {
-            if (method) {
+            if (kind == BatchKind::Encrypt) {
                 RunEncryptBatch(ui, ui.Files(), *method);
+            } else if (kind == BatchKind::Reseal) {
+                RunResealBatch(ui, ui.Files());
             } else {
                 RunDecryptBatch(ui, ui.Files());
             }
@@ -878,6 +891,7 @@ void CMorvaneSealerDlg::EnableListCommands(bool enable)
     for (wxButton* button : {AddButton, RemoveButton, DecryptButton, EncryptButton})
         button->Enable(enable);
     m_menuBar->Enable(MainId::CmdLanguageSelection, enable);
+    m_menuBar->Enable(MainId::CmdUpgradeToSealed, enable);
 }
 
 void CMorvaneSealerDlg::RestoreIdle()

@@ -48,6 +48,7 @@ inline constexpr int CmdShowHelpFile = 32775 - kMenuIdOffset;
 inline constexpr int CmdGoToWebsite = 32776 - kMenuIdOffset;
 inline constexpr int CmdAbout = 32777 - kMenuIdOffset;
 inline constexpr int CmdLanguageSelection = 32778 - kMenuIdOffset;
+inline constexpr int CmdUpgradeToSealed = 32790 - kMenuIdOffset;
 
 inline constexpr int MethodTimer = 1;
 }  // namespace MainId
@@ -120,6 +121,8 @@ public:
     // --- Batches ---
     void OnEncryptNow();
     void OnDecryptNow();
+    // File > Upgrade to Sealed: the selected rows, or every row when none is.
+    void OnUpgradeToSealed();
     // A batch runs on its own thread from the button's press until
     // OnBatchFinished has run on the window thread.
     bool IsBatchRunning() const { return m_batch != nullptr; }
@@ -213,7 +216,7 @@ private:
     void ReportLanguageNotSaved(const FileError& error);
     // Brings the window back to idle after a batch that stopped early.
     void RestoreIdle();
-    void RunBatch(bool encrypt);
+    void RunBatch(BatchKind kind);
     // The commands that change the list (and the language, which rebuilds
     // the window) are off while a batch runs.
     void EnableListCommands(bool enable);

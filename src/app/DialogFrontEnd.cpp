@@ -49,11 +49,13 @@ struct DialogFrontEnd::Shared {
     }
 };
 
-DialogFrontEnd::DialogFrontEnd(CMorvaneSealerDlg& dlg)
+DialogFrontEnd::DialogFrontEnd(CMorvaneSealerDlg& dlg, bool selectedRows)
     : m_dlg(dlg), m_progressProbe(dlg.m_progressProbe), m_shared(std::make_shared<Shared>())
 {
     const int count = m_dlg.FileList->GetItemCount();
+    const bool onlySelected = selectedRows && m_dlg.FileList->GetSelectedItemCount() > 0;
     for (int row = 0; row < count; ++row) {
+        if (onlySelected && !m_dlg.FileList->IsSelected(row)) continue;
         m_files.push_back(m_dlg.RowPathBytes(row));
         m_rowKeys.push_back(m_dlg.FileList->GetItemData(row));
     }
@@ -189,11 +191,14 @@ bool DialogFrontEnd::AskPassword(const PasswordRequest& request, std::string& pa
     };
     auto entry = std::make_shared<Entry>();
     const bool accepted = AskOnWindow([this, request, entry] {
-        const bool encrypting = request.kind == BatchKind::Encrypt;
+        // The new password of an upgrade is typed twice, as for encryption.
+        const bool newPassword = request.kind == BatchKind::Reseal;
+        const bool encrypting = request.kind == BatchKind::Encrypt || newPassword;
         CPassword dialog(&m_dlg);
         dialog.m_nMode = encrypting ? 0 : 1;
         dialog.m_strFileLine = ShortPath(request.file);
         dialog.m_strFirstLabel = Text(request.batchPasswordFailed ? TextId::PasswordBatchFailed
+                                      : newPassword               ? TextId::ResealPasswordLabel
                                       : encrypting                ? TextId::EncryptPasswordLabel
                                                                   : TextId::DecryptPasswordLabel);
         dialog.m_strSecondLabel = encrypting ? Text(TextId::EncryptPasswordRepeat) : std::string();
@@ -272,15 +277,20 @@ void DialogFrontEnd::BatchEnded(BatchKind kind)
         kept += row == Row::Kept;
         notProcessed += row == Row::NotProcessed;
     }
-    const bool encrypting = kind == BatchKind::Encrypt;
     auto line = [this](int number, int count) {
         return FillPlaceholders(Text(number), {{"count", std::to_string(count)}});
     };
+    const int allDone = kind == BatchKind::Encrypt  ? TextId::EncryptDone
+                        : kind == BatchKind::Reseal ? TextId::ResealDone
+                                                    : TextId::DecryptDone;
+    const int doneCount = kind == BatchKind::Encrypt  ? TextId::SummaryEncrypted
+                          : kind == BatchKind::Reseal ? TextId::SummaryResealed
+                                                      : TextId::SummaryDecrypted;
     std::string summary;
     if (kept == 0 && notProcessed == 0) {
-        summary = Text(encrypting ? TextId::EncryptDone : TextId::DecryptDone);
+        summary = Text(allDone);
     } else {
-        summary = line(encrypting ? TextId::SummaryEncrypted : TextId::SummaryDecrypted, done);
+        summary = line(doneCount, done);
         if (kept > 0) summary += "\n" + line(TextId::SummaryKept, kept);
         if (notProcessed > 0) summary += "\n" + line(TextId::SummaryNotProcessed, notProcessed);
     }
@@ -316,9 +326,10 @@ void DialogFrontEnd::FileStarted(size_t index, BatchKind kind)
     m_current = index;
     m_rows.at(index) = Row::Working;
     Post([this, index, kind] {
-        m_fileInfo =
-            Text(kind == BatchKind::Encrypt ? TextId::EncryptingFile : TextId::DecryptingFile) +
-            "\n" + ShortPath(m_files.at(index)) + "\n\n";
+        m_fileInfo = Text(kind == BatchKind::Encrypt  ? TextId::EncryptingFile
+                          : kind == BatchKind::Reseal ? TextId::ResealingFile
+                                                      : TextId::DecryptingFile) +
+                     "\n" + ShortPath(m_files.at(index)) + "\n\n";
         m_shownProgress.clear();
         SetInfo(m_fileInfo + Text(TextId::PleaseWait));
     });
@@ -335,6 +346,7 @@ void DialogFrontEnd::SetProgress(BatchPhase phase, int percent)
     if (m_progressProbe) m_progressProbe(phase, percent);
     const int phaseText = phase == BatchPhase::Checking  ? TextId::PhaseChecking
                           : m_kind == BatchKind::Encrypt ? TextId::PhaseEncrypting
+                          : m_kind == BatchKind::Reseal  ? TextId::PhaseResealing
                                                          : TextId::PhaseDecrypting;
     // Shown while the window waits for this file to be complete, too.
     m_dlg.CallAfter([this, shared = m_shared, phaseText, percent, index = m_current] {
@@ -357,8 +369,9 @@ void DialogFrontEnd::FileFinished(size_t index, FileOutcome outcome)
     switch (outcome) {
         case FileOutcome::Done:
             m_rows.at(index) = Row::Done;
-            status = Text(m_kind == BatchKind::Encrypt ? TextId::StatusEncrypted
-                                                       : TextId::StatusDecrypted);
+            status = Text(m_kind == BatchKind::Encrypt  ? TextId::StatusEncrypted
+                          : m_kind == BatchKind::Reseal ? TextId::StatusResealed
+                                                        : TextId::StatusDecrypted);
             break;
         case FileOutcome::Duplicate:
             m_rows.at(index) = Row::Duplicate;

@@ -28,9 +28,10 @@ class CMorvaneSealerDlg;
 
 class DialogFrontEnd : public BatchFrontEnd {
 public:
-    // Takes the list's rows as they stand now; the batch works on them and
-    // hears of each by its index here, the window finds its row by the row's key.
-    explicit DialogFrontEnd(CMorvaneSealerDlg& dlg);
+    // Takes the list's rows as they stand now (with `selectedRows`, only the
+    // selected ones when there are any); the batch works on them and hears of
+    // each by its index here, the window finds its row by the row's key.
+    explicit DialogFrontEnd(CMorvaneSealerDlg& dlg, bool selectedRows = false);
     ~DialogFrontEnd() override;
 
     const std::vector<std::string>& Files() const { return m_files; }
