@@ -178,7 +178,7 @@ void CMorvaneSealerDlg::CreateMenu()
 {
     // The template texts; the initialisation replaces them.
     auto* file = new wxMenu;
-    file->Append(MainId::CmdUpgradeToSealed, "&Upgrade to Sealed…");
+    file->Append(MainId::CmdUpgradeToSealed, "&Upgrade to Sealed...");
     file->Append(MainId::CmdLanguageSelection, "&Language Selection");
     file->AppendSeparator();
     file->Append(MainId::CmdExit, "&Exit");
