@@ -603,7 +603,7 @@ void CMorvaneSealerDlg::ApplyMenuTexts()
         const wxArtID* image;
     };
     static const Item items[] = {
-        {0, MainId::CmdUpgradeToSealed, TextId::MenuReseal, nullptr},
+        {0, MainId::CmdUpgradeToSealed, TextId::MenuReseal, &SealerArt::MenuUpgrade},
         {0, MainId::CmdLanguageSelection, TextId::MenuLanguage, &SealerArt::MenuLanguage},
         {0, MainId::CmdExit, TextId::MenuExit, &SealerArt::MenuExit},
         {1, MainId::CmdShowHelpFile, TextId::MenuHelpFile, &SealerArt::MenuHelp},
@@ -617,7 +617,6 @@ void CMorvaneSealerDlg::ApplyMenuTexts()
         size_t position = 0;
         wxMenuItem* entry = menu->FindChildItem(item.id, &position);
         entry->SetItemLabel("  " + ToWx(m_translation.GetText(item.text)));
-        if (!item.image) continue;
         // The toolkit builds an item's picture when the item enters the menu,
         // so the item is taken out and put back with its picture.
         menu->Remove(entry);

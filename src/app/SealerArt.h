@@ -21,6 +21,7 @@ inline const wxArtID MenuAbout = "sealer-menu-about";
 inline const wxArtID MenuExit = "sealer-menu-exit";
 inline const wxArtID MenuHelp = "sealer-menu-help";
 inline const wxArtID MenuWebsite = "sealer-menu-website";
+inline const wxArtID MenuUpgrade = "sealer-menu-upgrade";
 
 // Installs the provider once (safe to call often).
 void Install();

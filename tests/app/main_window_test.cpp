@@ -169,8 +169,9 @@ TEST_F(MainWindowTest, MenuItemsGetTheirTextsAfterTwoSpacesAndPictures)
     struct Item {
         int menu, position, command, text;
     };
-    const Item items[] = {{0, 0, MainId::CmdLanguageSelection, TextId::MenuLanguage},
-                          {0, 2, MainId::CmdExit, TextId::MenuExit},
+    const Item items[] = {{0, 0, MainId::CmdUpgradeToSealed, TextId::MenuReseal},
+                          {0, 1, MainId::CmdLanguageSelection, TextId::MenuLanguage},
+                          {0, 3, MainId::CmdExit, TextId::MenuExit},
                           {1, 0, MainId::CmdShowHelpFile, TextId::MenuHelpFile},
                           {1, 1, MainId::CmdGoToWebsite, TextId::MenuWebsite},
                           {1, 3, MainId::CmdAbout, TextId::MenuAbout}};
@@ -185,9 +186,9 @@ TEST_F(MainWindowTest, MenuItemsGetTheirTextsAfterTwoSpacesAndPictures)
         EXPECT_TRUE(entry->GetBitmap().IsOk());
         EXPECT_EQ(entry->GetBitmap().GetSize(), wxSize(12, 12));
     }
-    EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 3u);
+    EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 4u);
     EXPECT_EQ(bar->GetMenu(1)->GetMenuItemCount(), 4u);
-    EXPECT_TRUE(bar->GetMenu(0)->FindItemByPosition(1)->IsSeparator());
+    EXPECT_TRUE(bar->GetMenu(0)->FindItemByPosition(2)->IsSeparator());
     EXPECT_TRUE(bar->GetMenu(1)->FindItemByPosition(2)->IsSeparator());
     EXPECT_FALSE(bar->GetMenuLabel(0).StartsWith(" "));
 }
@@ -355,8 +356,10 @@ TEST_F(MainWindowTest, LanguageChangeStoresTheTagAndReTranslatesEverything)
     EXPECT_EQ(dlg.AddButton->GetLabel().utf8_string(), Text(TextId::AddButton));
     EXPECT_EQ(dlg.MethodGroup->GetLabel().utf8_string(), Text(TextId::MethodGroup));
     EXPECT_EQ(dlg.GetMenuBar()->GetMenuLabel(1).utf8_string(), Text(TextId::MenuHelp));
-    EXPECT_EQ(dlg.GetMenuBar()->GetMenu(0)->FindItemByPosition(2)->GetItemLabel().utf8_string(),
+    EXPECT_EQ(dlg.GetMenuBar()->FindItem(MainId::CmdExit)->GetItemLabel().utf8_string(),
               "  " + Text(TextId::MenuExit));
+    EXPECT_EQ(dlg.GetMenuBar()->FindItem(MainId::CmdUpgradeToSealed)->GetItemLabel().utf8_string(),
+              "  " + Text(TextId::MenuReseal));
     EXPECT_EQ(dlg.GetTitle(), CMorvaneSealerDlg::kTitle);
     ASSERT_EQ(dlg.MethodCombo->GetCount(), 7u);
     EXPECT_EQ(dlg.MethodCombo->GetString(3).utf8_string(), Text(TextId::MethodNameXorKey));
