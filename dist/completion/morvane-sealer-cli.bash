@@ -1,6 +1,6 @@
 # bash completion for morvane-sealer-cli                       -*- shell-script -*-
 #
-# The first word is a command (encrypt, decrypt) or --help, -h, --version.
+# The first word is a command (encrypt, decrypt, reseal) or --help, -h, --version.
 # After a command come its options and files: decrypt offers containers
 # (*.enc) and directories first, and every file only when no container
 # matches; encrypt offers every file. --method takes a method's name or
@@ -159,7 +159,8 @@ _morvane_sealer_cli_value()
             fi
             ;;
     esac
-    # --password-fd: a number of the caller's choosing, nothing to offer.
+    # --password-fd, --new-password-fd: a number of the caller's choosing,
+    # nothing to offer.
     local kept
     _morvane_sealer_cli_kept kept
     _morvane_sealer_cli_reply "$kept" "${answers[@]}"
@@ -169,10 +170,11 @@ _morvane_sealer_cli()
 {
     # What the program accepts (tests/cli/completion_tests.cpp holds these
     # lists against the program's own).
-    local commands='encrypt decrypt --help -h --version'
+    local commands='encrypt decrypt reseal --help -h --version'
     local encrypt_options='--method --password-fd --force -f --quiet -q'
     local decrypt_options='--password-fd --force -f --no-trash --quiet -q'
-    local value_options='--method --password-fd'
+    local reseal_options='--password-fd --new-password-fd --quiet -q'
+    local value_options='--method --password-fd --new-password-fd'
     local methods='Hex Shift3 Shift9 XorKey XorNotKey Aes128Cfb Sealed'
 
     local cur prev words cword
@@ -200,6 +202,7 @@ _morvane_sealer_cli()
     case ${words[1]} in
         encrypt) options=$encrypt_options ;;
         decrypt) options=$decrypt_options ;;
+        reseal) options=$reseal_options ;;
         *) return ;;
     esac
 
@@ -246,7 +249,7 @@ _morvane_sealer_cli()
                 fi
             fi
         fi
-        if [[ ${words[1]} == decrypt ]]; then
+        if [[ ${words[1]} == decrypt || ${words[1]} == reseal ]]; then
             _morvane_sealer_cli_files "$cur" containers
         else
             _morvane_sealer_cli_files "$cur"

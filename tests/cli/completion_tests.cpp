@@ -57,7 +57,7 @@ Names ProgramOptions(Keep keep)
 Names ProgramFirstWords()
 {
     Names names = ProgramOptions([](const CliOption& option) { return option.standsAlone; });
-    names.insert({"encrypt", "decrypt"});
+    names.insert({"encrypt", "decrypt", "reseal"});
     return names;
 }
 
@@ -121,6 +121,8 @@ TEST_F(CompletionScripts, BashOffersWhatTheProgramTakes)
               ProgramOptions([](const CliOption& option) { return option.encrypt; }));
     EXPECT_EQ(Set(BashList(bash, "decrypt_options")),
               ProgramOptions([](const CliOption& option) { return option.decrypt; }));
+    EXPECT_EQ(Set(BashList(bash, "reseal_options")),
+              ProgramOptions([](const CliOption& option) { return option.reseal; }));
     EXPECT_EQ(Set(BashList(bash, "value_options")),
               ProgramOptions([](const CliOption& option) { return option.takesValue; }));
     EXPECT_EQ(BashList(bash, "methods"), ProgramMethods());
@@ -142,12 +144,16 @@ TEST_F(CompletionScripts, ZshOffersWhatTheProgramTakes)
     Names valued;
     const std::string encrypt = ZshArguments(zsh, "\\n\\s*encrypt\\)");
     const std::string decrypt = ZshArguments(zsh, "\\n\\s*decrypt\\)");
+    const std::string reseal = ZshArguments(zsh, "\\n\\s*reseal\\)");
     EXPECT_EQ(ZshOptions(encrypt, &valued),
               ProgramOptions([](const CliOption& option) { return option.encrypt; }))
         << encrypt;
     EXPECT_EQ(ZshOptions(decrypt, &valued),
               ProgramOptions([](const CliOption& option) { return option.decrypt; }))
         << decrypt;
+    EXPECT_EQ(ZshOptions(reseal, &valued),
+              ProgramOptions([](const CliOption& option) { return option.reseal; }))
+        << reseal;
     EXPECT_EQ(valued, ProgramOptions([](const CliOption& option) { return option.takesValue; }));
 
     std::smatch methods;

@@ -85,12 +85,13 @@ if [ "${1-}" = direct ]; then
     fi
   done <<'EOF'
 # The first word: the commands and the options that stand alone.
- => --help|--version|-h|decrypt|encrypt
+ => --help|--version|-h|decrypt|encrypt|reseal
 e => encrypt
 -- => --help|--version
 # Each command's own options, no other's.
 encrypt - => --force|--method|--password-fd|--quiet|-f|-q
 decrypt - => --force|--no-trash|--password-fd|--quiet|-f|-q
+reseal - => --new-password-fd|--password-fd|--quiet|-q
 encrypt --no =>
 decrypt --m =>
 decrypt -f --q => --quiet
@@ -282,10 +283,11 @@ EOF
   # Each case: the keys typed before Tab, what zsh offers (sorted, separated
   # by '|'), and the line it leaves.
   zsh_cases=(
-    '' 'decrypt|encrypt' ''
+    '' 'decrypt|encrypt|reseal' ''
     '-' '--help|--version|-h' '-'
     'encrypt -' '--force|--method|--password-fd|--quiet|-f|-q' 'encrypt -'
     'decrypt -' '--force|--no-trash|--password-fd|--quiet|-f|-q' 'decrypt -'
+    'reseal -' '--new-password-fd|--password-fd|--quiet|-q' 'reseal -'
     'encrypt --method=' '0|1|2|3|4|5|6|Aes128Cfb|Hex|Sealed|Shift3|Shift9|XorKey|XorNotKey' \
     'encrypt --method='
     'encrypt --method=se' 'Sealed' 'encrypt --method=Sealed '
