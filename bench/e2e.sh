@@ -66,6 +66,8 @@ cp "$W/master" "$W/sealed"
 "$CLI" encrypt --method Sealed $PWFD "$W/sealed" 3<"$W/pw"
 cp "$W/master" "$W/master-age"
 age -r "$RECIPIENT" -o "$W/master.age" "$W/master-age"
+cp "$W/master" "$W/aes"
+"$CLI" encrypt --method Aes128Cfb $PWFD "$W/aes" 3<"$W/pw"
 cp -r "$W/small-master" "$W/small-enc"
 "$CLI" encrypt --method Aes128Cfb $PWFD "$W"/small-enc/* 3<"$W/pw"
 
@@ -111,6 +113,13 @@ pair "Sealed encrypt / age -r$SYNCED" 1.0 5 \
 pair "Sealed decrypt / age -d -i$SYNCED" 1.0 5 \
   "$EMPTY_TRASH; rm -f $F; cp $W/sealed.enc $F.enc$SYNC" "$CLI decrypt $PWFD $F.enc 3<$W/pw" \
   "rm -f $G; cp $W/master.age $F.age$SYNC" "age -d -i $W/age.key -o $G $F.age$(sync_of "$G")"
+# Re-sealing in one run against the two runs it replaces (decrypt, then
+# encrypt Sealed); the same password on both descriptors.
+pair "Aes128Cfb reseal / decrypt + encrypt Sealed$SYNCED" 1.3 5 \
+  "$EMPTY_TRASH; rm -f $F; cp $W/aes.enc $F.enc$SYNC" \
+  "$CLI reseal --password-fd 3 --new-password-fd 4 --quiet $F.enc 3<$W/pw 4<$W/pw" \
+  "$EMPTY_TRASH; rm -f $F; cp $W/aes.enc $F.enc$SYNC" \
+  "$CLI decrypt $PWFD $F.enc 3<$W/pw && $CLI encrypt --method Sealed $PWFD $F 3<$W/pw"
 for method in Shift3 XorKey; do
   pair "$method encrypt / dd bs=1M$DDSYNC" 1.5 5 \
     "rm -f $F.enc; cp $W/master $F$SYNC" "$CLI encrypt --method $method $PWFD $F 3<$W/pw" \

@@ -9,7 +9,7 @@ Written pictures:
   icon-128.png icon-256.png   program icon, in every usual size of the
                               desktop's icon theme
   menu-language.png menu-about.png menu-exit.png menu-help.png
-  menu-website.png menu-add-folder.png   (12 x 12)
+  menu-website.png menu-add-folder.png menu-upgrade.png   (12 x 12)
 
 The main window's banners are no pictures: the program draws them from shapes
 (src/app/Banner.cpp, in the same palette), sharp at every scale and width.
@@ -254,6 +254,18 @@ def menu_add_folder():
     return c.pixels()
 
 
+def menu_upgrade():
+    # A padlock with an arrow pointing up beside it.
+    c = menu_canvas()
+    c.ring(4.2, 4.6, 2.2, 0.9, GREY)
+    c.rect(1.6, 4.6, 6.8, 4.9, CREAM)
+    c.rounded(1.0, 5.2, 7.4, 11.2, 0.8, TEAL)
+    c.circle(4.2, 7.8, 0.8, WHITE)
+    c.line(9.8, 11.0, 9.8, 4.0, 1.4, GREEN)
+    c.polygon([(9.8, 0.8), (12.0, 4.4), (7.6, 4.4)], GREEN)
+    return c.pixels()
+
+
 # The sizes a desktop's icon theme looks for (share/icons/hicolor/NxN/apps).
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 
@@ -268,6 +280,7 @@ def main():
         "menu-help.png": menu_help,
         "menu-website.png": menu_website,
         "menu-add-folder.png": menu_add_folder,
+        "menu-upgrade.png": menu_upgrade,
     }
     for name, draw in menus.items():
         write_png(os.path.join(HERE, name), draw())

@@ -1,8 +1,8 @@
 # bash completion for morvane-sealer-cli                       -*- shell-script -*-
 #
-# The first word is a command (encrypt, decrypt, verify) or --help, -h,
-# --version. After a command come its options and files: decrypt and verify
-# offer containers
+# The first word is a command (encrypt, decrypt, verify, reseal) or --help, -h,
+# --version. After a command come its options and files: decrypt, verify and
+# reseal offer containers
 # (*.enc) and directories first, and every file only when no container
 # matches; encrypt offers every file. --method takes a method's name or
 # number, also as --method=NAME; after -- everything is a file.
@@ -160,7 +160,8 @@ _morvane_sealer_cli_value()
             fi
             ;;
     esac
-    # --password-fd: a number of the caller's choosing, nothing to offer.
+    # --password-fd, --new-password-fd: a number of the caller's choosing,
+    # nothing to offer.
     local kept
     _morvane_sealer_cli_kept kept
     _morvane_sealer_cli_reply "$kept" "${answers[@]}"
@@ -170,11 +171,12 @@ _morvane_sealer_cli()
 {
     # What the program accepts (tests/cli/completion_tests.cpp holds these
     # lists against the program's own).
-    local commands='encrypt decrypt verify --help -h --version'
+    local commands='encrypt decrypt verify reseal --help -h --version'
     local encrypt_options='--method --password-fd --force -f --recursive -r --quiet -q'
     local decrypt_options='--password-fd --force -f --recursive -r --no-trash --quiet -q'
     local verify_options='--password-fd'
-    local value_options='--method --password-fd'
+    local reseal_options='--password-fd --new-password-fd --quiet -q'
+    local value_options='--method --password-fd --new-password-fd'
     local methods='Hex Shift3 Shift9 XorKey XorNotKey Aes128Cfb Sealed'
 
     local cur prev words cword
@@ -203,6 +205,7 @@ _morvane_sealer_cli()
         encrypt) options=$encrypt_options ;;
         decrypt) options=$decrypt_options ;;
         verify) options=$verify_options ;;
+        reseal) options=$reseal_options ;;
         *) return ;;
     esac
 
@@ -249,7 +252,7 @@ _morvane_sealer_cli()
                 fi
             fi
         fi
-        if [[ ${words[1]} == decrypt || ${words[1]} == verify ]]; then
+        if [[ ${words[1]} == decrypt || ${words[1]} == verify || ${words[1]} == reseal ]]; then
             _morvane_sealer_cli_files "$cur" containers
         else
             _morvane_sealer_cli_files "$cur"

@@ -161,6 +161,8 @@ CMorvaneSealerDlg::CMorvaneSealerDlg(wxWindow* parent)
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnExit(); }, MainId::CmdExit);
     Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnUpgradeToSealed(); }, MainId::CmdUpgradeToSealed);
+    Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnShowHelpFile(); }, MainId::CmdShowHelpFile);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnGoToWebsite(); }, MainId::CmdGoToWebsite);
@@ -194,6 +196,7 @@ void CMorvaneSealerDlg::CreateMenu()
     file->Append(MainId::CmdAddFolder, "Add &Folder...");
     file->AppendSeparator();
     file->Append(MainId::CmdVerify, "&Verify...");
+    file->Append(MainId::CmdUpgradeToSealed, "&Upgrade to Sealed...");
     file->AppendSeparator();
     file->Append(MainId::CmdLanguageSelection, "&Language Selection");
     file->AppendSeparator();
@@ -620,6 +623,7 @@ void CMorvaneSealerDlg::ApplyMenuTexts()
     };
     static const Item items[] = {
         {0, MainId::CmdAddFolder, TextId::MenuAddFolder, &SealerArt::MenuAddFolder},
+        {0, MainId::CmdUpgradeToSealed, TextId::MenuReseal, &SealerArt::MenuUpgrade},
         {0, MainId::CmdLanguageSelection, TextId::MenuLanguage, &SealerArt::MenuLanguage},
         {0, MainId::CmdExit, TextId::MenuExit, &SealerArt::MenuExit},
         {0, MainId::CmdVerify, TextId::MenuVerify, nullptr},
@@ -954,49 +958,52 @@ void CMorvaneSealerDlg::OnMethodSelChange()
 
 void CMorvaneSealerDlg::OnEncryptNow()
 {
-    RunBatch(true);
+    RunBatch(BatchKind::Encrypt);
 }
 
 void CMorvaneSealerDlg::OnDecryptNow()
 {
-    RunBatch(false);
+    RunBatch(BatchKind::Decrypt);
 }
 
 void CMorvaneSealerDlg::OnVerify()
 {
-    if (m_batch || m_folderWalk) return;
-    std::vector<long> rows;
-    for (long row = FileList->GetFirstSelected(); row != -1; row = FileList->GetNextSelected(row))
-        rows.push_back(row);
-    if (rows.empty())
-        for (long row = 0; row < FileList->GetItemCount(); ++row) rows.push_back(row);
-    m_batch = std::make_unique<DialogFrontEnd>(*this, rows, true);
-    m_batch->Start([this](DialogFrontEnd& ui) {
-        try {
-            RunVerifyBatch(ui, ui.Files());
-        } catch (const std::exception& error) {
-            ui.ShowOnWindow([this, what = std::string(error.what())] {
-                ReportError(what);
-                RestoreIdle();
-            });
-        }
-    });
+    RunBatch(BatchKind::Verify);
 }
 
-void CMorvaneSealerDlg::RunBatch(bool encrypt)
+void CMorvaneSealerDlg::OnUpgradeToSealed()
+{
+    RunBatch(BatchKind::Reseal);
+}
+
+void CMorvaneSealerDlg::RunBatch(BatchKind kind)
 {
     if (m_batch || m_folderWalk) return;
     std::optional<CipherMethod> method;
-    if (encrypt) {
+    if (kind == BatchKind::Encrypt) {
         method = MethodFromNumber(m_nMethod);
         if (!method) return;
     }
-    // The batch works on the rows as they are now, on a thread of its own.
-    m_batch = std::make_unique<DialogFrontEnd>(*this, !encrypt);
-    m_batch->Start([this, method](DialogFrontEnd& ui) {
+    // The batch works on the rows as they are now, on a thread of its own:
+    // Encrypt and Decrypt on every row, Verify and Upgrade on the selected
+    // ones (on every row when none is selected). Only containers are taken
+    // from a folder's rows, except to encrypt.
+    std::vector<long> rows;
+    if (kind == BatchKind::Verify || kind == BatchKind::Reseal)
+        for (long row = FileList->GetFirstSelected(); row != -1;
+             row = FileList->GetNextSelected(row))
+            rows.push_back(row);
+    if (rows.empty())
+        for (long row = 0; row < FileList->GetItemCount(); ++row) rows.push_back(row);
+    m_batch = std::make_unique<DialogFrontEnd>(*this, rows, kind != BatchKind::Encrypt);
+    m_batch->Start([this, kind, method](DialogFrontEnd& ui) {
         try {
-            if (method) {
+            if (kind == BatchKind::Encrypt) {
                 RunEncryptBatch(ui, ui.Files(), *method);
+            } else if (kind == BatchKind::Reseal) {
+                RunResealBatch(ui, ui.Files());
+            } else if (kind == BatchKind::Verify) {
+                RunVerifyBatch(ui, ui.Files());
             } else {
                 RunDecryptBatch(ui, ui.Files());
             }
@@ -1074,6 +1081,7 @@ void CMorvaneSealerDlg::EnableListCommands(bool enable)
     m_menuBar->Enable(MainId::CmdLanguageSelection, enable);
     m_menuBar->Enable(MainId::CmdAddFolder, enable);
     m_menuBar->Enable(MainId::CmdVerify, enable);
+    m_menuBar->Enable(MainId::CmdUpgradeToSealed, enable);
 }
 
 void CMorvaneSealerDlg::RestoreIdle()

@@ -51,6 +51,7 @@ inline constexpr int CmdAbout = 32777 - kMenuIdOffset;
 inline constexpr int CmdLanguageSelection = 32778 - kMenuIdOffset;
 inline constexpr int CmdAddFolder = 32790 - kMenuIdOffset;
 inline constexpr int CmdVerify = 32791 - kMenuIdOffset;
+inline constexpr int CmdUpgradeToSealed = 32792 - kMenuIdOffset;
 
 inline constexpr int MethodTimer = 1;
 }  // namespace MainId
@@ -141,6 +142,8 @@ public:
     // File > Verify: reads the containers of the selected rows (of every row
     // when none is selected) and writes nothing; each row shows what was found.
     void OnVerify();
+    // File > Upgrade to Sealed: the selected rows, or every row when none is.
+    void OnUpgradeToSealed();
     // A batch runs on its own thread from the button's press until
     // OnBatchFinished has run on the window thread.
     bool IsBatchRunning() const { return m_batch != nullptr; }
@@ -236,7 +239,7 @@ private:
     void ReportLanguageNotSaved(const FileError& error);
     // Brings the window back to idle after a batch that stopped early.
     void RestoreIdle();
-    void RunBatch(bool encrypt);
+    void RunBatch(BatchKind kind);
     // The commands that change the list (and the language, which rebuilds
     // the window) are off while a batch runs.
     void EnableListCommands(bool enable);

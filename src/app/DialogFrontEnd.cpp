@@ -209,11 +209,14 @@ bool DialogFrontEnd::AskPassword(const PasswordRequest& request, std::string& pa
     };
     auto entry = std::make_shared<Entry>();
     const bool accepted = AskOnWindow([this, request, entry] {
-        const bool encrypting = request.kind == BatchKind::Encrypt;
+        // The new password of an upgrade is typed twice, as for encryption.
+        const bool newPassword = request.kind == BatchKind::Reseal;
+        const bool encrypting = request.kind == BatchKind::Encrypt || newPassword;
         CPassword dialog(&m_dlg);
         dialog.m_nMode = encrypting ? 0 : 1;
         dialog.m_strFileLine = ShortPath(request.file);
         dialog.m_strFirstLabel = Text(request.batchPasswordFailed ? TextId::PasswordBatchFailed
+                                      : newPassword               ? TextId::ResealPasswordLabel
                                       : encrypting                ? TextId::EncryptPasswordLabel
                                                                   : TextId::DecryptPasswordLabel);
         dialog.m_strSecondLabel = encrypting ? Text(TextId::EncryptPasswordRepeat) : std::string();
@@ -300,11 +303,16 @@ void DialogFrontEnd::BatchEnded(BatchKind kind)
         kept += row == Row::Kept;
         notProcessed += row == Row::NotProcessed;
     }
-    const bool encrypting = kind == BatchKind::Encrypt;
     const bool verifying = kind == BatchKind::Verify;
     auto line = [this](int number, int count) {
         return FillPlaceholders(Text(number), {{"count", std::to_string(count)}});
     };
+    const int allDone = kind == BatchKind::Encrypt  ? TextId::EncryptDone
+                        : kind == BatchKind::Reseal ? TextId::ResealDone
+                                                    : TextId::DecryptDone;
+    const int doneCount = kind == BatchKind::Encrypt  ? TextId::SummaryEncrypted
+                          : kind == BatchKind::Reseal ? TextId::SummaryResealed
+                                                      : TextId::SummaryDecrypted;
     std::string summary;
     if (verifying) {
         // Each kind of finding that occurred, one line each.
@@ -317,9 +325,9 @@ void DialogFrontEnd::BatchEnded(BatchKind kind)
         add(TextId::SummaryNotIntact, kept);
         add(TextId::SummaryNotProcessed, notProcessed);
     } else if (kept == 0 && notProcessed == 0) {
-        summary = Text(encrypting ? TextId::EncryptDone : TextId::DecryptDone);
+        summary = Text(allDone);
     } else {
-        summary = line(encrypting ? TextId::SummaryEncrypted : TextId::SummaryDecrypted, done);
+        summary = line(doneCount, done);
         if (kept > 0) summary += "\n" + line(TextId::SummaryKept, kept);
         if (notProcessed > 0) summary += "\n" + line(TextId::SummaryNotProcessed, notProcessed);
     }
@@ -360,6 +368,7 @@ void DialogFrontEnd::FileStarted(size_t index, BatchKind kind)
     Post([this, index, kind] {
         const int doing = kind == BatchKind::Encrypt  ? TextId::EncryptingFile
                           : kind == BatchKind::Verify ? TextId::VerifyingFile
+                          : kind == BatchKind::Reseal ? TextId::ResealingFile
                                                       : TextId::DecryptingFile;
         m_fileInfo = Text(doing) + "\n" + ShortPath(m_files.at(index)) + "\n\n";
         m_shownProgress.clear();
@@ -379,6 +388,7 @@ void DialogFrontEnd::SetProgress(BatchPhase phase, int percent)
     const int phaseText = m_kind == BatchKind::Verify     ? TextId::PhaseVerifying
                           : phase == BatchPhase::Checking ? TextId::PhaseChecking
                           : m_kind == BatchKind::Encrypt  ? TextId::PhaseEncrypting
+                          : m_kind == BatchKind::Reseal   ? TextId::PhaseResealing
                                                           : TextId::PhaseDecrypting;
     // Shown while the window waits for this file to be complete, too.
     m_dlg.CallAfter([this, shared = m_shared, phaseText, percent, index = m_current] {
@@ -403,8 +413,9 @@ void DialogFrontEnd::FileFinished(size_t index, FileOutcome outcome)
             m_rows.at(index) = Row::Done;
             // What verifying found is on the row already.
             if (m_kind == BatchKind::Verify) return;
-            status = Text(m_kind == BatchKind::Encrypt ? TextId::StatusEncrypted
-                                                       : TextId::StatusDecrypted);
+            status = Text(m_kind == BatchKind::Encrypt  ? TextId::StatusEncrypted
+                          : m_kind == BatchKind::Reseal ? TextId::StatusResealed
+                                                        : TextId::StatusDecrypted);
             break;
         case FileOutcome::Duplicate:
             m_rows.at(index) = Row::Duplicate;

@@ -22,6 +22,7 @@ inline const wxArtID MenuExit = "sealer-menu-exit";
 inline const wxArtID MenuHelp = "sealer-menu-help";
 inline const wxArtID MenuWebsite = "sealer-menu-website";
 inline const wxArtID MenuAddFolder = "sealer-menu-add-folder";
+inline const wxArtID MenuUpgrade = "sealer-menu-upgrade";
 
 // Installs the provider once (safe to call often).
 void Install();

@@ -73,6 +73,7 @@ CliFrontEnd::CliFrontEnd(Settings settings, std::vector<std::string> files,
 CliFrontEnd::~CliFrontEnd()
 {
     if (m_password) WipeString(*m_password);
+    if (m_newPassword) WipeString(*m_newPassword);
 }
 
 // A name with control characters is shown escaped on a terminal, where its
@@ -112,8 +113,9 @@ void CliFrontEnd::Report(const BatchReport& report)
         std::fflush(stdout);
         return;
     }
-    const bool closing =
-        report.code == ReportCode::EncryptDone || report.code == ReportCode::DecryptDone;
+    const bool closing = report.code == ReportCode::EncryptDone ||
+                         report.code == ReportCode::DecryptDone ||
+                         report.code == ReportCode::ResealDone;
     if (m_settings.quiet && closing) return;
     Err(ReportMessage(report, m_texts, m_locale,
                       [this](const std::string& path) { return ShownPath(path); }) +
@@ -124,16 +126,19 @@ bool CliFrontEnd::AskPassword(const PasswordRequest& request, std::string& passw
 {
     forBatch = true;  // read once for the whole run
     if (m_refused) return false;
-    if (!m_password) {
+    // Re-sealing reads the new password apart from the containers' own.
+    std::optional<std::string>& known =
+        request.kind == BatchKind::Reseal ? m_newPassword : m_password;
+    if (!known) {
         std::string entered;
         if (!ReadPassword(request, entered)) {
             WipeString(entered);
             m_refused = true;
             return false;
         }
-        m_password = std::move(entered);
+        known = std::move(entered);
     }
-    password = *m_password;
+    password = *known;
     return true;
 }
 
@@ -141,15 +146,17 @@ bool CliFrontEnd::ReadPassword(const PasswordRequest& request, std::string& pass
 {
     std::string repeat;
     bool twoFields = false;
-    if (m_settings.passwordFd >= 0) {
-        if (!ReadPasswordFromFd(password)) return false;
+    const bool newPassword = request.kind == BatchKind::Reseal;
+    const int fd = newPassword ? m_settings.newPasswordFd : m_settings.passwordFd;
+    if (fd >= 0) {
+        if (!ReadPasswordFromFd(fd, password)) return false;
     } else {
         ClearProgressLine();
-        const bool encrypting = request.kind == BatchKind::Encrypt;
-        if (!ReadPasswordFromTerminal(
-                Text(encrypting ? TextId::EncryptPasswordLabel : TextId::DecryptPasswordLabel),
-                password))
-            return false;
+        const bool encrypting = request.kind == BatchKind::Encrypt || newPassword;
+        const int label = newPassword  ? TextId::ResealPasswordLabel
+                          : encrypting ? TextId::EncryptPasswordLabel
+                                       : TextId::DecryptPasswordLabel;
+        if (!ReadPasswordFromTerminal(Text(label), password)) return false;
         if (encrypting) {
             twoFields = true;
             if (!ReadPasswordFromTerminal(Text(TextId::EncryptPasswordRepeat), repeat)) {
@@ -168,10 +175,9 @@ bool CliFrontEnd::ReadPassword(const PasswordRequest& request, std::string& pass
     return broken.empty();
 }
 
-bool CliFrontEnd::ReadPasswordFromFd(std::string& password)
+bool CliFrontEnd::ReadPasswordFromFd(int fd, std::string& password)
 {
-    return PasswordWasRead(ReadPasswordLine(m_settings.passwordFd, password),
-                           m_settings.passwordFd);
+    return PasswordWasRead(ReadPasswordLine(fd, password), fd);
 }
 
 bool CliFrontEnd::ReadPasswordFromTerminal(const std::string& prompt, std::string& password)

@@ -17,6 +17,7 @@ class CliFrontEnd : public BatchFrontEnd {
 public:
     struct Settings {
         int passwordFd = -1;     // read the password from this descriptor; -1: the terminal
+        int newPasswordFd = -1;  // re-sealing: the same for the new password
         bool quiet = false;      // no progress bar, no closing message
         bool encrypting = true;  // the password is typed twice on the terminal
         bool force = false;      // replace existing files of the new files' names
@@ -51,7 +52,7 @@ public:
 private:
     std::string Text(int number) const { return m_texts(number); }
     bool ReadPassword(const PasswordRequest& request, std::string& password);
-    bool ReadPasswordFromFd(std::string& password);
+    bool ReadPasswordFromFd(int fd, std::string& password);
     bool ReadPasswordFromTerminal(const std::string& prompt, std::string& password);
     std::string LongerThanAllowed() const;
     bool PasswordWasRead(const PasswordRead& read, std::optional<int> fd) const;
@@ -67,6 +68,7 @@ private:
     bool m_lineShown = false;
     std::string m_currentName;
     std::optional<std::string> m_password;
+    std::optional<std::string> m_newPassword;  // re-sealing
     bool m_refused = false;
 };
 

@@ -73,14 +73,16 @@ UsageProblem Problem(int text, std::string option = {}, std::string arg = {},
 const std::vector<CliOption>& CliOptions()
 {
     static const std::vector<CliOption> options = {
-        {"--method", "", true, false, true, false},
-        {"--password-fd", "", true, true, true, false, true},
-        {"--force", "-f", true, true, false, false},
-        {"--recursive", "-r", true, true, false, false},
-        {"--no-trash", "", false, true, false, false},
-        {"--quiet", "-q", true, true, false, false},
-        {"--help", "-h", false, false, false, true},
-        {"--version", "", false, false, false, true},
+        // name, short name, encrypt, decrypt, takes a value, stands alone, verify, reseal
+        {"--method", "", true, false, true, false, false, false},
+        {"--password-fd", "", true, true, true, false, true, true},
+        {"--new-password-fd", "", false, false, true, false, false, true},
+        {"--force", "-f", true, true, false, false, false, false},
+        {"--recursive", "-r", true, true, false, false, false, false},
+        {"--no-trash", "", false, true, false, false, false, false},
+        {"--quiet", "-q", true, true, false, false, false, true},
+        {"--help", "-h", false, false, false, true, false, false},
+        {"--version", "", false, false, false, true, false, false},
     };
     return options;
 }
@@ -101,15 +103,23 @@ std::variant<CommandLine, UsageProblem> ParseCommandLine(const std::vector<std::
         line.action = alone->name == "--version" ? CliAction::Version : CliAction::Help;
         return line;
     }
-    if (command != "encrypt" && command != "decrypt" && command != "verify")
+    if (command != "encrypt" && command != "decrypt" && command != "verify" && command != "reseal")
         return Problem(TextId::CliUnknownCommand, "", command);
     const bool encrypting = command == "encrypt";
     const bool verifying = command == "verify";
+    const bool resealing = command == "reseal";
     line.action = encrypting  ? CliAction::Encrypt
                   : verifying ? CliAction::Verify
+                  : resealing ? CliAction::Reseal
                               : CliAction::Decrypt;
     line.settings.encrypting = encrypting;
     line.settings.verifying = verifying;
+    const auto belongs = [&](const CliOption& option) {
+        return encrypting  ? option.encrypt
+               : verifying ? option.verify
+               : resealing ? option.reseal
+                           : option.decrypt;
+    };
 
     bool optionsEnded = false;
     for (size_t i = 1; i < args.size(); ++i) {
@@ -131,9 +141,7 @@ std::variant<CommandLine, UsageProblem> ParseCommandLine(const std::vector<std::
         }
         const CliOption* option = find(arg);
         if (option && option->standsAlone) return Problem(TextId::CliStandsAlone, arg);
-        if (!option || !(encrypting  ? option->encrypt
-                         : verifying ? option->verify
-                                     : option->decrypt))
+        if (!option || !belongs(*option))
             return Problem(TextId::CliUnknownOption, "", arg, command);
         if (!option->takesValue) {
             if (hasValue) return Problem(TextId::CliTakesNoValue, arg);
@@ -161,6 +169,10 @@ std::variant<CommandLine, UsageProblem> ParseCommandLine(const std::vector<std::
             const auto fd = ParseDescriptor(value);
             if (!fd) return Problem(TextId::CliNotADescriptor, arg, value);
             line.settings.passwordFd = *fd;
+        } else if (option->name == "--new-password-fd") {
+            const auto fd = ParseDescriptor(value);
+            if (!fd) return Problem(TextId::CliNotADescriptor, arg, value);
+            line.settings.newPasswordFd = *fd;
         }
     }
     if (line.files.empty()) return Problem(TextId::CliNoFiles);
@@ -201,7 +213,8 @@ std::vector<std::string> UsageForms(const TextLookup& text)
 {
     const std::string file = text(TextId::CliFileWord);
     const std::string method = text(TextId::CliNameWord) + "|" + text(TextId::CliNumberWord);
-    std::string encrypt = "encrypt", decrypt = "decrypt", verify = "verify", alone;
+    std::string encrypt = "encrypt", decrypt = "decrypt", verify = "verify", reseal = "reseal",
+                alone;
     for (const CliOption& option : CliOptions()) {
         std::string shown = "[" + std::string(option.name);
         if (option.takesValue) shown += " " + (option.name == "--method" ? method : "N");
@@ -209,10 +222,11 @@ std::vector<std::string> UsageForms(const TextLookup& text)
         if (option.encrypt) encrypt += " " + shown;
         if (option.decrypt) decrypt += " " + shown;
         if (option.verify) verify += " " + shown;
+        if (option.reseal) reseal += " " + shown;
         if (option.standsAlone) alone += (alone.empty() ? "" : " | ") + std::string(option.name);
     }
     return {encrypt + " " + file + "...", decrypt + " " + file + "...", verify + " " + file + "...",
-            alone};
+            reseal + " " + file + "...", alone};
 }
 
 std::string UsageText(const TextLookup& text, size_t width)
@@ -231,7 +245,8 @@ std::vector<CliHelpRow> CliCommandRows(const TextLookup& text)
     const std::string file = text(TextId::CliFileWord);
     return {{"encrypt", FillPlaceholders(text(TextId::CliEncryptCommand), {{"file", file}})},
             {"decrypt", FillPlaceholders(text(TextId::CliDecryptCommand), {{"file", file}})},
-            {"verify", FillPlaceholders(text(TextId::CliVerifyCommand), {{"file", file}})}};
+            {"verify", FillPlaceholders(text(TextId::CliVerifyCommand), {{"file", file}})},
+            {"reseal", FillPlaceholders(text(TextId::CliResealCommand), {{"file", file}})}};
 }
 
 std::vector<CliHelpRow> CliOptionRows(const TextLookup& text)
@@ -252,6 +267,8 @@ std::vector<CliHelpRow> CliOptionRows(const TextLookup& text)
                                {"default", MethodName(CipherMethod::Sealed)}})},
             {names("--password-fd") + " N",
              FillPlaceholders(text(TextId::CliPasswordFdOption), {{"fd", "N"}})},
+            {names("--new-password-fd") + " N",
+             FillPlaceholders(text(TextId::CliNewPasswordFdOption), {{"fd", "N"}})},
             {names("--force"), text(TextId::CliForceOption)},
             {names("--recursive"), text(TextId::CliRecursiveOption)},
             {names("--no-trash"), text(TextId::CliNoTrashOption)},

@@ -21,7 +21,7 @@ inline constexpr int kExitAllDone = 0;
 inline constexpr int kExitSomeKept = 1;
 inline constexpr int kExitUsage = 2;
 
-enum class CliAction { Help, Version, Encrypt, Decrypt, Verify };
+enum class CliAction { Help, Version, Encrypt, Decrypt, Verify, Reseal };
 
 struct CommandLine {
     CliAction action = CliAction::Help;
@@ -42,8 +42,9 @@ struct UsageProblem {
 };
 
 // An option the parser accepts: its name, its short form (empty when it has
-// none), the commands it belongs to, whether a value follows it, and whether
-// it stands alone in place of a command (--help, --version).
+// none), the commands it belongs to, whether a value follows it, whether it
+// stands alone in place of a command (--help, --version), and whether reseal
+// takes it.
 struct CliOption {
     std::string_view name;
     std::string_view shortName;
@@ -52,6 +53,7 @@ struct CliOption {
     bool takesValue = false;
     bool standsAlone = false;
     bool verify = false;
+    bool reseal = false;
 };
 
 // Every option, in the order the help lists them; the parser accepts these

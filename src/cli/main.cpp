@@ -1,4 +1,4 @@
-// morvane-sealer-cli: the Encrypt, Decrypt and Verify batches from the command line.
+// morvane-sealer-cli: the Encrypt, Decrypt, Verify and Re-seal batches from the command line.
 
 #include "Version.h"
 
@@ -83,6 +83,7 @@ int main(int argc, char** argv)
         return kExitUsage;
     }
     if (line.settings.passwordFd >= 0) ReservePasswordDescriptor(line.settings.passwordFd);
+    if (line.settings.newPasswordFd >= 0) ReservePasswordDescriptor(line.settings.newPasswordFd);
 
     const bool encrypting = line.action == CliAction::Encrypt;
     bool someKept = false;
@@ -94,14 +95,16 @@ int main(int argc, char** argv)
         // Folders that hold nothing to do: nothing is done, and that is no error.
         if (line.files.empty()) return someKept ? kExitSomeKept : kExitAllDone;
     }
+    const CliAction action = line.action;
     BatchOptions options;
     options.removeContainers = line.settings.noTrash;
     CliFrontEnd ui(line.settings, std::move(line.files), text,
                    LocaleForSection(catalogue.Section()));
-    const BatchOutcome outcome = encrypting ? RunEncryptBatch(ui, ui.Files(), line.method, options)
-                                 : line.action == CliAction::Verify
-                                     ? RunVerifyBatch(ui, ui.Files(), options)
-                                     : RunDecryptBatch(ui, ui.Files(), options);
+    const BatchOutcome outcome =
+        action == CliAction::Encrypt  ? RunEncryptBatch(ui, ui.Files(), line.method, options)
+        : action == CliAction::Verify ? RunVerifyBatch(ui, ui.Files(), options)
+        : action == CliAction::Reseal ? RunResealBatch(ui, ui.Files(), options)
+                                      : RunDecryptBatch(ui, ui.Files(), options);
     if (ui.PasswordRefused()) return kExitUsage;
     if (someKept || outcome.aborted || outcome.reported > 0 || outcome.skipped > 0)
         return kExitSomeKept;

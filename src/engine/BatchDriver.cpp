@@ -97,6 +97,23 @@ public:
         return outcome;
     }
 
+    BatchOutcome RunReseal()
+    {
+        BatchOutcome outcome;
+        if (m_list.empty()) {
+            Tell(ReportCode::ResealEmptyList);
+            return outcome;
+        }
+        m_ui.BatchStarted(BatchKind::Reseal);
+        RunFiles(outcome,
+                 [&](size_t index) { return ResealOneFile(m_context, index, m_list[index]); });
+        FlushRemovals();
+        if (!outcome.aborted && outcome.reported == 0 && outcome.skipped == 0)
+            Tell(ReportCode::ResealDone);
+        m_ui.BatchEnded(BatchKind::Reseal);
+        return outcome;
+    }
+
 private:
     // One flush per directory for the old files removed from it.
     void FlushRemovals()
@@ -204,6 +221,12 @@ BatchOutcome RunDecryptBatch(BatchFrontEnd& ui, const std::vector<std::string>& 
                              const BatchOptions& options)
 {
     return Batch(ui, files, options).RunDecrypt();
+}
+
+BatchOutcome RunResealBatch(BatchFrontEnd& ui, const std::vector<std::string>& files,
+                            const BatchOptions& options)
+{
+    return Batch(ui, files, options).RunReseal();
 }
 
 }  // namespace sealer

@@ -1,6 +1,6 @@
 #pragma once
-// The Encrypt, Decrypt and Verify batches: every file of a list, one after the
-// other.
+// The Encrypt, Decrypt, Verify and Re-seal batches: every file of a list, one
+// after the other.
 
 #include "engine/BatchFrontEnd.h"
 #include "engine/CipherMethod.h"
@@ -39,6 +39,12 @@ BatchOutcome RunDecryptBatch(BatchFrontEnd& ui, const std::vector<std::string>& 
 // Reads every container of the list without writing anything and reports
 // what it found in each (see VerifyOneFile): `done` counts the intact ones.
 BatchOutcome RunVerifyBatch(BatchFrontEnd& ui, const std::vector<std::string>& files,
+                            const BatchOptions& options = {});
+
+// Turns each container, of any method, into a Sealed container of the same
+// name without writing its plain content anywhere; the old container goes to
+// the trash.
+BatchOutcome RunResealBatch(BatchFrontEnd& ui, const std::vector<std::string>& files,
                             const BatchOptions& options = {});
 
 }  // namespace sealer

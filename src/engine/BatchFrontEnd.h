@@ -14,6 +14,7 @@ enum class BatchKind {
     Encrypt,
     Decrypt,
     Verify,  // reads containers and writes nothing
+    Reseal,  // a container of any method made a Sealed one of the same name
 };
 
 // What the work on one file is busy with, for the progress display.
@@ -23,8 +24,11 @@ enum class BatchPhase {
 };
 
 struct PasswordRequest {
-    BatchKind kind = BatchKind::Encrypt;  // encrypting: the password is typed twice
-    std::string file;                     // the file it is for, as the list names it
+    // Encrypting: the password is typed twice. Re-sealing: Decrypt asks the
+    // container's own password, Reseal the new one (typed twice, once for
+    // the batch).
+    BatchKind kind = BatchKind::Encrypt;
+    std::string file;  // the file it is for, as the list names it
     // Decrypting: the passwords given for the whole batch do not open this
     // file, so it needs one of its own.
     bool batchPasswordFailed = false;

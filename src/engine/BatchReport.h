@@ -15,6 +15,7 @@ enum class ReportCode {
     EncryptEmptyList,
     DecryptEmptyList,
     VerifyEmptyList,
+    ResealEmptyList,
 
     // One file is reported and kept; the batch goes on.
     NotRegularFile,     // kind: what it is instead
@@ -31,6 +32,8 @@ enum class ReportCode {
     NameTooShort,       // the name is too short to name the decrypted file after it
     MetadataNotCopied,  // status: owner, permissions or attributes could not be carried over
     DirectoryChanged,   // the file's directory is no longer the one the batch started with
+    AlreadySealed,      // re-sealing: Sealed with the new password already; untouched
+    NotResealed,        // status: no trash could keep the old container; it is unchanged
 
     // The new file has its name, but the old one stays (counted as reported).
     NotDurable,        // target, status: the directory could not be flushed; the source is kept
@@ -52,6 +55,7 @@ enum class ReportCode {
                      // cannot be checked (the methods before Sealed)
     DamagedAt,       // actual: the byte where the container stops being one; detail: why
     Unreadable,      // status: the step that failed
+    ResealDone,
 };
 
 struct BatchReport {

@@ -166,6 +166,63 @@ bool AcceptablePassword(const std::string& password)
            PasswordRuleViolations(password, password, false).empty();
 }
 
+// Re-sealing: the old container's body decrypted in memory and sealed again
+// at once. The plain content between the two is hashed on its way and never
+// leaves this object's buffer, which is wiped when it goes.
+class ResealTransform : public BodyTransform {
+public:
+    ResealTransform(std::unique_ptr<BodyTransform> open, std::unique_ptr<BodyTransform> seal,
+                    ContentHash& plainHash)
+        : m_open(std::move(open)), m_seal(std::move(seal)), m_plainHash(plainHash)
+    {
+    }
+    ~ResealTransform() override
+    {
+        if (m_plain) WipeBytes(m_plain.get(), m_room);
+    }
+    ResealTransform(const ResealTransform&) = delete;
+    ResealTransform& operator=(const ResealTransform&) = delete;
+
+    size_t MaxOutput(size_t inputSize) const override
+    {
+        return m_seal->MaxOutput(m_open->MaxOutput(inputSize)) + m_seal->MaxOutput(0);
+    }
+    size_t Update(const uint8_t* in, size_t size, uint8_t* out) override
+    {
+        uint8_t* plain = Room(m_open->MaxOutput(size));
+        const size_t count = m_open->Update(in, size, plain);
+        m_plainHash.Update(plain, count);
+        return m_seal->Update(plain, count, out);
+    }
+    size_t Finish(uint8_t* out) override
+    {
+        uint8_t* plain = Room(m_open->MaxOutput(0));
+        const size_t count = m_open->Finish(plain);
+        m_plainHash.Update(plain, count);
+        const size_t produced = m_seal->Update(plain, count, out);
+        return produced + m_seal->Finish(out + produced);
+    }
+    bool Ok() const override { return m_open->Ok() && m_seal->Ok(); }
+    std::string Error() const override { return m_open->Ok() ? m_seal->Error() : m_open->Error(); }
+
+private:
+    uint8_t* Room(size_t need)
+    {
+        if (m_room < need) {
+            if (m_plain) WipeBytes(m_plain.get(), m_room);
+            m_plain.reset(new uint8_t[need]);
+            m_room = need;
+        }
+        return m_plain.get();
+    }
+
+    std::unique_ptr<BodyTransform> m_open;
+    std::unique_ptr<BodyTransform> m_seal;
+    ContentHash& m_plainHash;
+    std::unique_ptr<uint8_t[]> m_plain;
+    size_t m_room = 0;
+};
+
 // The file's directory, held open, and its name there.
 struct Place {
     const Directory* directory = nullptr;  // held by the batch
@@ -190,6 +247,7 @@ public:
         try {
             m_ui.FileStarted(m_index, kind);
             if (kind == BatchKind::Encrypt) return Encrypt(method);
+            if (kind == BatchKind::Reseal) return Reseal();
             return Decrypt();
         } catch (const FileAbandoned& abandoned) {
             Discard();
@@ -715,26 +773,69 @@ private:
         return Commit(BatchKind::Encrypt);
     }
 
-    FileResult Decrypt()
-    {
-        OpenSource(BatchKind::Decrypt);
+    // A container's header, as read from its start.
+    struct OpenedContainer {
         std::array<uint8_t, kSealedHeaderSize> start{};
-        size_t headerRead = ReadFull(start.data(), kHeaderSize);
-        const HeaderParseResult parsed = ParseContainerHeader(start.data(), headerRead);
+        size_t headerRead = 0;
+        ContainerHeader header;
+        CipherMethod method = CipherMethod::Hex;
+        SealedHeaderParseResult sealed;  // for Sealed
+    };
+
+    // Reads the header of the container at work; a file that is no
+    // container, or a damaged one, is reported and kept.
+    void ReadContainer(OpenedContainer& container)
+    {
+        container.headerRead = ReadFull(container.start.data(), kHeaderSize);
+        const HeaderParseResult parsed =
+            ParseContainerHeader(container.start.data(), container.headerRead);
         if (parsed.status == HeaderStatus::NotContainer) Keep(ReportCode::NotAContainer, Listed());
         BatchReport damaged;
         damaged.detail = parsed.reason;
         if (!parsed.Ok()) Keep(ReportCode::Damaged, Listed(), damaged);
-        const ContainerHeader& header = parsed.header;
-        const CipherMethod method = *MethodFromNumber(header.method);
-        m_ui.SetCurrentMethod(header.method);
-        SealedHeaderParseResult sealed;
-        if (method == CipherMethod::Sealed) {
-            headerRead += ReadFull(start.data() + kHeaderSize, kSealedHeaderSize - kHeaderSize);
-            sealed = ParseSealedHeader(start.data(), headerRead);
-            damaged.detail = sealed.reason;
-            if (!sealed.Ok()) Keep(ReportCode::Damaged, Listed(), damaged);
+        container.header = parsed.header;
+        container.method = *MethodFromNumber(container.header.method);
+        m_ui.SetCurrentMethod(container.header.method);
+        if (container.method == CipherMethod::Sealed) {
+            container.headerRead +=
+                ReadFull(container.start.data() + kHeaderSize, kSealedHeaderSize - kHeaderSize);
+            container.sealed = ParseSealedHeader(container.start.data(), container.headerRead);
+            damaged.detail = container.sealed.reason;
+            if (!container.sealed.Ok()) Keep(ReportCode::Damaged, Listed(), damaged);
         }
+    }
+
+    // The decryptor of the container's body, once its password (in
+    // `password`) is found to open it. False when the user stopped the batch.
+    bool OpenBody(const OpenedContainer& container, std::string& password,
+                  std::unique_ptr<BodyTransform>& transform)
+    {
+        if (container.method == CipherMethod::Sealed) {
+            const SealedKey* key = nullptr;
+            auto opens = [&](const std::string& candidate) {
+                key = m_ctx.sealedKeys.ForDecryption(candidate, container.sealed.header);
+                if (!key) NoMemoryForKey();
+                return SealedKeyMatches(container.sealed.header, *key);
+            };
+            if (!PasswordForContainer(password, opens)) return false;
+            transform = MakeSealedDecryptor(*key, container.sealed.header);
+            return true;
+        }
+        if (MethodTakesPassword(container.method)) {
+            auto opens = [&](const std::string& candidate) {
+                return PasswordMatchesHeader(container.header, candidate);
+            };
+            if (!PasswordForContainer(password, opens)) return false;
+        }
+        transform = MakeBodyTransform(container.method, Direction::Decrypt, password);
+        return true;
+    }
+
+    FileResult Decrypt()
+    {
+        OpenSource(BatchKind::Decrypt);
+        OpenedContainer container;
+        ReadContainer(container);
 
         if (m_place.name.size() <= 4) Keep(ReportCode::NameTooShort, Listed());
         if (!ClaimTarget(m_place.name.substr(0, m_place.name.size() - 4)))
@@ -743,27 +844,10 @@ private:
         std::string password;
         WipeOnExit wipe(password);
         std::unique_ptr<BodyTransform> transform;
-        if (method == CipherMethod::Sealed) {
-            const SealedKey* key = nullptr;
-            auto opens = [&](const std::string& candidate) {
-                key = m_ctx.sealedKeys.ForDecryption(candidate, sealed.header);
-                if (!key) NoMemoryForKey();
-                return SealedKeyMatches(sealed.header, *key);
-            };
-            if (!PasswordForContainer(password, opens))
-                return FileResult{FileOutcome::Skipped, true};
-            transform = MakeSealedDecryptor(*key, sealed.header);
-        } else {
-            if (MethodTakesPassword(method)) {
-                auto opens = [&](const std::string& candidate) {
-                    return PasswordMatchesHeader(header, candidate);
-                };
-                if (!PasswordForContainer(password, opens))
-                    return FileResult{FileOutcome::Skipped, true};
-            }
-            transform = MakeBodyTransform(method, Direction::Decrypt, password);
-        }
+        if (!OpenBody(container, password, transform))
+            return FileResult{FileOutcome::Skipped, true};
 
+        const uint64_t headerRead = container.headerRead;
         const uint64_t body = m_sourceInfo.size - std::min<uint64_t>(m_sourceInfo.size, headerRead);
         Progress progress(m_ui, body, body);
         CreateOutput();
@@ -785,6 +869,118 @@ private:
         WipeString(password);
         progress.Finish();
         return Commit(BatchKind::Decrypt);
+    }
+
+    // The new password of a re-seal batch: asked once, typed twice. False
+    // when there is none: `stop` says whether the user stopped the batch.
+    bool NewPassword(std::string& password, bool& stop)
+    {
+        stop = false;
+        if (!m_ctx.newPassword.Empty()) {
+            password = m_ctx.newPassword.All().front();
+            return true;
+        }
+        bool forBatch = false;
+        if (!AskPassword(BatchKind::Reseal, password, forBatch)) {
+            stop = true;
+            return false;
+        }
+        if (!AcceptablePassword(password)) return false;
+        m_ctx.newPassword.Add(password);
+        return true;
+    }
+
+    // Turns the container into a Sealed one of the same name. Its body is
+    // decrypted chunk by chunk in memory and sealed again on the way to the
+    // new file, which is read back, authenticated and decrypted, and compared
+    // with the plain content's hash before it takes the name.
+    FileResult Reseal()
+    {
+        OpenSource(BatchKind::Reseal);
+        OpenedContainer container;
+        ReadContainer(container);
+        m_targetName = m_place.name;
+        m_replace = true;
+
+        // The container's own password first: a wrong one costs nothing.
+        std::string password;
+        WipeOnExit wipe(password);
+        std::unique_ptr<BodyTransform> open;
+        if (!OpenBody(container, password, open)) return FileResult{FileOutcome::Skipped, true};
+
+        std::string newPassword;
+        WipeOnExit wipeNew(newPassword);
+        bool stop = false;
+        if (!NewPassword(newPassword, stop)) return FileResult{FileOutcome::Skipped, stop};
+        if (container.method == CipherMethod::Sealed && password == newPassword)
+            Keep(ReportCode::AlreadySealed, Listed());
+
+        const SealedBatchKey* sealed = m_ctx.sealedKeys.ForEncryption(newPassword);
+        if (!sealed) NoMemoryForKey();
+        const HeaderBytes header = SealedContainerHeader();
+        ContentHash plainHash;
+        ResealTransform transform(std::move(open), MakeSealedEncryptor(*sealed), plainHash);
+
+        const uint64_t headerRead = container.headerRead;
+        const uint64_t body = m_sourceInfo.size - std::min<uint64_t>(m_sourceInfo.size, headerRead);
+        Progress progress(m_ui, body, body);
+        CreateOutput();
+        Write(header.data(), header.size());
+        ReadBackCheck check;
+        check.headerSize = kSealedHeaderSize;
+        check.onHeader = [&](const uint8_t* start, size_t got) {
+            if (!std::equal(header.begin(), header.end(), start)) return false;
+            const SealedHeaderParseResult written = ParseSealedHeader(start, got);
+            if (!written.Ok() || !SealedKeyMatches(written.header, sealed->key)) return false;
+            check.decrypt = MakeSealedDecryptor(sealed->key, written.header);
+            return true;
+        };
+        const uint64_t read =
+            TransformBody(transform, progress, nullptr, nullptr, check, ReportCode::Damaged);
+        const ContentHash::Digest plain = plainHash.Final();
+        progress.SetCheckWork(plain.length);
+        if (headerRead + read != m_sourceInfo.size) {
+            BatchReport report;
+            report.expected = m_sourceInfo.size;
+            report.actual = headerRead + read;
+            Keep(ReportCode::ChangedWhileRead, Listed(), report);
+        }
+        Flush();
+        FinishCheck(check, plain, progress);
+        WipeString(password);
+        WipeString(newPassword);
+        progress.Finish();
+        return CommitReseal();
+    }
+
+    // The old container is given a second name in the trash first; only
+    // then does the new one take its name, in one step. At every moment the
+    // name holds either the old container or the complete new one, and the
+    // old one never lacks a name. Where no trash can keep it, nothing is
+    // replaced.
+    FileResult CommitReseal()
+    {
+        BatchReport report;
+        report.file = Listed();
+        report.target = m_place.PathOf(m_targetName);
+        TrashLink link;
+        if (Status status = m_files.LinkIntoTrash(m_place.Dir(), m_place.name, m_sourceInfo, link);
+            !status) {
+            report.status = status;
+            Keep(ReportCode::NotResealed, Listed(), report);
+        }
+        if (Status status = m_files.Publish(m_place.Dir(), m_output, m_targetName, true); !status) {
+            m_files.UnlinkFromTrash(link);
+            Stop(Listed(), status);
+        }
+        m_source.Reset();  // the lock ends with the handle
+        if (Status status = m_files.SyncDirectory(m_place.Dir()); !status) {
+            report.code = ReportCode::NotDurable;
+            report.status = status;
+            m_ui.Report(report);
+            return FileResult{FileOutcome::Reported, false};
+        }
+        return FileResult{FileOutcome::Done, false};
     }
 
     BatchContext& m_ctx;
@@ -881,6 +1077,11 @@ FileResult EncryptOneFile(BatchContext& context, size_t index, const std::string
 FileResult DecryptOneFile(BatchContext& context, size_t index, const std::string& path)
 {
     return Transaction(context, index, path).Run(BatchKind::Decrypt, CipherMethod::Hex);
+}
+
+FileResult ResealOneFile(BatchContext& context, size_t index, const std::string& path)
+{
+    return Transaction(context, index, path).Run(BatchKind::Reseal, CipherMethod::Sealed);
 }
 
 }  // namespace sealer

@@ -78,6 +78,8 @@ struct BatchContext {
     // Sealed keys: one derivation per distinct password in the batch.
     SealedKeyCache sealedKeys;
     BatchPasswords batchPasswords;
+    // Re-sealing: the new password, asked once for the whole batch.
+    BatchPasswords newPassword;
 
     // Decryption removes containers for good instead of moving them to the
     // trash (the user asked for it).
@@ -153,5 +155,6 @@ struct FileResult {
 FileResult EncryptOneFile(BatchContext& context, size_t index, const std::string& path,
                           CipherMethod method);
 FileResult DecryptOneFile(BatchContext& context, size_t index, const std::string& path);
+FileResult ResealOneFile(BatchContext& context, size_t index, const std::string& path);
 
 }  // namespace sealer

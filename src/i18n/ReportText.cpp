@@ -256,10 +256,18 @@ std::string ReportMessage(const BatchReport& report, const TextLookup& text,
         case ReportCode::DamagedAt:
         case ReportCode::Unreadable:
             return about(VerifyResultText(report, text, locale, showPath));
+        case ReportCode::ResealEmptyList:
+            return text(TextId::ResealEmptyList);
         case ReportCode::EncryptDone:
             return text(TextId::EncryptDone);
         case ReportCode::DecryptDone:
             return text(TextId::DecryptDone);
+        case ReportCode::ResealDone:
+            return text(TextId::ResealDone);
+        case ReportCode::AlreadySealed:
+            return about(text(TextId::ReportAlreadySealed));
+        case ReportCode::NotResealed:
+            return fill(TextId::ReportNotResealed);
         case ReportCode::NotAContainer:
             return about(text(TextId::NotAContainer));
         case ReportCode::PasswordRejected:
@@ -325,14 +333,20 @@ std::string ReportRowText(const BatchReport& report, const TextLookup& text,
         case ReportCode::EncryptEmptyList:
         case ReportCode::DecryptEmptyList:
         case ReportCode::VerifyEmptyList:
+        case ReportCode::ResealEmptyList:
         case ReportCode::EncryptDone:
         case ReportCode::DecryptDone:
+        case ReportCode::ResealDone:
             return {};
         case ReportCode::VerifiedWhole:
         case ReportCode::VerifiedHeader:
         case ReportCode::DamagedAt:
         case ReportCode::Unreadable:
             return VerifyResultText(report, text, locale, showPath);
+        case ReportCode::AlreadySealed:
+            return fill(TextId::RowAlreadySealed);
+        case ReportCode::NotResealed:
+            return fill(TextId::RowNotResealed);
         case ReportCode::NotRegularFile:
             return fill(TextId::RowNotRegular);
         case ReportCode::NotAContainer:

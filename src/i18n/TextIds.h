@@ -284,6 +284,22 @@ inline constexpr int SummaryHeaderChecked = 1273;  // {count}
 inline constexpr int SummaryNotIntact = 1274;      // {count}
 inline constexpr int CliVerifyCommand = 1275;      // {file}
 inline constexpr int CliVerifyLine = 1276;         // {file} {result}
+// Upgrading containers to Sealed: the batch's messages, its list rows, its
+// menu item and progress, and the command-line tool's reseal command.
+inline constexpr int ResealEmptyList = 1300;
+inline constexpr int ResealDone = 1301;
+inline constexpr int ReportAlreadySealed = 1302;
+inline constexpr int RowAlreadySealed = 1303;
+inline constexpr int ReportNotResealed = 1304;  // {reason}
+inline constexpr int RowNotResealed = 1305;     // {reason}
+inline constexpr int ResealPasswordLabel = 1306;
+inline constexpr int MenuReseal = 1307;
+inline constexpr int ResealingFile = 1308;
+inline constexpr int PhaseResealing = 1309;
+inline constexpr int StatusResealed = 1310;
+inline constexpr int SummaryResealed = 1311;         // {count}
+inline constexpr int CliResealCommand = 1312;        // {file}
+inline constexpr int CliNewPasswordFdOption = 1313;  // {fd}
 
 // Every number above, for completeness checks of a translation file.
 inline constexpr int All[] = {1,
@@ -510,7 +526,21 @@ inline constexpr int All[] = {1,
                               SummaryHeaderChecked,
                               SummaryNotIntact,
                               CliVerifyCommand,
-                              CliVerifyLine};
+                              CliVerifyLine,
+                              ResealEmptyList,
+                              ResealDone,
+                              ReportAlreadySealed,
+                              RowAlreadySealed,
+                              ReportNotResealed,
+                              RowNotResealed,
+                              ResealPasswordLabel,
+                              MenuReseal,
+                              ResealingFile,
+                              PhaseResealing,
+                              StatusResealed,
+                              SummaryResealed,
+                              CliResealCommand,
+                              CliNewPasswordFdOption};
 }  // namespace TextId
 
 }  // namespace sealer

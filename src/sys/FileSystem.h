@@ -95,6 +95,14 @@ struct NewFile {
     uint64_t writebackStart = 0;  // the first byte whose writeback is not started
 };
 
+// A second name that an entry was given in the trash (see LinkIntoTrash):
+// where it is, so that it can be taken back.
+struct TrashLink {
+    FileHandle files;  // the trash's files/
+    FileHandle info;   // the trash's info/
+    std::string name;  // the entry's name in files/; empty when there is none
+};
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -158,6 +166,17 @@ public:
                                      const FileInfo& expected) = 0;
     virtual Status TrashIfUnchanged(const Directory& dir, const std::string& name,
                                     const FileInfo& expected) = 0;
+    // The same trash, but the entry keeps its name as well: the trash gets a
+    // second name of the same file (and its info file), both flushed, so that
+    // the entry can then be replaced by another file in one step and the old
+    // one is in the trash whatever happens after. Needs hard links; where the
+    // file system has none, nothing is done and the status says so.
+    virtual Status LinkIntoTrash(const Directory& dir, const std::string& name,
+                                 const FileInfo& expected, TrashLink& link) = 0;
+    // Takes back a second name LinkIntoTrash gave (the entry was not
+    // replaced after all). Failures are ignored: the trash then holds one more
+    // copy, nothing is lost.
+    virtual void UnlinkFromTrash(TrashLink& link) = 0;
 
     // Removes the hidden files that an interrupted earlier run (killed, power
     // lost) left in `dir`, where no process holds them any more and they

@@ -465,3 +465,45 @@ TEST_F(MainBatchTest, ANameThatIsNoUtf8TravelsByteForByte)
     EXPECT_EQ(ReadFile(file), "bytes");
     EXPECT_TRUE(Rows().empty());
 }
+
+// File > Upgrade to Sealed works on the selected rows: the new password is
+// asked once, typed twice; the upgraded row leaves the list, the other stays
+// as it was.
+TEST_F(MainBatchTest, UpgradeToSealedWorksOnTheSelectedRows)
+{
+    const std::string a = m_dir->MakeFile("one.txt", "the first file");
+    const std::string b = m_dir->MakeFile("two.txt", "the second file");
+    TestMainDlg& dlg = Start();
+    dlg.MethodCombo->SetSelection(1);  // Shift3: no password
+    dlg.OnMethodSelChange();
+    dlg.OnTimer();
+    dlg.InsertFiles({a, b});
+    wxTEST_DIALOG(RunBatchFrom(dlg.EncryptButton), ExpectMessage(wxID_YES, EncryptQuestion()),
+                  ExpectMessage(wxID_OK, Text(TextId::EncryptDone)));
+    const std::string second = ReadFile(b + ".enc");
+
+    dlg.InsertFiles({a + ".enc", b + ".enc"});
+    ASSERT_EQ(Rows(), (std::vector<std::string>{b + ".enc", a + ".enc"}));
+    dlg.FileList->Select(1);  // one.txt.enc only
+    auto prompts = std::make_shared<std::vector<PasswordPrompt>>();
+    wxTEST_DIALOG(
+        {
+            wxCommandEvent command(wxEVT_MENU, MainId::CmdUpgradeToSealed);
+            dlg.GetEventHandler()->ProcessEvent(command);
+            EXPECT_TRUE(
+                WaitFor([&] { return !m_dlg->IsBatchRunning(); }, std::chrono::seconds(60)));
+        },
+        ExpectPassword("NewSeal77", prompts),
+        ExpectMessage(wxID_OK, Text(TextId::ResealDone), Text(TextId::MessageCaption)));
+
+    ASSERT_EQ(prompts->size(), 1u);
+    EXPECT_EQ((*prompts)[0].mode, 0);
+    EXPECT_EQ((*prompts)[0].firstLabel, Text(TextId::ResealPasswordLabel));
+    EXPECT_EQ((*prompts)[0].secondLabel, Text(TextId::EncryptPasswordRepeat));
+    EXPECT_NE((*prompts)[0].fileLine.find("one.txt.enc"), std::string::npos);
+    EXPECT_EQ(static_cast<int>(ReadFile(a + ".enc")[29]), 6);  // Sealed now
+    EXPECT_EQ(ReadFile(b + ".enc"), second);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{b + ".enc"}));
+    EXPECT_TRUE(dlg.GetMenuBar()->IsEnabled(MainId::CmdUpgradeToSealed));
+    ExpectIdle();
+}

@@ -172,8 +172,9 @@ TEST_F(MainWindowTest, MenuItemsGetTheirTextsAfterTwoSpacesAndPictures)
     };
     const Item items[] = {{0, 0, MainId::CmdAddFolder, TextId::MenuAddFolder},
                           {0, 2, MainId::CmdVerify, TextId::MenuVerify, false},
-                          {0, 4, MainId::CmdLanguageSelection, TextId::MenuLanguage},
-                          {0, 6, MainId::CmdExit, TextId::MenuExit},
+                          {0, 3, MainId::CmdUpgradeToSealed, TextId::MenuReseal},
+                          {0, 5, MainId::CmdLanguageSelection, TextId::MenuLanguage},
+                          {0, 7, MainId::CmdExit, TextId::MenuExit},
                           {1, 0, MainId::CmdShowHelpFile, TextId::MenuHelpFile},
                           {1, 1, MainId::CmdGoToWebsite, TextId::MenuWebsite},
                           {1, 3, MainId::CmdAbout, TextId::MenuAbout}};
@@ -189,9 +190,9 @@ TEST_F(MainWindowTest, MenuItemsGetTheirTextsAfterTwoSpacesAndPictures)
         EXPECT_TRUE(entry->GetBitmap().IsOk());
         EXPECT_EQ(entry->GetBitmap().GetSize(), wxSize(12, 12));
     }
-    EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 7u);
+    EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 8u);
     EXPECT_EQ(bar->GetMenu(1)->GetMenuItemCount(), 4u);
-    for (const size_t separator : {1, 3, 5})
+    for (const size_t separator : {1, 4, 6})
         EXPECT_TRUE(bar->GetMenu(0)->FindItemByPosition(separator)->IsSeparator());
     EXPECT_TRUE(bar->GetMenu(1)->FindItemByPosition(2)->IsSeparator());
     EXPECT_FALSE(bar->GetMenuLabel(0).StartsWith(" "));
@@ -364,6 +365,8 @@ TEST_F(MainWindowTest, LanguageChangeStoresTheTagAndReTranslatesEverything)
               "  " + Text(TextId::MenuExit));
     EXPECT_EQ(dlg.GetMenuBar()->FindItem(MainId::CmdVerify)->GetItemLabel().utf8_string(),
               "  " + Text(TextId::MenuVerify));
+    EXPECT_EQ(dlg.GetMenuBar()->FindItem(MainId::CmdUpgradeToSealed)->GetItemLabel().utf8_string(),
+              "  " + Text(TextId::MenuReseal));
     EXPECT_EQ(dlg.GetTitle(), CMorvaneSealerDlg::kTitle);
     ASSERT_EQ(dlg.MethodCombo->GetCount(), 7u);
     EXPECT_EQ(dlg.MethodCombo->GetString(3).utf8_string(), Text(TextId::MethodNameXorKey));

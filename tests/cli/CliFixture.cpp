@@ -54,6 +54,15 @@ ChildResult Cli::Run(const std::vector<std::string>& args, std::optional<std::st
     return testsupport::RunChild(options);
 }
 
+ChildResult Cli::Run(const std::vector<std::string>& args, std::optional<std::string> password,
+                     std::string newPassword)
+{
+    testsupport::ChildOptions options = Options(args);
+    options.input3 = std::move(password);
+    options.input4 = std::move(newPassword);
+    return testsupport::RunChild(options);
+}
+
 ChildResult Cli::RunWithDescriptor3(const std::vector<std::string>& args, int fd3)
 {
     testsupport::ChildOptions options = Options(args);

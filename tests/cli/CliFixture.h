@@ -40,6 +40,9 @@ protected:
     // descriptor 3.
     ChildResult Run(const std::vector<std::string>& args,
                     std::optional<std::string> password = std::nullopt);
+    // The same with `newPassword` offered on descriptor 4 too.
+    ChildResult Run(const std::vector<std::string>& args, std::optional<std::string> password,
+                    std::string newPassword);
     // Runs the tool on pipes with `args` and `fd3` as its descriptor 3.
     ChildResult RunWithDescriptor3(const std::vector<std::string>& args, int fd3);
     // The tool with `args` on a pseudo-terminal that is its controlling

@@ -377,6 +377,12 @@ TEST_F(Cli, UsageErrorsExitTwoAndTouchNothing)
         {"verify", "--force", "a"},
         {"verify", "--no-trash", "a"},
         {"verify", "--method", "Hex", "a"},
+        {"reseal"},
+        {"reseal", "--force", "a"},
+        {"reseal", "--no-trash", "a"},
+        {"reseal", "--method", "Sealed", "a"},
+        {"reseal", "--new-password-fd", "x4", "a"},
+        {"encrypt", "--new-password-fd", "4", "a"},
     };
     for (const auto& args : cases) {
         std::string shown;
@@ -387,6 +393,44 @@ TEST_F(Cli, UsageErrorsExitTwoAndTouchNothing)
         EXPECT_THAT(r.err, HasSubstr("Usage:"));
         EXPECT_EQ(Files(), before);
     }
+}
+
+// reseal: the container's own password on one descriptor, the new one on
+// another; exit statuses as for decryption.
+TEST_F(Cli, ResealTakesTwoPasswordsAndExitsLikeDecrypt)
+{
+    const std::string content = Pattern(30000, 4);
+    Add("a", content);
+    ASSERT_EQ(Run({"encrypt", "--password-fd", "3", "--method", "Aes128Cfb", "a"},
+                  std::string("OldPass11\n"))
+                  .status,
+              0);
+    const std::vector<std::string> reseal = {"reseal", "--password-fd", "3", "--new-password-fd",
+                                             "4",      "a.enc"};
+
+    // A wrong old password: reported, exit 1, the container as it was.
+    const auto before = Files();
+    ChildResult r = Run(reseal, std::string("Wrong9876\n"), "NewSeal77\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, HasSubstr(Text(TextId::PasswordRejected)));
+    EXPECT_EQ(Files(), before);
+
+    r = Run(reseal, std::string("OldPass11\n"), "NewSeal77\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(r.err, HasSubstr(Text(TextId::ResealDone)));
+    EXPECT_THAT(Files(), ::testing::ElementsAre(::testing::Key("a.enc")));
+
+    // Sealed with the new password already: left as it is, exit 1.
+    const auto sealed = Files();
+    r = Run(reseal, std::string("NewSeal77\n"), "NewSeal77\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, HasSubstr(Text(TextId::ReportAlreadySealed)));
+    EXPECT_EQ(Files(), sealed);
+
+    // The new password opens it.
+    r = Run({"decrypt", "--password-fd", "3", "a.enc"}, std::string("NewSeal77\n"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(ReadFile(work / "a") == content);
 }
 
 TEST_F(Cli, DoubleDashEndsOptions)

@@ -57,7 +57,7 @@ Names ProgramOptions(Keep keep)
 Names ProgramFirstWords()
 {
     Names names = ProgramOptions([](const CliOption& option) { return option.standsAlone; });
-    names.insert({"encrypt", "decrypt", "verify"});
+    names.insert({"encrypt", "decrypt", "verify", "reseal"});
     return names;
 }
 
@@ -123,6 +123,8 @@ TEST_F(CompletionScripts, BashOffersWhatTheProgramTakes)
               ProgramOptions([](const CliOption& option) { return option.decrypt; }));
     EXPECT_EQ(Set(BashList(bash, "verify_options")),
               ProgramOptions([](const CliOption& option) { return option.verify; }));
+    EXPECT_EQ(Set(BashList(bash, "reseal_options")),
+              ProgramOptions([](const CliOption& option) { return option.reseal; }));
     EXPECT_EQ(Set(BashList(bash, "value_options")),
               ProgramOptions([](const CliOption& option) { return option.takesValue; }));
     EXPECT_EQ(BashList(bash, "methods"), ProgramMethods());
@@ -145,6 +147,7 @@ TEST_F(CompletionScripts, ZshOffersWhatTheProgramTakes)
     const std::string encrypt = ZshArguments(zsh, "\\n\\s*encrypt\\)");
     const std::string decrypt = ZshArguments(zsh, "\\n\\s*decrypt\\)");
     const std::string verify = ZshArguments(zsh, "\\n\\s*verify\\)");
+    const std::string reseal = ZshArguments(zsh, "\\n\\s*reseal\\)");
     EXPECT_EQ(ZshOptions(encrypt, &valued),
               ProgramOptions([](const CliOption& option) { return option.encrypt; }))
         << encrypt;
@@ -154,6 +157,9 @@ TEST_F(CompletionScripts, ZshOffersWhatTheProgramTakes)
     EXPECT_EQ(ZshOptions(verify, &valued),
               ProgramOptions([](const CliOption& option) { return option.verify; }))
         << verify;
+    EXPECT_EQ(ZshOptions(reseal, &valued),
+              ProgramOptions([](const CliOption& option) { return option.reseal; }))
+        << reseal;
     EXPECT_EQ(valued, ProgramOptions([](const CliOption& option) { return option.takesValue; }));
 
     std::smatch methods;

@@ -91,6 +91,14 @@ inline const char* CodeName(ReportCode code)
             return "DamagedAt";
         case ReportCode::Unreadable:
             return "Unreadable";
+        case ReportCode::ResealEmptyList:
+            return "ResealEmptyList";
+        case ReportCode::AlreadySealed:
+            return "AlreadySealed";
+        case ReportCode::NotResealed:
+            return "NotResealed";
+        case ReportCode::ResealDone:
+            return "ResealDone";
     }
     return "?";
 }
@@ -151,7 +159,9 @@ public:
         requests.push_back(request);
         lastPassword = &password;
         events.push_back(std::string("Password:") +
-                         (request.kind == BatchKind::Encrypt ? "2" : "1") +
+                         (request.kind == BatchKind::Encrypt  ? "2"
+                          : request.kind == BatchKind::Reseal ? "new"
+                                                              : "1") +
                          (request.batchPasswordFailed ? " again" : ""));
         std::optional<std::string> answer;
         if (!passwords.empty()) {
@@ -262,6 +272,13 @@ inline BatchOutcome Decrypt(ScriptedFrontEnd& ui, FileSystem* files = nullptr)
     return RunDecryptBatch(ui, ui.Start(), options);
 }
 
+inline BatchOutcome Reseal(ScriptedFrontEnd& ui, FileSystem* files = nullptr)
+{
+    BatchOptions options;
+    options.files = files;
+    return RunResealBatch(ui, ui.Start(), options);
+}
+
 // The steps of a file's work, as a test sees them.
 enum class Step {
     OpenDirectory,
@@ -282,6 +299,8 @@ enum class Step {
     Remove,
     Trash,
     RemoveStale,
+    LinkIntoTrash,
+    UnlinkFromTrash,
 };
 
 // Passes every call to the system's files, except those a test rigs to fail;
@@ -308,7 +327,7 @@ public:
     std::optional<uint64_t> sourceEndsAfter;  // the source seems to end after this many bytes
     std::optional<uint64_t> reportedSize;     // Stat of the source answers this size
     bool corruptReadBack = false;             // flips the last byte of every read of the new file
-    bool noTrash = false;                     // TrashIfUnchanged finds no trash
+    bool noTrash = false;                     // TrashIfUnchanged and LinkIntoTrash find no trash
     int trashError = 0;                       // TrashIfUnchanged fails with this error
     bool timeless = false;  // StatAt tells every entry's times as 0, as if all were made at once
     std::function<void(Step)> beforeStep;
@@ -470,6 +489,20 @@ public:
         if (noTrash)
             return Status::Failure(Status::Op::Trash, dir.PathOf(name), Status::Reason::NoTrash);
         return m_real.TrashIfUnchanged(dir, name, expected);
+    }
+    Status LinkIntoTrash(const Directory& dir, const std::string& name, const FileInfo& expected,
+                         TrashLink& link) override
+    {
+        Before(Step::LinkIntoTrash);
+        if (trashError) return Status::Error(Status::Op::Trash, dir.PathOf(name), trashError);
+        if (noTrash)
+            return Status::Failure(Status::Op::Trash, dir.PathOf(name), Status::Reason::NoTrash);
+        return m_real.LinkIntoTrash(dir, name, expected, link);
+    }
+    void UnlinkFromTrash(TrashLink& link) override
+    {
+        Before(Step::UnlinkFromTrash);
+        m_real.UnlinkFromTrash(link);
     }
     void RemoveStaleNewFiles(const Directory& dir) override
     {

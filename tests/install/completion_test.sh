@@ -85,7 +85,7 @@ if [ "${1-}" = direct ]; then
     fi
   done <<'EOF'
 # The first word: the commands and the options that stand alone.
- => --help|--version|-h|decrypt|encrypt|verify
+ => --help|--version|-h|decrypt|encrypt|reseal|verify
 e => encrypt
 v => verify
 -- => --help|--version
@@ -94,6 +94,7 @@ encrypt - => --force|--method|--password-fd|--quiet|--recursive|-f|-q|-r
 decrypt - => --force|--no-trash|--password-fd|--quiet|--recursive|-f|-q|-r
 verify - => --password-fd
 verify --f =>
+reseal - => --new-password-fd|--password-fd|--quiet|-q
 encrypt --no =>
 decrypt --m =>
 decrypt -f --q => --quiet
@@ -287,11 +288,12 @@ EOF
   # Each case: the keys typed before Tab, what zsh offers (sorted, separated
   # by '|'), and the line it leaves.
   zsh_cases=(
-    '' 'decrypt|encrypt|verify' ''
+    '' 'decrypt|encrypt|reseal|verify' ''
     '-' '--help|--version|-h' '-'
     'encrypt -' '--force|--method|--password-fd|--quiet|--recursive|-f|-q|-r' 'encrypt -'
     'decrypt -' '--force|--no-trash|--password-fd|--quiet|--recursive|-f|-q|-r' 'decrypt -'
     'verify -' '--password-fd' 'verify --password-fd='
+    'reseal -' '--new-password-fd|--password-fd|--quiet|-q' 'reseal -'
     'encrypt --method=' '0|1|2|3|4|5|6|Aes128Cfb|Hex|Sealed|Shift3|Shift9|XorKey|XorNotKey' \
     'encrypt --method='
     'encrypt --method=se' 'Sealed' 'encrypt --method=Sealed '

@@ -2,6 +2,7 @@
 
 #include "engine/BodyTransform.h"
 #include "engine/ContainerHeader.h"
+#include "engine/SealedFormat.h"
 #include "support/Files.h"
 
 using namespace sealer;
@@ -17,6 +18,10 @@ testsupport::ChildOptions ChildOf(const ToolRun& run)
         // The option goes right after the command word.
         child.args.insert(child.args.begin() + 1, {"--password-fd", "3"});
         child.input3 = *run.password + "\n";
+    }
+    if (run.newPassword) {
+        child.args.insert(child.args.begin() + 1, {"--new-password-fd", "4"});
+        child.input4 = *run.newPassword + "\n";
     }
     child.output = testsupport::ChildOptions::Output::File;
     child.outputFile = run.messagesPath;
@@ -51,11 +56,23 @@ std::optional<std::string> DecryptContainer(const fs::path& path, const std::str
     if (!parsed.Ok()) return std::nullopt;
     const auto method = MethodFromNumber(parsed.header.method);
     if (!method) return std::nullopt;
-    auto transform = MakeBodyTransform(*method, Direction::Decrypt, password);
-    const size_t bodySize = data.size() - kHeaderSize;
+    std::unique_ptr<BodyTransform> transform;
+    size_t headerSize = kHeaderSize;
+    SealedKeyCache keys;
+    if (*method == CipherMethod::Sealed) {
+        const SealedHeaderParseResult sealed = ParseSealedHeader(bytes, data.size());
+        if (!sealed.Ok()) return std::nullopt;
+        const SealedKey* key = keys.ForDecryption(password, sealed.header);
+        if (!key || !SealedKeyMatches(sealed.header, *key)) return std::nullopt;
+        transform = MakeSealedDecryptor(*key, sealed.header);
+        headerSize = kSealedHeaderSize;
+    } else {
+        transform = MakeBodyTransform(*method, Direction::Decrypt, password);
+    }
+    const size_t bodySize = data.size() - headerSize;
     std::string out(transform->MaxOutput(bodySize) + transform->MaxOutput(0), '\0');
     auto* into = reinterpret_cast<uint8_t*>(out.data());
-    size_t n = transform->Update(bytes + kHeaderSize, bodySize, into);
+    size_t n = transform->Update(bytes + headerSize, bodySize, into);
     n += transform->Finish(into + n);
     if (!transform->Ok()) return std::nullopt;
     out.resize(n);

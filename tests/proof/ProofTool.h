@@ -13,6 +13,7 @@ struct ToolRun {
     std::string program = SEALER_CLI_PATH;   // the tool (its directory holds config.ini)
     std::vector<std::string> args;           // after the program name, the command word first
     std::optional<std::string> password;     // given through --password-fd 3 when set
+    std::optional<std::string> newPassword;  // reseal: given through --new-password-fd 4
     bool asNobody = false;                   // as user "nobody" (only when running as root)
     std::string messagesPath = "/dev/null";  // where the tool's output and messages go
 };
@@ -28,7 +29,8 @@ int RunTool(const ToolRun& run);
 // another user, who may not reach the build tree.
 std::string CopyToolInto(const std::filesystem::path& dir);
 
-// The plain bytes a container decrypts to, or nothing when it is not a
-// complete, well-formed container that the password opens.
+// The plain bytes a container (of any method, Sealed too) decrypts to, or
+// nothing when it is not a complete, well-formed container that the password
+// opens.
 std::optional<std::string> DecryptContainer(const std::filesystem::path& path,
                                             const std::string& password);

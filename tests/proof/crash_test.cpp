@@ -2,10 +2,13 @@
 // After every kill each input must still exist, as its complete original or
 // as a complete container that decrypts to it (or both); nothing under a
 // final name may be partial; and running the batch again must complete it.
+// A re-seal batch killed at any moment leaves each container's name with the
+// old container or the complete new one, and never the plain content.
 
 #include "ProofTool.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
+#include "sys/FileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -213,6 +216,111 @@ TEST(Crash, KilledBatchesLoseNothingAndCompleteOnRerun)
     EXPECT_GE(killedMidway, kills / 4);
     RecordProperty("kills", kills);
     RecordProperty("killed_midway", killedMidway);
+}
+
+// Containers of an older method, re-sealed to Sealed under a new password.
+class ResealFixture {
+public:
+    static constexpr const char* kNewPassword = "Sealed9Proof";
+
+    explicit ResealFixture(uint32_t seed)
+    {
+        std::vector<fs::path> plains;
+        for (size_t i = 0; i < kSizes.size(); ++i) {
+            const fs::path p = m_dir.Path() / ("file" + std::to_string(i) + ".dat");
+            m_originals[EncName(p)] = Pattern(kSizes[i], seed * 17 + static_cast<uint32_t>(i));
+            WriteFile(p, m_originals[EncName(p)]);
+            plains.push_back(p);
+        }
+        if (RunTool(Batch({"Aes128Cfb", false}, plains)) != 0)
+            throw std::runtime_error("preparing containers failed");
+    }
+
+    ToolRun Reseal() const
+    {
+        ToolRun run;
+        run.args = {"reseal", "--quiet"};
+        for (const auto& [container, _] : m_originals) run.args.push_back(container.string());
+        run.password = kPassword;
+        run.newPassword = kNewPassword;
+        return run;
+    }
+
+    // Every name holds the old container or the complete new one; no plain
+    // file and nothing but the program's hidden new files is beside them.
+    // Returns how many are Sealed already.
+    int CheckOldOrNew(const std::string& when) const
+    {
+        int sealed = 0;
+        for (const auto& [container, original] : m_originals) {
+            SCOPED_TRACE(when + ": " + container.filename().string());
+            if (!fs::exists(container)) {
+                ADD_FAILURE() << "the container's name is empty";
+                continue;
+            }
+            const auto asNew = DecryptContainer(container, kNewPassword);
+            if (asNew && *asNew == original) {
+                ++sealed;
+                continue;
+            }
+            const auto asOld = DecryptContainer(container, kPassword);
+            EXPECT_TRUE(asOld && *asOld == original)
+                << "neither the old container nor a complete new one";
+        }
+        for (const auto& entry : fs::directory_iterator(m_dir.Path())) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(m_originals.count(entry.path()) || sealer::IsHiddenNewFileName(name))
+                << "unexpected file " << name;
+        }
+        return sealed;
+    }
+
+    size_t Count() const { return m_originals.size(); }
+    const fs::path& Dir() const { return m_dir.Path(); }
+
+private:
+    TempDir m_dir;
+    std::map<fs::path, std::string> m_originals;  // container -> plain content
+};
+
+TEST(Crash, KilledResealLeavesTheOldOrTheNewContainer)
+{
+    const int kills = std::max(KillCount() / 5, 6);
+    std::mt19937 rng(20261218);
+    double fullSeconds = 0;
+    {
+        ResealFixture fixture(1);
+        const auto start = Clock::now();
+        ASSERT_EQ(RunTool(fixture.Reseal()), 0);
+        fullSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+        EXPECT_EQ(static_cast<size_t>(fixture.CheckOldOrNew("undisturbed")), fixture.Count());
+    }
+    int killedMidway = 0;
+    for (int i = 0; i < kills; ++i) {
+        SCOPED_TRACE("kill " + std::to_string(i) + " during re-sealing");
+        ResealFixture fixture(static_cast<uint32_t>(i + 2));
+        std::uniform_real_distribution<double> moment(0.0, fullSeconds * 0.9);
+        testsupport::ChildProcess batch(ChildOf(fixture.Reseal()));
+        std::this_thread::sleep_for(std::chrono::duration<double>(moment(rng)));
+        kill(batch.Pid(), SIGKILL);
+        if (batch.Wait().status == -SIGKILL)
+            ++killedMidway;
+        else
+            fullSeconds *= 0.75;
+        fixture.CheckOldOrNew("after the kill");
+        // The rerun finishes the rest; the containers already Sealed with the
+        // new password are reported as such and left alone.
+        EXPECT_NE(RunTool(fixture.Reseal()), 2);
+        EXPECT_EQ(static_cast<size_t>(fixture.CheckOldOrNew("after the rerun")), fixture.Count());
+        std::set<std::string> left;
+        for (const auto& entry : fs::directory_iterator(fixture.Dir()))
+            left.insert(entry.path().filename().string());
+        EXPECT_EQ(left.size(), fixture.Count()) << "the rerun left a hidden file behind";
+        if (testing::Test::HasFailure()) break;
+    }
+    EXPECT_GE(killedMidway, kills / 4);
+    RecordProperty("reseal_kills", kills);
+    RecordProperty("reseal_killed_midway", killedMidway);
 }
 
 }  // namespace

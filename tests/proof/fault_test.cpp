@@ -1,5 +1,6 @@
 // The command-line tool against a full disk, a read-only directory and an
 // unreadable file: it reports the file (exit status 1) and loses nothing.
+// Re-sealing on a full disk keeps the old container.
 
 #include "ProofTool.h"
 #include "support/Files.h"
@@ -111,6 +112,26 @@ TEST(Faults, DiskFullWhileDecryptingKeepsTheContainer)
     const auto bytes = ReadFile(container);
 
     EXPECT_EQ(RunTool(Decrypt({container})), 1);
+    ExpectUntouched(small.Path(), {{container, bytes}});
+}
+
+TEST(Faults, DiskFullWhileResealingKeepsTheContainer)
+{
+    SmallFilesystem small(3 << 20);
+    if (!small.Mounted()) GTEST_SKIP() << "cannot mount a small file system here";
+    TempDir roomy;
+    const fs::path plain = roomy.Path() / "big.bin";
+    WriteFile(plain, Pattern(1'900'000, 8));
+    ASSERT_EQ(RunTool(Encrypt("Aes128Cfb", {plain})), 0);
+    const fs::path container = small.Path() / "big.bin.enc";
+    fs::copy_file(roomy.Path() / "big.bin.enc", container);
+    const auto bytes = ReadFile(container);
+
+    ToolRun reseal;
+    reseal.args = {"reseal", "--quiet", container.string()};
+    reseal.password = kPassword;
+    reseal.newPassword = "FaultSealed2";
+    EXPECT_EQ(RunTool(reseal), 1);
     ExpectUntouched(small.Path(), {{container, bytes}});
 }
 

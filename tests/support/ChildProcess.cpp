@@ -108,16 +108,18 @@ ChildProcess::ChildProcess(const ChildOptions& options) : m_output(options.outpu
         gid = nobody->pw_gid;
     }
 
+    // Small enough for a pipe's buffer: written before the child starts.
+    const auto filledPipe = [](const std::string& bytes, int pipe[2]) {
+        if (::pipe2(pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+        if (::write(pipe[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+            throw std::runtime_error("writing a descriptor's pipe failed");
+        ::close(pipe[1]);
+    };
     int input3[2] = {-1, -1};
-    if (options.input3) {
-        if (::pipe2(input3, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-        // Small enough for the pipe's buffer: written before the child starts.
-        const std::string& bytes = *options.input3;
-        if (::write(input3[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-            throw std::runtime_error("writing descriptor 3's pipe failed");
-        ::close(input3[1]);
-    }
+    if (options.input3) filledPipe(*options.input3, input3);
     const int fd3 = options.input3 ? input3[0] : options.descriptor3;
+    int input4[2] = {-1, -1};
+    if (options.input4) filledPipe(*options.input4, input4);
 
     int out[2] = {-1, -1};
     int err[2] = {-1, -1};
@@ -162,7 +164,13 @@ ChildProcess::ChildProcess(const ChildOptions& options) : m_output(options.outpu
         } else {
             ::close(3);
         }
-        for (int fd = 4; fd < 64; ++fd) ::close(fd);
+        int firstClosed = 4;
+        if (input4[0] >= 0) {
+            ::dup2(input4[0], 4);
+            ::fcntl(4, F_SETFD, 0);
+            firstClosed = 5;
+        }
+        for (int fd = firstClosed; fd < 64; ++fd) ::close(fd);
         if (!options.workDir.empty() && ::chdir(options.workDir.c_str()) != 0) ::_exit(126);
         ResetChildState();
         if (uid != 0 && (::setgid(gid) != 0 || ::setuid(uid) != 0)) ::_exit(126);
@@ -172,6 +180,7 @@ ChildProcess::ChildProcess(const ChildOptions& options) : m_output(options.outpu
 
     ::close(nul);
     if (options.input3) ::close(input3[0]);
+    if (options.input4) ::close(input4[0]);
     if (output >= 0) ::close(output);
     if (options.output == Output::Pipes) {
         ::close(out[1]);

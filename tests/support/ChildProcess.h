@@ -33,6 +33,8 @@ struct ChildOptions {
     // (-1: none).
     std::optional<std::string> input3;
     int descriptor3 = -1;
+    // Descriptor 4 of the child: these bytes on a pipe (none when unset).
+    std::optional<std::string> input4;
     bool asNobody = false;  // as user "nobody" when the test runs as root
 };
 

@@ -784,35 +784,23 @@ public:
     Status TrashIfUnchanged(const Directory& dir, const std::string& name,
                             const FileInfo& expected) override
     {
-        const std::string path = dir.PathOf(name);
-        if (Status status = CheckUnchanged(dir, name, expected); !status) return status;
-        MountIdentity mount;
-        if (!MountOf(dir.handle.Fd(), mount)) return Status::Error(Status::Op::Trash, path, errno);
-        const std::string absDir = AbsolutePathOf(dir.handle.Fd());
-        if (absDir.empty())
-            return Status::Failure(Status::Op::Trash, path, Status::Reason::NoTrash);
-        const std::string absPath = (absDir == "/" ? "" : absDir) + "/" + name;
+        return IntoTrash(dir, name, expected, nullptr);
+    }
 
-        // The home trash for a file on its mount, else the one at the top of
-        // the file's own mount; what kept the trash from use is the answer.
-        TrashPlace place;
-        bool home = false;
-        int error = HomeTrash(mount, absPath, place, home);
-        if (home && error == 0) {
-            const Status moved = MoveToTrash(dir, name, place, path);
-            // Without mount ids a bind mount shows only here.
-            if (moved || moved.Errno() != EXDEV) return moved;
-        }
-        if (!home) {
-            place = TrashPlace{};
-            error = TopTrash(dir.handle.Fd(), mount, absPath, place);
-            if (error == 0) return MoveToTrash(dir, name, place, path);
-        }
-        if (error == 0 || error == ENOENT)
-            return Status::Failure(Status::Op::Trash, path, Status::Reason::NoTrash);
-        if (error == kNotOwn)
-            return Status::Failure(Status::Op::Trash, path, Status::Reason::TrashNotOwn);
-        return Status::Error(Status::Op::Trash, path, error);
+    Status LinkIntoTrash(const Directory& dir, const std::string& name, const FileInfo& expected,
+                         TrashLink& link) override
+    {
+        return IntoTrash(dir, name, expected, &link);
+    }
+
+    void UnlinkFromTrash(TrashLink& link) override
+    {
+        if (link.name.empty()) return;
+        ::unlinkat(link.files.Fd(), link.name.c_str(), 0);
+        ::unlinkat(link.info.Fd(), (link.name + ".trashinfo").c_str(), 0);
+        ::fsync(link.files.Fd());
+        ::fsync(link.info.Fd());
+        link.name.clear();
     }
 
     void RemoveStaleNewFiles(const Directory& dir) override
@@ -880,10 +868,47 @@ private:
         return true;
     }
 
+    // Moves the entry `name` to the trash that takes it, or with `link`
+    // gives it a second name there (see LinkIntoTrash).
+    Status IntoTrash(const Directory& dir, const std::string& name, const FileInfo& expected,
+                     TrashLink* link)
+    {
+        const std::string path = dir.PathOf(name);
+        if (Status status = CheckUnchanged(dir, name, expected); !status) return status;
+        MountIdentity mount;
+        if (!MountOf(dir.handle.Fd(), mount)) return Status::Error(Status::Op::Trash, path, errno);
+        const std::string absDir = AbsolutePathOf(dir.handle.Fd());
+        if (absDir.empty())
+            return Status::Failure(Status::Op::Trash, path, Status::Reason::NoTrash);
+        const std::string absPath = (absDir == "/" ? "" : absDir) + "/" + name;
+
+        // The home trash for a file on its mount, else the one at the top of
+        // the file's own mount; what kept the trash from use is the answer.
+        TrashPlace place;
+        bool home = false;
+        int error = HomeTrash(mount, absPath, place, home);
+        if (home && error == 0) {
+            const Status moved = MoveToTrash(dir, name, place, path, link);
+            // Without mount ids a bind mount shows only here.
+            if (moved || moved.Errno() != EXDEV) return moved;
+        }
+        if (!home) {
+            place = TrashPlace{};
+            error = TopTrash(dir.handle.Fd(), mount, absPath, place);
+            if (error == 0) return MoveToTrash(dir, name, place, path, link);
+        }
+        if (error == 0 || error == ENOENT)
+            return Status::Failure(Status::Op::Trash, path, Status::Reason::NoTrash);
+        if (error == kNotOwn)
+            return Status::Failure(Status::Op::Trash, path, Status::Reason::TrashNotOwn);
+        return Status::Error(Status::Op::Trash, path, error);
+    }
+
     // Moves the entry into the trash `place` under a free name, its info
-    // file first (created exclusively, it reserves the name).
-    Status MoveToTrash(const Directory& dir, const std::string& name, const TrashPlace& place,
-                       const std::string& path)
+    // file first (created exclusively, it reserves the name); with `link`,
+    // the entry keeps its name and the trash gets a second one.
+    Status MoveToTrash(const Directory& dir, const std::string& name, TrashPlace& place,
+                       const std::string& path, TrashLink* link = nullptr)
     {
         const std::string info = "[Trash Info]\nPath=" + EncodeTrashPath(place.infoPath) +
                                  "\nDeletionDate=" + DeletionDate() + "\n";
@@ -909,11 +934,30 @@ private:
                 ::unlinkat(place.info.Fd(), infoName.c_str(), 0);
                 return Status::Error(Status::Op::Trash, path, error);
             }
-            const int renameError = RenameNoReplace(dir.handle.Fd(), name.c_str(), place.files.Fd(),
-                                                    trashName.c_str(), m_limits);
+            int renameError = 0;
+            if (!link)
+                renameError = RenameNoReplace(dir.handle.Fd(), name.c_str(), place.files.Fd(),
+                                              trashName.c_str(), m_limits);
+            else if (!m_limits.hardLinks)
+                renameError = EPERM;
+            else if (::linkat(dir.handle.Fd(), name.c_str(), place.files.Fd(), trashName.c_str(),
+                              0) != 0)
+                renameError = errno;
             if (renameError == 0) {
+                // Only a second name that is on the device lets the first go.
+                if (link && (::fsync(place.info.Fd()) != 0 || ::fsync(place.files.Fd()) != 0)) {
+                    const int error = errno;
+                    ::unlinkat(place.files.Fd(), trashName.c_str(), 0);
+                    ::unlinkat(place.info.Fd(), infoName.c_str(), 0);
+                    return Status::Error(Status::Op::Trash, path, error);
+                }
                 ::fsync(place.info.Fd());
                 ::fsync(place.files.Fd());
+                if (link) {
+                    link->files = std::move(place.files);
+                    link->info = std::move(place.info);
+                    link->name = trashName;
+                }
                 return Status::Ok();
             }
             ::unlinkat(place.info.Fd(), infoName.c_str(), 0);
