@@ -9,7 +9,8 @@ Written pictures:
   icon-128.png icon-256.png   program icon, in every usual size of the
                               desktop's icon theme
   menu-language.png menu-about.png menu-exit.png menu-help.png
-  menu-website.png menu-add-folder.png menu-upgrade.png   (12 x 12)
+  menu-website.png menu-add-folder.png menu-upgrade.png
+  menu-verify.png                      (12 x 12)
 
 The main window's banners are no pictures: the program draws them from shapes
 (src/app/Banner.cpp, in the same palette), sharp at every scale and width.
@@ -266,6 +267,17 @@ def menu_upgrade():
     return c.pixels()
 
 
+def menu_verify():
+    # A magnifying glass over a check mark.
+    c = menu_canvas()
+    c.circle(5.0, 5.0, 3.9, CREAM)
+    c.line(2.9, 5.1, 4.5, 6.8, 1.6, GREEN)
+    c.line(4.5, 6.8, 7.1, 3.3, 1.6, GREEN)
+    c.ring(5.0, 5.0, 4.2, 1.1, TEAL)
+    c.line(8.0, 8.0, 11.2, 11.2, 1.8, GREY)
+    return c.pixels()
+
+
 # The sizes a desktop's icon theme looks for (share/icons/hicolor/NxN/apps).
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 
@@ -281,6 +293,7 @@ def main():
         "menu-website.png": menu_website,
         "menu-add-folder.png": menu_add_folder,
         "menu-upgrade.png": menu_upgrade,
+        "menu-verify.png": menu_verify,
     }
     for name, draw in menus.items():
         write_png(os.path.join(HERE, name), draw())

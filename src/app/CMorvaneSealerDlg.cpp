@@ -626,7 +626,7 @@ void CMorvaneSealerDlg::ApplyMenuTexts()
         {0, MainId::CmdUpgradeToSealed, TextId::MenuReseal, &SealerArt::MenuUpgrade},
         {0, MainId::CmdLanguageSelection, TextId::MenuLanguage, &SealerArt::MenuLanguage},
         {0, MainId::CmdExit, TextId::MenuExit, &SealerArt::MenuExit},
-        {0, MainId::CmdVerify, TextId::MenuVerify, nullptr},
+        {0, MainId::CmdVerify, TextId::MenuVerify, &SealerArt::MenuVerify},
         {1, MainId::CmdShowHelpFile, TextId::MenuHelpFile, &SealerArt::MenuHelp},
         {1, MainId::CmdGoToWebsite, TextId::MenuWebsite, &SealerArt::MenuWebsite},
         {1, MainId::CmdAbout, TextId::MenuAbout, &SealerArt::MenuAbout},
@@ -638,7 +638,6 @@ void CMorvaneSealerDlg::ApplyMenuTexts()
         size_t position = 0;
         wxMenuItem* entry = menu->FindChildItem(item.id, &position);
         entry->SetItemLabel("  " + ToWx(m_translation.GetText(item.text)));
-        if (!item.image) continue;
         // The toolkit builds an item's picture when the item enters the menu,
         // so the item is taken out and put back with its picture.
         menu->Remove(entry);

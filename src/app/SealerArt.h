@@ -23,6 +23,7 @@ inline const wxArtID MenuHelp = "sealer-menu-help";
 inline const wxArtID MenuWebsite = "sealer-menu-website";
 inline const wxArtID MenuAddFolder = "sealer-menu-add-folder";
 inline const wxArtID MenuUpgrade = "sealer-menu-upgrade";
+inline const wxArtID MenuVerify = "sealer-menu-verify";
 
 // Installs the provider once (safe to call often).
 void Install();

@@ -168,10 +168,9 @@ TEST_F(MainWindowTest, MenuItemsGetTheirTextsAfterTwoSpacesAndPictures)
 
     struct Item {
         int menu, position, command, text;
-        bool picture = true;
     };
     const Item items[] = {{0, 0, MainId::CmdAddFolder, TextId::MenuAddFolder},
-                          {0, 2, MainId::CmdVerify, TextId::MenuVerify, false},
+                          {0, 2, MainId::CmdVerify, TextId::MenuVerify},
                           {0, 3, MainId::CmdUpgradeToSealed, TextId::MenuReseal},
                           {0, 5, MainId::CmdLanguageSelection, TextId::MenuLanguage},
                           {0, 7, MainId::CmdExit, TextId::MenuExit},
@@ -186,7 +185,6 @@ TEST_F(MainWindowTest, MenuItemsGetTheirTextsAfterTwoSpacesAndPictures)
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->GetId(), item.command);
         EXPECT_EQ(entry->GetItemLabel().utf8_string(), "  " + Text(item.text));
-        if (!item.picture) continue;
         EXPECT_TRUE(entry->GetBitmap().IsOk());
         EXPECT_EQ(entry->GetBitmap().GetSize(), wxSize(12, 12));
     }
