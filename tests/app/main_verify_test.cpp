@@ -55,14 +55,18 @@ TEST_F(MainVerifyTest, TheFileMenuOffersVerifyAboveTheLanguage)
 {
     TestMainDlg& dlg = Start();
     wxMenu* file = dlg.m_menuBar->GetMenu(0);
-    ASSERT_GE(file->GetMenuItemCount(), 5u);
+    size_t at = 0;
+    wxMenuItem* verify = file->FindChildItem(MainId::CmdVerify, &at);
+    ASSERT_NE(verify, nullptr);
+    ASSERT_GE(file->GetMenuItemCount(), at + 4);
     const wxMenuItemList& items = file->GetMenuItems();
-    EXPECT_EQ(items[0]->GetId(), MainId::CmdVerify);
-    EXPECT_TRUE(items[1]->IsSeparator());
-    EXPECT_EQ(items[2]->GetId(), MainId::CmdLanguageSelection);
+    EXPECT_TRUE(items[at - 1]->IsSeparator());
+    EXPECT_EQ(items[at + 1]->GetId(), MainId::CmdUpgradeToSealed);
+    EXPECT_TRUE(items[at + 2]->IsSeparator());
+    EXPECT_EQ(items[at + 3]->GetId(), MainId::CmdLanguageSelection);
     std::string label = Text(TextId::MenuVerify);
     label.erase(label.find('&'), 1);
-    EXPECT_EQ(items[0]->GetItemLabelText().Trim(false).utf8_string(), label);
+    EXPECT_EQ(verify->GetItemLabelText().Trim(false).utf8_string(), label);
 }
 
 TEST_F(MainVerifyTest, EachRowSaysWhatWasFoundAndOneSummaryEndsTheBatch)
