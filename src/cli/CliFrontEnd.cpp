@@ -14,16 +14,6 @@
 
 namespace sealer {
 
-namespace {
-
-void Err(const std::string& text)
-{
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
-}
-
-}  // namespace
-
 std::string CliFrontEnd::LongerThanAllowed() const
 {
     return FillPlaceholders(Text(TextId::CliPasswordTooLong),
@@ -40,10 +30,10 @@ bool CliFrontEnd::PasswordWasRead(const PasswordRead& read, std::optional<int> f
         case PasswordReadStatus::Ok:
             return true;
         case PasswordReadStatus::TooLong:
-            Err(LongerThanAllowed());
+            WriteToStandardError(LongerThanAllowed());
             return false;
         case PasswordReadStatus::NoTerminal:
-            Err(Text(TextId::CliNoTerminal) + "\n");
+            WriteToStandardError(Text(TextId::CliNoTerminal) + "\n");
             return false;
         case PasswordReadStatus::NotOpen:
             reason = Text(TextId::CliReasonNotOpen);
@@ -52,7 +42,8 @@ bool CliFrontEnd::PasswordWasRead(const PasswordRead& read, std::optional<int> f
             reason = LocalizedSystemError(read.error, m_locale);
             break;
     }
-    Err((fd ? FillPlaceholders(Text(TextId::CliPasswordFromFd),
+    WriteToStandardError(
+        (fd ? FillPlaceholders(Text(TextId::CliPasswordFromFd),
                                {{"fd", std::to_string(*fd)}, {"reason", reason}})
             : FillPlaceholders(Text(TextId::CliPasswordFromTerminal), {{"reason", reason}})) +
         "\n");
@@ -117,7 +108,8 @@ void CliFrontEnd::Report(const BatchReport& report)
                          report.code == ReportCode::DecryptDone ||
                          report.code == ReportCode::ResealDone;
     if (m_settings.quiet && closing) return;
-    Err(ReportMessage(report, m_texts, m_locale,
+    WriteToStandardError(
+        ReportMessage(report, m_texts, m_locale,
                       [this](const std::string& path) { return ShownPath(path); }) +
         "\n");
 }
@@ -167,9 +159,9 @@ bool CliFrontEnd::ReadPassword(const PasswordRequest& request, std::string& pass
     }
     const std::vector<int> broken = PasswordRuleViolations(password, repeat, twoFields);
     WipeString(repeat);
-    for (int number : broken) Err(Text(number) + "\n");
+    for (int number : broken) WriteToStandardError(Text(number) + "\n");
     if (password.size() > kMaxPasswordLength) {
-        Err(LongerThanAllowed());
+        WriteToStandardError(LongerThanAllowed());
         return false;
     }
     return broken.empty();
@@ -201,14 +193,14 @@ void CliFrontEnd::SetProgress(BatchPhase, int percent)
     const std::string shown = std::to_string(percent);
     // The progress line only appears on a terminal: the name is escaped there.
     line += std::string(3 - shown.size(), ' ') + shown + "% " + m_currentName + "\033[K";
-    Err(line);
+    WriteToStandardError(line);
     m_lineShown = true;
 }
 
 void CliFrontEnd::ClearProgressLine()
 {
     if (!m_lineShown) return;
-    Err("\r\033[K");
+    WriteToStandardError("\r\033[K");
     m_lineShown = false;
 }
 

@@ -1,5 +1,6 @@
 #include "cli/FolderArguments.h"
 
+#include "cli/TerminalText.h"
 #include "engine/ContainerProbe.h"
 #include "i18n/SizeText.h"
 #include "i18n/TextIds.h"
@@ -8,16 +9,6 @@
 #include <cstdio>
 
 namespace sealer {
-
-namespace {
-
-void Err(const std::string& text)
-{
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
-}
-
-}  // namespace
 
 FolderArguments ExpandFolders(const std::vector<std::string>& args, bool containersOnly, bool quiet,
                               const TextLookup& text, const std::string& locale,
@@ -31,7 +22,8 @@ FolderArguments ExpandFolders(const std::vector<std::string>& args, bool contain
         }
         FolderWalkResult walk;
         if (const Status status = WalkFolder(arg, walk); !status) {
-            Err(FillPlaceholders(text(TextId::FolderCannotBeRead), {{"folder", shown(arg)}}) +
+            WriteToStandardError(
+                FillPlaceholders(text(TextId::FolderCannotBeRead), {{"folder", shown(arg)}}) +
                 "\n" + StatusReason(status, text, locale) + "\n");
             out.someKept = true;
             continue;
@@ -50,28 +42,31 @@ FolderArguments ExpandFolders(const std::vector<std::string>& args, bool contain
             ++taken;
         }
         for (const Status& problem : walk.unreadable)
-            Err(FillPlaceholders(text(TextId::FolderNotRead),
+            WriteToStandardError(
+                FillPlaceholders(text(TextId::FolderNotRead),
                                  {{"folder", shown(problem.Path())},
                                   {"reason", StatusReason(problem, text, locale)}}) +
                 "\n");
         if (!walk.unreadable.empty()) out.someKept = true;
         if (quiet) continue;
         if (taken == 0 && notContainers == 0) {
-            Err(FillPlaceholders(text(TextId::FolderNoFiles), {{"folder", shown(arg)}}) + "\n");
+            WriteToStandardError(
+                FillPlaceholders(text(TextId::FolderNoFiles), {{"folder", shown(arg)}}) + "\n");
             continue;
         }
-        Err(FillPlaceholders(text(TextId::FolderFound), {{"folder", shown(arg)},
+        WriteToStandardError(
+            FillPlaceholders(text(TextId::FolderFound), {{"folder", shown(arg)},
                                                          {"count", CountText(taken, text)},
                                                          {"size", SizeText(size, text)}}) +
             "\n");
         if (walk.leftOut > 0)
-            Err(FillPlaceholders(text(TextId::FolderLeftOut),
-                                 {{"count", CountText(walk.leftOut, text)}}) +
-                "\n");
+            WriteToStandardError(FillPlaceholders(text(TextId::FolderLeftOut),
+                                                  {{"count", CountText(walk.leftOut, text)}}) +
+                                 "\n");
         if (notContainers > 0)
-            Err(FillPlaceholders(text(TextId::CliNotContainersLeft),
-                                 {{"count", CountText(notContainers, text)}}) +
-                "\n");
+            WriteToStandardError(FillPlaceholders(text(TextId::CliNotContainersLeft),
+                                                  {{"count", CountText(notContainers, text)}}) +
+                                 "\n");
     }
     return out;
 }

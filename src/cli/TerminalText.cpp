@@ -1,6 +1,7 @@
 #include "cli/TerminalText.h"
 
 #include <cstdint>
+#include <cstdio>
 
 namespace sealer {
 
@@ -89,6 +90,12 @@ std::string EscapedText(std::string_view text)
     out.reserve(text.size());
     for (size_t at = 0; at < text.size();) at += AppendEscaped(out, text, at);
     return out;
+}
+
+void WriteToStandardError(std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
 }
 
 }  // namespace sealer

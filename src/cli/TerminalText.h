@@ -14,4 +14,7 @@ namespace sealer {
 // non-ASCII letters included, stays as it is.
 std::string EscapedText(std::string_view text);
 
+// Writes `text` to standard error as it is, at once (not buffered).
+void WriteToStandardError(std::string_view text);
+
 }  // namespace sealer

@@ -33,11 +33,6 @@ std::string Shown(const std::string& arg)
     return ::isatty(STDERR_FILENO) ? EscapedText(arg) : arg;
 }
 
-void Err(const std::string& text)
-{
-    std::fwrite(text.data(), 1, text.size(), stderr);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -61,7 +56,8 @@ int main(int argc, char** argv)
 
     const auto parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (const auto* problem = std::get_if<UsageProblem>(&parsed)) {
-        Err(std::string(kCliProgramName) + ": " +
+        WriteToStandardError(
+            std::string(kCliProgramName) + ": " +
             FillPlaceholders(text(problem->text), {{"option", problem->option},
                                                    {"arg", Shown(problem->arg)},
                                                    {"command", problem->command}}) +
@@ -79,7 +75,7 @@ int main(int argc, char** argv)
         return kExitAllDone;
     }
     if (!loadError.empty()) {
-        Err(std::string(kCliProgramName) + ": " + loadError);
+        WriteToStandardError(std::string(kCliProgramName) + ": " + loadError);
         return kExitUsage;
     }
     if (line.settings.passwordFd >= 0) ReservePasswordDescriptor(line.settings.passwordFd);

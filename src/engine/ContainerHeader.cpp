@@ -23,10 +23,10 @@ HeaderBytes BuildContainerHeader(CipherMethod method, PasswordDigest digest, int
     std::memcpy(bytes.data(), ContainerMagic, kMagicSize);
     bytes[24] = ' ';
     bytes[25] = kCurrentVersionMark;
-    bytes[26] = static_cast<uint8_t>(digest.digestA & 0xFF);
-    bytes[27] = static_cast<uint8_t>(digest.digestB & 0xFF);
-    bytes[28] = static_cast<uint8_t>(passwordLength & 0xFF);
-    bytes[29] = static_cast<uint8_t>(static_cast<int>(method) & 0xFF);
+    bytes[kDigestAAt] = static_cast<uint8_t>(digest.digestA & 0xFF);
+    bytes[kDigestBAt] = static_cast<uint8_t>(digest.digestB & 0xFF);
+    bytes[kPasswordLengthAt] = static_cast<uint8_t>(passwordLength & 0xFF);
+    bytes[kMethodAt] = static_cast<uint8_t>(static_cast<int>(method) & 0xFF);
     return bytes;
 }
 
@@ -52,10 +52,10 @@ HeaderParseResult ParseContainerHeader(const uint8_t* data, size_t size)
 
     ContainerHeader& header = result.header;
     header.versionMark = data[25];
-    header.digestA = SignedByte(data[26]);
-    header.digestB = data[27];
-    header.passwordLength = SignedByte(data[28]);
-    header.storedMethod = SignedByte(data[29]);
+    header.digestA = SignedByte(data[kDigestAAt]);
+    header.digestB = data[kDigestBAt];
+    header.passwordLength = SignedByte(data[kPasswordLengthAt]);
+    header.storedMethod = SignedByte(data[kMethodAt]);
     header.method = header.storedMethod + (header.IsOlder() ? 1 : 0);
 
     const std::optional<CipherMethod> method = MethodFromNumber(header.method);

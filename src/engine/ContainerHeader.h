@@ -23,6 +23,11 @@ inline constexpr char ContainerMagic[] = "Qelvonbox Morvane SealeR";
 inline constexpr char OlderContainerMagic[] = "Qelvonbox Morvane Sealer";
 inline constexpr size_t kMagicSize = 24;
 inline constexpr size_t kHeaderSize = 30;
+// Where the fields after the magic and its version mark stand.
+inline constexpr size_t kDigestAAt = 26;
+inline constexpr size_t kDigestBAt = 27;
+inline constexpr size_t kPasswordLengthAt = 28;
+inline constexpr size_t kMethodAt = 29;
 inline constexpr uint8_t kCurrentVersionMark = 'y';
 inline constexpr uint8_t kOlderVersionMark = 'x';
 

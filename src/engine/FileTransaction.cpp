@@ -616,6 +616,22 @@ private:
         return Status::Ok();
     }
 
+    // The source gave `got` of its `expected` bytes: any other count means
+    // it changed while it was read, and it is kept. Then the new file is
+    // flushed and the rest of it checked against `digest`.
+    void FinishNewFile(uint64_t expected, uint64_t got, ReadBackCheck& check,
+                       const ContentHash::Digest& digest, Progress& progress)
+    {
+        if (got != expected) {
+            BatchReport report;
+            report.expected = expected;
+            report.actual = got;
+            Keep(ReportCode::ChangedWhileRead, Listed(), report);
+        }
+        Flush();
+        FinishCheck(check, digest, progress);
+    }
+
     // Checks the rest of the new file, once it is flushed, and compares the
     // hash of all it holds with `expected`.
     void FinishCheck(ReadBackCheck& check, const ContentHash::Digest& expected, Progress& progress)
@@ -760,14 +776,7 @@ private:
         ContentHash plainHash;
         const uint64_t read =
             TransformBody(*transform, progress, &plainHash, nullptr, check, ReportCode::Damaged);
-        if (read != size) {
-            BatchReport report;
-            report.expected = size;
-            report.actual = read;
-            Keep(ReportCode::ChangedWhileRead, Listed(), report);
-        }
-        Flush();
-        FinishCheck(check, plainHash.Final(), progress);
+        FinishNewFile(size, read, check, plainHash.Final(), progress);
         WipeString(password);
         progress.Finish();
         return Commit(BatchKind::Encrypt);
@@ -858,14 +867,7 @@ private:
             TransformBody(*transform, progress, nullptr, &producedHash, check, ReportCode::Damaged);
         const ContentHash::Digest produced = producedHash.Final();
         progress.SetCheckWork(produced.length);
-        if (headerRead + read != m_sourceInfo.size) {
-            BatchReport report;
-            report.expected = m_sourceInfo.size;
-            report.actual = headerRead + read;
-            Keep(ReportCode::ChangedWhileRead, Listed(), report);
-        }
-        Flush();
-        FinishCheck(check, produced, progress);
+        FinishNewFile(m_sourceInfo.size, headerRead + read, check, produced, progress);
         WipeString(password);
         progress.Finish();
         return Commit(BatchKind::Decrypt);
@@ -939,14 +941,7 @@ private:
             TransformBody(transform, progress, nullptr, nullptr, check, ReportCode::Damaged);
         const ContentHash::Digest plain = plainHash.Final();
         progress.SetCheckWork(plain.length);
-        if (headerRead + read != m_sourceInfo.size) {
-            BatchReport report;
-            report.expected = m_sourceInfo.size;
-            report.actual = headerRead + read;
-            Keep(ReportCode::ChangedWhileRead, Listed(), report);
-        }
-        Flush();
-        FinishCheck(check, plain, progress);
+        FinishNewFile(m_sourceInfo.size, headerRead + read, check, plain, progress);
         WipeString(password);
         WipeString(newPassword);
         progress.Finish();

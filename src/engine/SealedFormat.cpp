@@ -18,15 +18,6 @@ static_assert(kSealedKeyCheckSize >= crypto_generichash_BYTES_MIN);
 
 namespace {
 
-// Offsets of the fields after the ordinary header.
-constexpr size_t kVersionAt = 30;
-constexpr size_t kKdfAt = 31;
-constexpr size_t kOpslimitAt = 32;
-constexpr size_t kMemlimitAt = 36;
-constexpr size_t kSaltAt = 40;
-constexpr size_t kKeyCheckAt = 56;
-constexpr size_t kStreamHeaderAt = 72;
-
 constexpr size_t kSealedChunk = kSealedChunkSize + kSealedChunkOverhead;
 constexpr size_t kPasswordTagSize = 32;
 
@@ -51,7 +42,7 @@ uint32_t GetUint32(const uint8_t* at)
 SealedKeyCheck ComputeKeyCheck(const uint8_t* checkedBytes, const SealedKey& key)
 {
     SealedKeyCheck check{};
-    crypto_generichash(check.data(), check.size(), checkedBytes, kKeyCheckAt, key.Bytes(),
+    crypto_generichash(check.data(), check.size(), checkedBytes, kSealedKeyCheckAt, key.Bytes(),
                        kSealedKeySize);
     return check;
 }
@@ -64,14 +55,14 @@ std::array<uint8_t, kSealedHeaderTailSize> BuildHeaderTail(const SealedKey& key,
     std::array<uint8_t, kSealedHeaderSize> header{};
     const HeaderBytes front = SealedContainerHeader();
     std::copy(front.begin(), front.end(), header.begin());
-    header[kVersionAt] = kSealedFormatVersion;
-    header[kKdfAt] = kSealedKdfArgon2id13;
-    PutUint32(&header[kOpslimitAt], params.opslimit);
-    PutUint32(&header[kMemlimitAt], params.memlimitKiB);
-    std::copy(salt.begin(), salt.end(), header.begin() + kSaltAt);
+    header[kSealedVersionAt] = kSealedFormatVersion;
+    header[kSealedKdfAt] = kSealedKdfArgon2id13;
+    PutUint32(&header[kSealedOpslimitAt], params.opslimit);
+    PutUint32(&header[kSealedMemlimitAt], params.memlimitKiB);
+    std::copy(salt.begin(), salt.end(), header.begin() + kSealedSaltAt);
     const SealedKeyCheck check = ComputeKeyCheck(header.data(), key);
-    std::copy(check.begin(), check.end(), header.begin() + kKeyCheckAt);
-    std::copy(streamHeader.begin(), streamHeader.end(), header.begin() + kStreamHeaderAt);
+    std::copy(check.begin(), check.end(), header.begin() + kSealedKeyCheckAt);
+    std::copy(streamHeader.begin(), streamHeader.end(), header.begin() + kSealedStreamHeaderAt);
 
     std::array<uint8_t, kSealedHeaderTailSize> tail{};
     std::copy(header.begin() + kHeaderSize, header.end(), tail.begin());
@@ -294,17 +285,18 @@ SealedHeaderParseResult ParseSealedHeader(const uint8_t* data, size_t size)
         return result;
     }
     result.status = SealedHeaderStatus::Unsupported;
-    if (data[kVersionAt] != kSealedFormatVersion) {
+    if (data[kSealedVersionAt] != kSealedFormatVersion) {
         result.reason = "the container has sealed format version " +
-                        std::to_string(data[kVersionAt]) + ", which this version cannot open";
+                        std::to_string(data[kSealedVersionAt]) + ", which this version cannot open";
         return result;
     }
-    if (data[kKdfAt] != kSealedKdfArgon2id13) {
-        result.reason =
-            "the container names an unknown key derivation (" + std::to_string(data[kKdfAt]) + ")";
+    if (data[kSealedKdfAt] != kSealedKdfArgon2id13) {
+        result.reason = "the container names an unknown key derivation (" +
+                        std::to_string(data[kSealedKdfAt]) + ")";
         return result;
     }
-    const SealedKdfParams params{GetUint32(data + kOpslimitAt), GetUint32(data + kMemlimitAt)};
+    const SealedKdfParams params{GetUint32(data + kSealedOpslimitAt),
+                                 GetUint32(data + kSealedMemlimitAt)};
     if (!SealedParamsAccepted(params)) {
         result.reason =
             "the container asks for a key derivation outside the accepted range (opslimit " +
@@ -315,10 +307,10 @@ SealedHeaderParseResult ParseSealedHeader(const uint8_t* data, size_t size)
 
     SealedHeader& header = result.header;
     header.params = params;
-    std::copy(data + kSaltAt, data + kSaltAt + kSealedSaltSize, header.salt.begin());
-    std::copy(data + kKeyCheckAt, data + kKeyCheckAt + kSealedKeyCheckSize,
+    std::copy(data + kSealedSaltAt, data + kSealedSaltAt + kSealedSaltSize, header.salt.begin());
+    std::copy(data + kSealedKeyCheckAt, data + kSealedKeyCheckAt + kSealedKeyCheckSize,
               header.keyCheck.begin());
-    std::copy(data + kStreamHeaderAt, data + kStreamHeaderAt + kSealedStreamHeaderSize,
+    std::copy(data + kSealedStreamHeaderAt, data + kSealedStreamHeaderAt + kSealedStreamHeaderSize,
               header.streamHeader.begin());
     std::copy(data, data + header.checkedBytes.size(), header.checkedBytes.begin());
     result.status = SealedHeaderStatus::Ok;

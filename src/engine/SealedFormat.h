@@ -44,6 +44,14 @@ inline constexpr size_t kSealedKeySize = 32;
 inline constexpr size_t kSealedSaltSize = 16;
 inline constexpr size_t kSealedKeyCheckSize = 16;
 inline constexpr size_t kSealedStreamHeaderSize = 24;
+// Where the fields after the ordinary header stand.
+inline constexpr size_t kSealedVersionAt = 30;
+inline constexpr size_t kSealedKdfAt = 31;
+inline constexpr size_t kSealedOpslimitAt = 32;
+inline constexpr size_t kSealedMemlimitAt = 36;
+inline constexpr size_t kSealedSaltAt = 40;
+inline constexpr size_t kSealedKeyCheckAt = 56;
+inline constexpr size_t kSealedStreamHeaderAt = 72;
 
 struct SealedKdfParams {
     uint32_t opslimit = 0;

@@ -22,15 +22,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kPumpInterval = std::chrono::milliseconds(20);
 
-// Where a damaged header stops being what a writer puts there.
-constexpr uint64_t kDigestAAt = 26;
-constexpr uint64_t kDigestBAt = 27;
-constexpr uint64_t kLengthAt = 28;
-constexpr uint64_t kMethodAt = 29;
-constexpr uint64_t kSealedVersionAt = 30;
-constexpr uint64_t kSealedKdfAt = 31;
-constexpr uint64_t kSealedParamsAt = 32;
-
 // Sealed chunks read at a time: about 1 MiB, whole chunks only, so that the
 // first chunk that fails is known by where it starts.
 constexpr size_t kSealedChunkStored = kSealedChunkSize + kSealedChunkOverhead;
@@ -41,9 +32,9 @@ constexpr size_t kSealedChunksPerRead = 16;
 uint64_t InconsistentAt(const ContainerHeader& header)
 {
     const auto method = MethodFromNumber(header.method);
-    if (method && MethodHasPasswordDigest(*method)) return kLengthAt;
+    if (method && MethodHasPasswordDigest(*method)) return kPasswordLengthAt;
     if (!header.IsOlder() && header.digestA != 0) return kDigestAAt;
-    return header.digestB != 0 ? kDigestBAt : kLengthAt;
+    return header.digestB != 0 ? kDigestBAt : kPasswordLengthAt;
 }
 
 // Ends the work on one file with its report.
@@ -246,7 +237,7 @@ private:
         if (!sealed.Ok()) {
             const uint64_t at = start[kSealedVersionAt] != kSealedFormatVersion ? kSealedVersionAt
                                 : start[kSealedKdfAt] != kSealedKdfArgon2id13   ? kSealedKdfAt
-                                                                                : kSealedParamsAt;
+                                                                                : kSealedOpslimitAt;
             DamagedAt(at, sealed.reason);
         }
         const SealedKey* key = nullptr;
