@@ -843,6 +843,9 @@ void CMorvaneSealerDlg::OnFolderWalkDone()
     message += "\n" + text(TextId::FolderAddQuestion);
     wxMessageDialog box(this, ToWx(message), caption, wxYES_NO | wxICON_QUESTION);
     if (box.ShowModal() != wxID_YES) return;
+    // A batch over these rows works only in the directories the walk saw.
+    for (const FolderWalkResult& result : job->results)
+        for (const auto& [path, id] : result.directories) m_folderDirectories[path] = id;
     InsertFolderFiles(files);
 }
 
@@ -995,16 +998,18 @@ void CMorvaneSealerDlg::RunBatch(BatchKind kind)
     if (rows.empty())
         for (long row = 0; row < FileList->GetItemCount(); ++row) rows.push_back(row);
     m_batch = std::make_unique<DialogFrontEnd>(*this, rows, kind != BatchKind::Encrypt);
-    m_batch->Start([this, kind, method](DialogFrontEnd& ui) {
+    BatchOptions options;
+    options.knownDirectories = m_folderDirectories;
+    m_batch->Start([this, kind, method, options](DialogFrontEnd& ui) {
         try {
             if (kind == BatchKind::Encrypt) {
-                RunEncryptBatch(ui, ui.Files(), *method);
+                RunEncryptBatch(ui, ui.Files(), *method, options);
             } else if (kind == BatchKind::Reseal) {
-                RunResealBatch(ui, ui.Files());
+                RunResealBatch(ui, ui.Files(), options);
             } else if (kind == BatchKind::Verify) {
-                RunVerifyBatch(ui, ui.Files());
+                RunVerifyBatch(ui, ui.Files(), options);
             } else {
-                RunDecryptBatch(ui, ui.Files());
+                RunDecryptBatch(ui, ui.Files(), options);
             }
         } catch (const FileError& error) {
             ui.ShowOnWindow([this, error] {

@@ -6,6 +6,7 @@
 #include "app/WxText.h"
 #include "engine/BatchFrontEnd.h"
 #include "i18n/CTranslation.h"
+#include "sys/FileSystem.h"
 #include "sys/PowerClass.h"
 
 #include <wx/brush.h>
@@ -268,6 +269,8 @@ private:
     std::map<wxUIntPtr, std::string> m_rowPaths;
     // The keys of rows that a folder added.
     std::set<wxUIntPtr> m_folderRows;
+    // The directories those rows lie in, as the folder walk found them.
+    std::map<std::string, FileIdentity> m_folderDirectories;
     struct FolderWalkJob;
     std::unique_ptr<FolderWalkJob> m_folderWalk;
     wxUIntPtr m_nNextRowKey = 1;

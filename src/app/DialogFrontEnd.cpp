@@ -73,7 +73,7 @@ DialogFrontEnd::DialogFrontEnd(CMorvaneSealerDlg& dlg, const std::vector<long>& 
     for (const long row : rows) {
         const wxUIntPtr key = m_dlg.FileList->GetItemData(row);
         std::string path = m_dlg.RowPathBytes(static_cast<int>(row));
-        if (onlyContainers && m_dlg.IsFolderRow(key) && !ContainerMethodOf(path)) continue;
+        if (onlyContainers && m_dlg.IsFolderRow(key) && !IsContainerToDecrypt(path)) continue;
         m_files.push_back(std::move(path));
         m_rowKeys.push_back(key);
     }

@@ -33,11 +33,13 @@ FolderArguments ExpandFolders(const std::vector<std::string>& args, bool contain
         for (size_t i = 0; i < walk.files.size(); ++i) {
             // Decryption leaves every file that is no container alone, without
             // a report for each.
-            if (containersOnly && !ContainerMethodOf(walk.files[i])) {
+            if (containersOnly && !IsContainerToDecrypt(walk.files[i])) {
                 ++notContainers;
                 continue;
             }
             out.files.push_back(walk.files[i]);
+            out.directories.emplace(DirectoryOf(walk.files[i]),
+                                    walk.directories.at(DirectoryOf(walk.files[i])));
             size += walk.sizes[i];
             ++taken;
         }

@@ -3,8 +3,10 @@
 // by the regular files below it (--recursive).
 
 #include "i18n/ReportText.h"
+#include "sys/FileSystem.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,8 @@ struct FolderArguments {
     // Something named could not be taken whole (a folder or subfolder that
     // could not be read): the run ends with the status of a file kept.
     bool someKept = false;
+    // The directories the walks found the files in (see FolderWalkResult).
+    std::map<std::string, FileIdentity> directories;
 };
 
 // Replaces each folder of `args` by its files (for decryption only the

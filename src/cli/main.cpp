@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <variant>
 #include <vector>
@@ -83,10 +84,12 @@ int main(int argc, char** argv)
 
     const bool encrypting = line.action == CliAction::Encrypt;
     bool someKept = false;
+    std::map<std::string, FileIdentity> knownDirectories;
     if (line.recursive) {
         FolderArguments expanded = ExpandFolders(line.files, !encrypting, line.settings.quiet, text,
                                                  LocaleForSection(catalogue.Section()), Shown);
         line.files = std::move(expanded.files);
+        knownDirectories = std::move(expanded.directories);
         someKept = expanded.someKept;
         // Folders that hold nothing to do: nothing is done, and that is no error.
         if (line.files.empty()) return someKept ? kExitSomeKept : kExitAllDone;
@@ -94,6 +97,7 @@ int main(int argc, char** argv)
     const CliAction action = line.action;
     BatchOptions options;
     options.removeContainers = line.settings.noTrash;
+    options.knownDirectories = std::move(knownDirectories);
     CliFrontEnd ui(line.settings, std::move(line.files), text,
                    LocaleForSection(catalogue.Section()));
     const BatchOutcome outcome =

@@ -27,6 +27,8 @@ public:
     {
         RaiseDescriptorLimit();
         m_context.removeContainers = options.removeContainers;
+        // Settled before the batch looks: see BatchContext::OpenDirectory.
+        for (const auto& [path, id] : options.knownDirectories) m_context.directories[path].id = id;
         m_context.isLaterEntry = [this](size_t index, const ListedFile& file) {
             for (size_t later = index + 1; later < m_ids.size(); ++later)
                 if (m_ids[later] && m_context.SameFile(*m_ids[later], file)) return true;

@@ -4,14 +4,14 @@
 
 #include "engine/BatchFrontEnd.h"
 #include "engine/CipherMethod.h"
+#include "sys/FileSystem.h"
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace sealer {
-
-class FileSystem;
 
 struct BatchOutcome {
     int done = 0;          // files turned into a container / back into plain files
@@ -28,6 +28,11 @@ struct BatchOptions {
     // Decryption deletes each container for good instead of moving it to the
     // trash.
     bool removeContainers = false;
+    // Directories the caller already knows (a folder walk saw them), by the
+    // path the list's entries give them: a path that leads to another
+    // directory when the batch gets there is reported as changed, and its
+    // files are kept.
+    std::map<std::string, FileIdentity> knownDirectories;
 };
 
 // `files` is the list as it stood when the batch was started; the front end

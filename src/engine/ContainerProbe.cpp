@@ -2,7 +2,9 @@
 
 #include "engine/ContainerHeader.h"
 
+#include <cctype>
 #include <cstdint>
+#include <string_view>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,6 +29,19 @@ std::optional<int> ContainerMethodOf(const std::string& path)
     const HeaderParseResult header = ParseContainerHeader(bytes, static_cast<size_t>(got));
     if (!header.Ok()) return std::nullopt;
     return header.header.method;
+}
+
+bool IsContainerToDecrypt(const std::string& path)
+{
+    constexpr std::string_view suffix = ".enc";
+    const size_t slash = path.find_last_of('/');
+    const std::string_view name =
+        std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+    if (name.size() <= suffix.size()) return false;
+    const std::string_view end = name.substr(name.size() - suffix.size());
+    for (size_t i = 0; i < suffix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(end[i])) != suffix[i]) return false;
+    return ContainerMethodOf(path).has_value();
 }
 
 }  // namespace sealer

@@ -7,11 +7,13 @@
 // deep tree or a low descriptor limit cannot exhaust the process's
 // descriptors.
 
+#include "sys/FileSystem.h"
 #include "sys/Status.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,11 @@ struct FolderWalkResult {
     std::vector<std::string> files;
     std::vector<uint64_t> sizes;  // each file's size, in the order of `files`
     uint64_t totalSize = 0;
+    // For each file's directory, as DirectoryOf names it, the directory the
+    // walk found there: a batch over `files` holds every path to it, so that
+    // a directory swapped for another (or for a link) after the walk is
+    // never worked in.
+    std::map<std::string, FileIdentity> directories;
     // Entries not taken: links, pipes, devices and sockets, mount points of
     // other file systems, the program's hidden work files, trash directories.
     size_t leftOut = 0;
@@ -42,9 +49,11 @@ struct FolderWalkResult {
     bool cancelled = false;
 };
 
-// Walks the folder `folder` (a link naming the folder itself is followed: the
-// user chose it). The status is an error only when `folder` itself cannot be
-// opened as a directory; problems below it land in `result`.
+// Walks the folder `folder`. A link named as the folder is not followed
+// (as a link named as a file is not): someone who may write beside it could
+// have put it there to lead the batch elsewhere. The status is an error only
+// when `folder` itself cannot be opened as a directory; problems below it land
+// in `result`.
 Status WalkFolder(const std::string& folder, FolderWalkResult& result,
                   const FolderWalkOptions& options = {});
 
@@ -52,7 +61,7 @@ Status WalkFolder(const std::string& folder, FolderWalkResult& result,
 // .Trash-UID for any user).
 bool IsTrashDirectoryName(const std::string& name);
 
-// `path` names a directory (following a link to one).
+// `path` names a directory itself, not a link to one.
 bool IsFolder(const std::string& path);
 
 }  // namespace sealer

@@ -97,14 +97,18 @@ TEST_F(CliFolders, AThousandFilesInNestedFoldersRoundTripInPlace)
     EXPECT_EQ(ReadFile(work / "outside"), "not to be touched");
 
     // Decryption picks the containers; a file that is none is left alone
-    // without a report of its own.
+    // without a report of its own, and so is a container whose name does not
+    // end in .enc (its decrypted file would lose the last four letters).
     WriteFile(tree / "d3" / "notes.txt", "plain notes");
+    fs::copy_file(tree / "d0" / "s0" / "f1.enc", tree / "d4" / "container_renamed");
+    const std::string renamed = ReadFile(tree / "d4" / "container_renamed");
     const ChildResult decrypted = Run({"decrypt", "-r", "tree"});
     ASSERT_EQ(decrypted.status, 0) << decrypted.err;
-    EXPECT_THAT(decrypted.err, HasSubstr(Counted(TextId::CliNotContainersLeft, 1) + "\n"));
+    EXPECT_THAT(decrypted.err, HasSubstr(Counted(TextId::CliNotContainersLeft, 2) + "\n"));
     EXPECT_THAT(decrypted.err, Not(HasSubstr(Text(TextId::NotAContainer))));
     std::map<std::string, std::string> expected = plain;
     expected["d3/notes.txt"] = "plain notes";
+    expected["d4/container_renamed"] = renamed;
     EXPECT_EQ(Tree(tree), expected);
     EXPECT_EQ(Directories(tree), folders);
 }

@@ -6,6 +6,7 @@
 // hard links.
 
 #include "batch_support.h"
+#include "sys/FolderWalk.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -397,3 +398,43 @@ TEST_F(BatchNames, AHeldHiddenFileIsNotClearedAsStale)
 }
 
 }  // namespace
+
+// A folder's files are found by a walk and worked on afterwards (at once on
+// the command line, when the user presses a button in the window). A
+// subfolder swapped for a link to another directory in between leads the
+// batch nowhere: its files are reported, the other directory is untouched.
+TEST(FolderBatchTest, ASubfolderSwappedAfterTheWalkIsReportedAndNothingElsewhereChanges)
+{
+    TempDir dir;
+    const fs::path top = dir.Path() / "top";
+    const fs::path victim = dir.Path() / "victim";
+    fs::create_directories(top / "a");
+    fs::create_directories(top / "z");
+    fs::create_directories(victim);
+    WriteFile((top / "a" / "one").string(), "one");
+    WriteFile((top / "z" / "secret").string(), "mine");
+    WriteFile((victim / "secret").string(), "not yours");
+
+    FolderWalkResult walk;
+    ASSERT_TRUE(WalkFolder(top.string(), walk));
+    ASSERT_EQ(walk.files.size(), 2u);
+    fs::rename(top / "z", top / "z.old");
+    fs::create_directory_symlink(victim, top / "z");
+
+    ScriptedFrontEnd ui;
+    ui.rows = walk.files;
+    ui.passwords = {kPassword};
+    ui.forBatch = true;
+    BatchOptions options;
+    options.knownDirectories = walk.directories;
+    const BatchOutcome outcome = RunEncryptBatch(ui, ui.Start(), CipherMethod::Sealed, options);
+
+    EXPECT_EQ(outcome.done, 1);
+    EXPECT_EQ(outcome.reported, 1);
+    EXPECT_TRUE(fs::exists(top / "a" / "one.enc"));
+    EXPECT_EQ(ReadFile((victim / "secret").string()), "not yours");
+    EXPECT_FALSE(fs::exists(victim / "secret.enc"));
+    EXPECT_EQ(ReadFile((top / "z.old" / "secret").string()), "mine");
+    EXPECT_THAT(ui.events,
+                ::testing::Contains("Tell:DirectoryChanged " + (top / "z" / "secret").string()));
+}

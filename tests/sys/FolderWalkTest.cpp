@@ -107,13 +107,17 @@ TEST_F(FolderWalkTest, LinkLoopsEndTheWalkWithoutBeingFollowed)
     EXPECT_EQ(result.leftOut, 3u);
 }
 
-TEST_F(FolderWalkTest, NamedLinkToTheFolderIsFollowedButNotTheLinksBelowIt)
+TEST_F(FolderWalkTest, NamedLinkToTheFolderIsNotFollowed)
 {
     Make("f");
     fs::create_directory_symlink(Top(), m_dir.File("named"));
+    EXPECT_FALSE(IsFolder(m_dir.File("named")));
+    EXPECT_TRUE(IsFolder(Top()));
     FolderWalkResult result;
-    ASSERT_TRUE(WalkFolder(m_dir.File("named"), result));
-    EXPECT_THAT(result.files, ElementsAre(m_dir.File("named/f")));
+    const Status status = WalkFolder(m_dir.File("named"), result);
+    EXPECT_FALSE(status);
+    EXPECT_TRUE(status.Errno() == ELOOP || status.Errno() == ENOTDIR) << status.Errno();
+    EXPECT_TRUE(result.files.empty());
 }
 
 TEST_F(FolderWalkTest, AnotherFileSystemMountedInsideIsNotEntered)

@@ -65,7 +65,7 @@ public:
 
     Status Run(const std::string& folder)
     {
-        FileHandle root(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        FileHandle root(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!root.IsOpen()) return Status::Error(Status::Op::Open, folder, errno);
         struct stat st {};
         if (::fstat(root.Fd(), &st) != 0) return Status::Error(Status::Op::Stat, folder, errno);
@@ -120,6 +120,9 @@ private:
             return false;
         }
         m_result.files.push_back(Join(frame.path, entry.name));
+        m_result.directories.emplace(
+            DirectoryOf(m_result.files.back()),
+            FileIdentity{static_cast<uint64_t>(frame.device), static_cast<uint64_t>(frame.inode)});
         m_result.sizes.push_back(static_cast<uint64_t>(st.st_size));
         m_result.totalSize += m_result.sizes.back();
         return true;
@@ -271,7 +274,7 @@ bool IsTrashDirectoryName(const std::string& name)
 bool IsFolder(const std::string& path)
 {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 Status WalkFolder(const std::string& folder, FolderWalkResult& result,
