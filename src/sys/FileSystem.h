@@ -105,6 +105,9 @@ struct TrashLink {
     // LinkIntoTrash failed because the file system has no hard links (FAT,
     // exFAT, some FUSE file systems): a copy may stand in for the second name.
     bool cannotLink = false;
+    // The hidden name in files/ of a copy that is not settled yet (see
+    // CreateTrashCopy); it takes `name` when it is.
+    std::string copyName;
 };
 
 class FileSystem {
@@ -179,15 +182,16 @@ public:
     virtual Status LinkIntoTrash(const Directory& dir, const std::string& name,
                                  const FileInfo& expected, TrashLink& link) = 0;
     // Where there are no hard links: the same trash gets a new, empty file of
-    // its own (created exclusively, readable by us only) under a free name,
-    // with the info file for the entry `name`, if that entry is still the
-    // file `expected` describes. The caller writes the entry's bytes into
-    // `copy`, then settles it with SettleTrashCopy; `link` names the copy, so
-    // that UnlinkFromTrash takes it back, however far it got.
+    // its own (created exclusively under a hidden name, readable by us only)
+    // and the info file for a free name of the entry `name`, if that entry is
+    // still the file `expected` describes. The caller writes the entry's
+    // bytes into `copy`, then settles it with SettleTrashCopy; `link` names
+    // the copy, so that UnlinkFromTrash takes it back, however far it got.
     virtual Status CreateTrashCopy(const Directory& dir, const std::string& name,
                                    const FileInfo& expected, TrashLink& link, NewFile& copy) = 0;
-    // Forces the copy's bytes, then the trash's directories, to the storage
-    // device: only then does the copy stand for the entry.
+    // Forces the copy's bytes to the storage device, gives the copy the name
+    // its info file reserved, and forces the trash's directories: only then
+    // does the copy stand for the entry.
     virtual Status SettleTrashCopy(TrashLink& link, NewFile& copy, const std::string& path) = 0;
     // Takes back a second name LinkIntoTrash gave, or the copy that
     // CreateTrashCopy made (the entry was not replaced after all). Failures

@@ -381,9 +381,17 @@ TEST_F(ResealBatch, WithoutHardLinksTheTrashGetsACopyFirst)
     const std::string original = ReadFile(path);
     const auto limited = WithoutHardLinks();
     FaultyFileSystem files(*limited);
+    // Until the copy is complete and flushed, the trash offers nothing under
+    // the container's name (a run killed then leaves no partial copy there).
+    std::optional<bool> namedEarly;
+    files.beforeStep = [&](Step step) {
+        if (step == Step::SettleTrashCopy)
+            namedEarly = fs::exists(dir.Path() / ".xdg-data" / "Trash" / "files" / "a.enc");
+    };
     ui.rows = {path};
     ui.passwords = {kSamplePassword, kNewPassword};
     ASSERT_EQ(Reseal(ui, &files).done, 1);
+    EXPECT_EQ(namedEarly, false);
     EXPECT_THAT(ui.Codes(), ElementsAre(ReportCode::ResealDone));
     EXPECT_EQ(MethodOf(ReadFile(path)), static_cast<int>(CipherMethod::Sealed));
     EXPECT_TRUE(Opened(path, kNewPassword) == ReadFile(SamplePath("plain-10000")));

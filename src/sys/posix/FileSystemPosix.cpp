@@ -805,6 +805,12 @@ public:
     {
         if (::fsync(copy.handle.Fd()) != 0) return Status::Error(Status::Op::Sync, path, errno);
         ::posix_fadvise(copy.handle.Fd(), 0, 0, POSIX_FADV_DONTNEED);
+        if (const int error = RenameNoReplace(link.files.Fd(), link.copyName.c_str(),
+                                              link.files.Fd(), link.name.c_str(), m_limits))
+            return Status::Error(Status::Op::Trash, path, error);
+        link.copyName.clear();
+        copy.hiddenName.clear();
+        ::fremovexattr(copy.handle.Fd(), kNewFileMark);
         for (const FileHandle* trashDir : {&link.info, &link.files})
             if (::fsync(trashDir->Fd()) != 0 && errno != EINVAL)
                 return Status::Error(Status::Op::Trash, path, errno);
@@ -814,11 +820,15 @@ public:
     void UnlinkFromTrash(TrashLink& link) override
     {
         if (link.name.empty()) return;
-        ::unlinkat(link.files.Fd(), link.name.c_str(), 0);
+        // A copy not yet settled has only its hidden name; the entry's name
+        // is not ours then.
+        const std::string& own = link.copyName.empty() ? link.name : link.copyName;
+        ::unlinkat(link.files.Fd(), own.c_str(), 0);
         ::unlinkat(link.info.Fd(), (link.name + ".trashinfo").c_str(), 0);
         ::fsync(link.files.Fd());
         ::fsync(link.info.Fd());
         link.name.clear();
+        link.copyName.clear();
     }
 
     void RemoveStaleNewFiles(const Directory& dir) override
@@ -866,6 +876,26 @@ public:
 
 private:
     FileSystemLimits m_limits;
+
+    // Creates a new file under a free hidden name in the directory `dirFd`,
+    // readable and writable by us only and carrying our mark; 0 or the error.
+    static int CreateHidden(int dirFd, NewFile& file)
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::string name = HiddenName();
+            FileHandle fd(::openat(dirFd, name.c_str(),
+                                   O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+            if (!fd.IsOpen()) {
+                if (errno == EEXIST) continue;
+                return errno;
+            }
+            MarkAsNew(fd.Fd());
+            file.handle = std::move(fd);
+            file.hiddenName = name;
+            return 0;
+        }
+        return EEXIST;
+    }
 
     // Hands the name of each entry of `dir` to `each` until it returns
     // false; false when the listing cannot be read.
@@ -978,16 +1008,23 @@ private:
                                   trashName.c_str(), 0) != 0)
                     renameError = errno;
             } else {
-                copy->handle =
-                    FileHandle(::openat(place.files.Fd(), trashName.c_str(),
-                                        O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-                if (!copy->handle.IsOpen()) renameError = errno;
+                // The copy is written under a hidden name and takes the
+                // entry's name only once it is complete and flushed: a run
+                // killed on the way leaves no partial file that the trash
+                // would offer to restore.
+                struct stat taken {};
+                if (::fstatat(place.files.Fd(), trashName.c_str(), &taken, AT_SYMLINK_NOFOLLOW) ==
+                    0)
+                    renameError = EEXIST;
+                else
+                    renameError = CreateHidden(place.files.Fd(), *copy);
             }
             if (renameError == 0 && way == TrashWay::Copy) {
                 // Flushed once the copy is written (SettleTrashCopy).
                 link->files = std::move(place.files);
                 link->info = std::move(place.info);
                 link->name = trashName;
+                link->copyName = copy->hiddenName;
                 return Status::Ok();
             }
             if (renameError == 0) {
