@@ -948,6 +948,62 @@ for row in "${FILESYSTEMS[@]}"; do
   fi
 done
 
+# A re-seal on exFAT (no hard links there: the trash gets a copy) killed at random moments: the
+# name holds the old container, or a complete Sealed one while the old one is in a trash.
+kill_reseal_once() { # kill_reseal_once TOP DIR MILLISECONDS
+  local top=$1 dir=$2 ms=$3 pid name=thirty-mib.enc
+  rm -rf "$top/.Trash-0" "$top/.Trash" "$HOME_TRASH"
+  rm -f "$dir/$name"
+  cp "$T/held/reseal-30.enc" "$dir/$name"
+  "$CLI" reseal --password-fd 3 --new-password-fd 4 --quiet "$dir/$name" \
+    3<"$T/pw" 4<"$T/pw-new" 2>/dev/null &
+  pid=$!
+  sleep "$(printf '%d.%03d' $((ms / 1000)) $((ms % 1000)))"
+  kill -9 "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  [ -f "$dir/$name" ] || {
+    WHY="the name holds nothing"
+    return 1
+  }
+  cmp -s "$dir/$name" "$T/held/reseal-30.enc" && return 0
+  rm -rf "$T/check"/*
+  cp "$dir/$name" "$T/check/$name"
+  RC=0
+  "$CLI" decrypt --password-fd 3 --quiet --no-trash "$T/check/$name" 3<"$T/pw-new" 2>"$ERR" ||
+    RC=$?
+  expect_exit 0 "the name holds a new container, but decrypting it:" || return 1
+  same_as "$T/check/thirty-mib" "$T/ref/thirty-mib" || return 1
+  trashes_of "$top"
+  in_trash "$dir/$name" "$T/held/reseal-30.enc" "${TRASHES[@]}" || {
+    WHY="the name holds the new container and the old one is in no trash"
+    return 1
+  }
+}
+
+if ! fs_usable exfat; then
+  echo "skip kills of a re-seal on exfat: $WHY"
+elif ! mk_fs exfat kill-reseal-exfat 256; then
+  fail_case "kills of a re-seal on exfat" "$WHY"
+else
+  dir=$MNT/work
+  mkdir -p "$dir"
+  cp "$T/ref/thirty-mib" "$dir/thirty-mib"
+  cli "$ERR" encrypt --method Aes128Cfb "$dir/thirty-mib"
+  cp "$dir/thirty-mib.enc" "$T/held/reseal-30.enc"
+  # One run to the end sets the span the kills fall into.
+  start=$(date +%s%N)
+  RC=0
+  "$CLI" reseal --password-fd 3 --new-password-fd 4 --quiet "$dir/thirty-mib.enc" \
+    3<"$T/pw" 4<"$T/pw-new" 2>"$ERR" || RC=$?
+  span=$((($(date +%s%N) - start) / 1000000))
+  run_case "re-seal on exfat: a run to the end" expect_exit 0 reseal
+  for ((k = 1; k <= KILLS; k++)); do
+    ms=$((RANDOM * span / 32768 + 20))
+    run_case "kill -9 of a re-seal on exfat after ${ms} ms (of ${span})" \
+      kill_reseal_once "$MNT" "$dir" "$ms"
+  done
+fi
+
 # --- 13. a nested folder on a FUSE medium --------------------------------------------------
 
 # encrypt --recursive turns every file below the folder into a container and leaves the folders
