@@ -3,7 +3,9 @@
 # through FUSE, vfat, a bind mount; a full disk, a full inode table at the trash step, kills
 # in the middle of a file, an inherited access control list, a user's own file that looks like
 # one of ours, a small descriptor limit, many directories in one call, and home trashes that
-# are planted or lie below a directory the user may only pass through.
+# are planted or lie below a directory the user may only pass through. Re-seal and verify on
+# every medium; on exFAT (no hard links: the trash gets a copy) re-seals killed at random
+# moments and one with no room left for the copy; a nested folder with --recursive.
 #
 # After every run each file is whole: the original, a complete container, or a decrypted file
 # whose container went to a trash or was kept where it was. A container that is neither in a
@@ -1002,6 +1004,54 @@ else
     run_case "kill -9 of a re-seal on exfat after ${ms} ms (of ${span})" \
       kill_reseal_once "$MNT" "$dir" "$ms"
   done
+fi
+
+# A re-seal on an exFAT stick with room for the new container but not for the trash's copy of
+# the old one: nothing is replaced, exit 1, and no partial copy is left in the trash.
+reseal_trash_full() {
+  local dir=$MNT/work free want=4608 left
+  mkdir -p "$dir"
+  cp "$T/ref/three-mib" "$dir/three-mib"
+  cli "$ERR" encrypt --method Aes128Cfb "$dir/three-mib"
+  expect_exit 0 encrypt || return 1
+  cp "$dir/three-mib.enc" "$T/held/full-reseal.enc"
+  # 4.5 MiB free: the new container fits, a copy of the old one beside it does not.
+  free=$(df --output=avail -B1K "$MNT" | tail -1)
+  if [ "$free" -gt "$want" ]; then
+    dd if=/dev/zero of="$MNT/filler" bs=1K count=$((free - want)) status=none 2>/dev/null || true
+    sync -f "$MNT"
+  fi
+  mark_run
+  RC=0
+  "$CLI" reseal --password-fd 3 --new-password-fd 4 --quiet "$dir/three-mib.enc" \
+    3<"$T/pw" 4<"$T/pw-new" 2>"$ERR" || RC=$?
+  expect_exit 1 reseal || return 1
+  grep -qF "could not be kept in the trash" "$ERR" || {
+    WHY="not the trash's copy failed: $(message_of "$ERR")"
+    return 1
+  }
+  cmp -s "$dir/three-mib.enc" "$T/held/full-reseal.enc" || {
+    WHY="the container in place changed"
+    return 1
+  }
+  left=$(find "$MNT/.Trash-0" "$MNT/.Trash" -type f -printf '%P ' 2>/dev/null || true)
+  [ -z "$left" ] || {
+    WHY="left in the trash: $left"
+    return 1
+  }
+  left=$(find "$dir" -maxdepth 1 -name '.sealer-*' -printf '%f ')
+  [ -z "$left" ] || {
+    WHY="left in ${dir#"$T"/}: $left"
+    return 1
+  }
+}
+
+if ! fs_usable exfat; then
+  echo "skip a full exfat at the trash's copy: $WHY"
+elif mk_fs exfat full-copy-exfat 16; then
+  run_case "re-seal on a full exfat: no room for the trash's copy" reseal_trash_full
+else
+  fail_case "re-seal on a full exfat: no room for the trash's copy" "$WHY"
 fi
 
 # --- 13. a nested folder on a FUSE medium --------------------------------------------------
