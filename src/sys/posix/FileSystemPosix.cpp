@@ -617,21 +617,10 @@ public:
             if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
                 return Status::Error(Status::Op::Create, dir.path, errno);
         }
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const std::string name = HiddenName();
-            FileHandle fd(::openat(dir.handle.Fd(), name.c_str(),
-                                   O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-            if (!fd.IsOpen()) {
-                if (errno == EEXIST) continue;
-                return Status::Error(Status::Op::Create, dir.path, errno);
-            }
-            ::flock(fd.Fd(), LOCK_EX | LOCK_NB);
-            MarkAsNew(fd.Fd());
-            file.handle = std::move(fd);
-            file.hiddenName = name;
-            return Status::Ok();
-        }
-        return Status::Error(Status::Op::Create, dir.path, EEXIST);
+        if (const int error = CreateHidden(dir.handle.Fd(), file))
+            return Status::Error(Status::Op::Create, dir.path, error);
+        ::flock(file.handle.Fd(), LOCK_EX | LOCK_NB);
+        return Status::Ok();
     }
 
     Status Write(NewFile& file, const std::string& path, const uint8_t* data, size_t size) override
