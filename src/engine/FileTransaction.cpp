@@ -949,19 +949,22 @@ private:
         return CommitReseal();
     }
 
-    // The old container is given a second name in the trash first; only
+    // The old container is given a second name in the trash first (on a
+    // file system without hard links, a flushed copy of its bytes); only
     // then does the new one take its name, in one step. At every moment the
     // name holds either the old container or the complete new one, and the
-    // old one never lacks a name. Where no trash can keep it, nothing is
-    // replaced.
+    // old one is never only under the name that changes. Where no trash can
+    // keep it, nothing is replaced.
     FileResult CommitReseal()
     {
         BatchReport report;
         report.file = Listed();
         report.target = m_place.PathOf(m_targetName);
         TrashLink link;
-        if (Status status = m_files.LinkIntoTrash(m_place.Dir(), m_place.name, m_sourceInfo, link);
-            !status) {
+        Status status = m_files.LinkIntoTrash(m_place.Dir(), m_place.name, m_sourceInfo, link);
+        if (!status && link.cannotLink) status = CopyIntoTrash(link);
+        if (!status) {
+            m_files.UnlinkFromTrash(link);
             report.status = status;
             Keep(ReportCode::NotResealed, Listed(), report);
         }
@@ -978,6 +981,46 @@ private:
         }
         return FileResult{FileOutcome::Done, false};
     }
+
+    // The trash's copy of the old container, read from the handle the
+    // batch holds (the file that was decrypted, whatever the name holds by
+    // now): exactly its bytes, and only while it is unchanged, then flushed
+    // with the trash's directories. A failure leaves a partial copy, which
+    // the caller takes back.
+    Status CopyIntoTrash(TrashLink& link)
+    {
+        const std::string path = Listed();
+        NewFile copy;
+        if (Status status =
+                m_files.CreateTrashCopy(m_place.Dir(), m_place.name, m_sourceInfo, link, copy);
+            !status)
+            return status;
+        const Status changed = Status::Failure(Status::Op::Read, path, Status::Reason::Changed);
+        std::vector<uint8_t> buffer(kTrashCopyChunk);
+        for (uint64_t done = 0;;) {
+            const size_t want = static_cast<size_t>(
+                std::min<uint64_t>(buffer.size(), m_sourceInfo.size - done + 1));
+            size_t got = 0;
+            if (Status status = m_files.ReadAt(m_source, path, done, buffer.data(), want, got);
+                !status)
+                return status;
+            // The file ends where it ended when it was opened, or it changed.
+            if (done + got > m_sourceInfo.size) return changed;
+            if (got == 0) {
+                if (done != m_sourceInfo.size) return changed;
+                break;
+            }
+            if (Status status = m_files.Write(copy, path, buffer.data(), got); !status)
+                return status;
+            done += got;
+        }
+        FileInfo now;
+        if (Status status = m_files.Stat(m_source, path, now); !status) return status;
+        if (!now.SameContentAs(m_sourceInfo)) return changed;
+        return m_files.SettleTrashCopy(link, copy, path);
+    }
+
+    static constexpr size_t kTrashCopyChunk = 1 << 20;
 
     BatchContext& m_ctx;
     BatchFrontEnd& m_ui;

@@ -95,12 +95,19 @@ struct NewFile {
     uint64_t writebackStart = 0;  // the first byte whose writeback is not started
 };
 
-// A second name that an entry was given in the trash (see LinkIntoTrash):
-// where it is, so that it can be taken back.
+// A second name that an entry was given in the trash (see LinkIntoTrash), or
+// the copy that stands in for it (see CreateTrashCopy): where it is, so that
+// it can be taken back.
 struct TrashLink {
     FileHandle files;  // the trash's files/
     FileHandle info;   // the trash's info/
     std::string name;  // the entry's name in files/; empty when there is none
+    // LinkIntoTrash failed because the file system has no hard links (FAT,
+    // exFAT, some FUSE file systems): a copy may stand in for the second name.
+    bool cannotLink = false;
+    // The hidden name in files/ of a copy that is not settled yet (see
+    // CreateTrashCopy); it takes `name` when it is.
+    std::string copyName;
 };
 
 class FileSystem {
@@ -170,12 +177,25 @@ public:
     // second name of the same file (and its info file), both flushed, so that
     // the entry can then be replaced by another file in one step and the old
     // one is in the trash whatever happens after. Needs hard links; where the
-    // file system has none, nothing is done and the status says so.
+    // file system has none, nothing is done, the status says so and
+    // `link.cannotLink` is set.
     virtual Status LinkIntoTrash(const Directory& dir, const std::string& name,
                                  const FileInfo& expected, TrashLink& link) = 0;
-    // Takes back a second name LinkIntoTrash gave (the entry was not
-    // replaced after all). Failures are ignored: the trash then holds one more
-    // copy, nothing is lost.
+    // Where there are no hard links: the same trash gets a new, empty file of
+    // its own (created exclusively under a hidden name, readable by us only)
+    // and the info file for a free name of the entry `name`, if that entry is
+    // still the file `expected` describes. The caller writes the entry's
+    // bytes into `copy`, then settles it with SettleTrashCopy; `link` names
+    // the copy, so that UnlinkFromTrash takes it back, however far it got.
+    virtual Status CreateTrashCopy(const Directory& dir, const std::string& name,
+                                   const FileInfo& expected, TrashLink& link, NewFile& copy) = 0;
+    // Forces the copy's bytes to the storage device, gives the copy the name
+    // its info file reserved, and forces the trash's directories: only then
+    // does the copy stand for the entry.
+    virtual Status SettleTrashCopy(TrashLink& link, NewFile& copy, const std::string& path) = 0;
+    // Takes back a second name LinkIntoTrash gave, or the copy that
+    // CreateTrashCopy made (the entry was not replaced after all). Failures
+    // are ignored: the trash then holds one more copy, nothing is lost.
     virtual void UnlinkFromTrash(TrashLink& link) = 0;
 
     // Removes the hidden files that an interrupted earlier run (killed, power

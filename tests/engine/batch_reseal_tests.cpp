@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 
 #include <poll.h>
 #include <sys/inotify.h>
@@ -90,7 +91,26 @@ protected:
         const fs::path files = dir.Path() / ".xdg-data" / "Trash" / "files";
         return fs::exists(files) ? Snapshot(files) : std::map<std::string, std::string>{};
     }
+
+    // The names in the trash's info/.
+    std::vector<std::string> TrashInfo() const
+    {
+        std::vector<std::string> names;
+        const fs::path info = dir.Path() / ".xdg-data" / "Trash" / "info";
+        if (fs::exists(info))
+            for (const auto& entry : fs::directory_iterator(info))
+                names.push_back(entry.path().filename());
+        return names;
+    }
 };
+
+// The system's files as on FAT or exFAT: no second names.
+std::unique_ptr<FileSystem> WithoutHardLinks()
+{
+    FileSystemLimits limits;
+    limits.hardLinks = false;
+    return MakeSystemFileSystem(limits);
+}
 
 // Every older method, in the current and the older header, of sizes that
 // cover an empty body, a partial unit and several units.
@@ -360,6 +380,113 @@ TEST_F(ResealBatch, TrashTakesTheOldContainerBeforeTheNameChanges)
     EXPECT_LT(link, publish);
     EXPECT_EQ(std::count(steps.begin(), steps.end(), Step::Remove), 0);
     EXPECT_EQ(std::count(steps.begin(), steps.end(), Step::Trash), 0);
+}
+
+// Where the file system has no hard links, the trash gets a flushed copy of
+// the old container instead of a second name, before the new container takes
+// the name.
+TEST_F(ResealBatch, WithoutHardLinksTheTrashGetsACopyFirst)
+{
+    const std::string path = CopySample("x-Aes128Cfb-10000.enc", "a.enc");
+    const std::string original = ReadFile(path);
+    const auto limited = WithoutHardLinks();
+    FaultyFileSystem files(*limited);
+    // Until the copy is complete and flushed, the trash offers nothing under
+    // the container's name (a run killed then leaves no partial copy there).
+    std::optional<bool> namedEarly;
+    files.beforeStep = [&](Step step) {
+        if (step == Step::SettleTrashCopy)
+            namedEarly = fs::exists(dir.Path() / ".xdg-data" / "Trash" / "files" / "a.enc");
+    };
+    ui.rows = {path};
+    ui.passwords = {kSamplePassword, kNewPassword};
+    ASSERT_EQ(Reseal(ui, &files).done, 1);
+    EXPECT_EQ(namedEarly, false);
+    EXPECT_THAT(ui.Codes(), ElementsAre(ReportCode::ResealDone));
+    EXPECT_EQ(MethodOf(ReadFile(path)), static_cast<int>(CipherMethod::Sealed));
+    EXPECT_TRUE(Opened(path, kNewPassword) == ReadFile(SamplePath("plain-10000")));
+    const auto trash = Trash();
+    ASSERT_EQ(trash.size(), 1u);
+    EXPECT_EQ(trash.begin()->first, "a.enc");
+    EXPECT_TRUE(trash.begin()->second == original);
+    EXPECT_THAT(TrashInfo(), ElementsAre("a.enc.trashinfo"));
+    EXPECT_THAT(Entries(dir), ElementsAre("a.enc"));
+
+    const auto& steps = files.steps;
+    const auto at = [&](Step step) { return std::find(steps.begin(), steps.end(), step); };
+    ASSERT_NE(at(Step::SettleTrashCopy), steps.end());
+    EXPECT_LT(at(Step::LinkIntoTrash), at(Step::CreateTrashCopy));
+    EXPECT_LT(at(Step::CreateTrashCopy), at(Step::SettleTrashCopy));
+    EXPECT_LT(at(Step::SettleTrashCopy), at(Step::Publish));
+}
+
+// A failure on the way to the trash's copy, or after it: nothing is
+// replaced, the name holds the old container, and no copy, partial or
+// whole, nor its info file is left in the trash.
+TEST_F(ResealBatch, WithoutHardLinksAFailedCopyReplacesNothing)
+{
+    struct Fault {
+        const char* name;
+        // Rigs the layer; `path` is the container.
+        std::function<void(FaultyFileSystem&, const std::string& path)> rig;
+        ReportCode code;
+        bool grows;  // the container gets more bytes during the run
+    };
+    const Fault faults[] = {
+        {"trash_volume_full_mid_copy",
+         [](FaultyFileSystem& f, const std::string&) {
+             f.beforeStep = [&f](Step step) {
+                 if (step != Step::CreateTrashCopy) return;
+                 f.writeError = ENOSPC;
+                 f.writeAllowance = 4000;
+             };
+         },
+         ReportCode::NotResealed, false},
+        {"copy_not_flushed",
+         [](FaultyFileSystem& f, const std::string&) { f.settleCopyError = EIO; },
+         ReportCode::NotResealed, false},
+        {"container_grew_before_the_copy",
+         [](FaultyFileSystem& f, const std::string& path) {
+             f.beforeStep = [path](Step step) {
+                 if (step == Step::CreateTrashCopy) WriteFile(path, ReadFile(path) + "more");
+             };
+         },
+         ReportCode::NotResealed, true},
+        {"container_grew_during_the_copy",
+         [](FaultyFileSystem& f, const std::string& path) {
+             auto copying = std::make_shared<bool>(false);
+             f.beforeStep = [copying, path](Step step) {
+                 if (step == Step::CreateTrashCopy) *copying = true;
+                 if (step != Step::Write || !*copying) return;
+                 WriteFile(path, ReadFile(path) + "more");
+                 *copying = false;
+             };
+         },
+         ReportCode::NotResealed, true},
+        {"rename_refused_after_the_copy",
+         [](FaultyFileSystem& f, const std::string&) { f.publishError = EACCES; },
+         ReportCode::FileError, false},
+    };
+    const auto limited = WithoutHardLinks();
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        const std::string path = CopySample("x-XorKey-10000.enc", "a.enc");
+        const std::string original = ReadFile(path);
+        FaultyFileSystem files(*limited);
+        fault.rig(files, path);
+        ScriptedFrontEnd run;
+        run.rows = {path};
+        run.passwords = {kSamplePassword, kNewPassword};
+        const BatchOutcome outcome = Reseal(run, &files);
+        EXPECT_EQ(outcome.done, 0);
+        ASSERT_FALSE(run.reports.empty());
+        EXPECT_EQ(run.reports[0].code, fault.code) << CodeName(run.reports[0].code);
+        EXPECT_TRUE(ReadFile(path) == (fault.grows ? original + "more" : original));
+        EXPECT_THAT(Entries(dir), ElementsAre("a.enc"));
+        EXPECT_TRUE(Trash().empty());
+        EXPECT_TRUE(TrashInfo().empty());
+        fs::remove(path);
+    }
 }
 
 // How the kernel names a file without a name in its events: "#" and the

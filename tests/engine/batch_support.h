@@ -301,6 +301,8 @@ enum class Step {
     RemoveStale,
     LinkIntoTrash,
     UnlinkFromTrash,
+    CreateTrashCopy,
+    SettleTrashCopy,
 };
 
 // Passes every call to the system's files, except those a test rigs to fail;
@@ -329,6 +331,7 @@ public:
     bool corruptReadBack = false;             // flips the last byte of every read of the new file
     bool noTrash = false;                     // TrashIfUnchanged and LinkIntoTrash find no trash
     int trashError = 0;                       // TrashIfUnchanged fails with this error
+    int settleCopyError = 0;                  // SettleTrashCopy
     bool timeless = false;  // StatAt tells every entry's times as 0, as if all were made at once
     std::function<void(Step)> beforeStep;
     // Called before each Write with the new file's size so far.
@@ -498,6 +501,18 @@ public:
         if (noTrash)
             return Status::Failure(Status::Op::Trash, dir.PathOf(name), Status::Reason::NoTrash);
         return m_real.LinkIntoTrash(dir, name, expected, link);
+    }
+    Status CreateTrashCopy(const Directory& dir, const std::string& name, const FileInfo& expected,
+                           TrashLink& link, NewFile& copy) override
+    {
+        Before(Step::CreateTrashCopy);
+        return m_real.CreateTrashCopy(dir, name, expected, link, copy);
+    }
+    Status SettleTrashCopy(TrashLink& link, NewFile& copy, const std::string& path) override
+    {
+        Before(Step::SettleTrashCopy);
+        if (settleCopyError) return Status::Error(Status::Op::Sync, path, settleCopyError);
+        return m_real.SettleTrashCopy(link, copy, path);
     }
     void UnlinkFromTrash(TrashLink& link) override
     {

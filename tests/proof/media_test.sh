@@ -3,7 +3,9 @@
 # through FUSE, vfat, a bind mount; a full disk, a full inode table at the trash step, kills
 # in the middle of a file, an inherited access control list, a user's own file that looks like
 # one of ours, a small descriptor limit, many directories in one call, and home trashes that
-# are planted or lie below a directory the user may only pass through.
+# are planted or lie below a directory the user may only pass through. Re-seal and verify on
+# every medium; on exFAT (no hard links: the trash gets a copy) re-seals killed at random
+# moments and one with no room left for the copy; a nested folder with --recursive.
 #
 # After every run each file is whole: the original, a complete container, or a decrypted file
 # whose container went to a trash or was kept where it was. A container that is neither in a
@@ -851,6 +853,263 @@ elif mk_fs exfat names-exfat 64; then
   run_case "names that differ only in case (exfat)" case_blind_names
 else
   fail_case "names that differ only in case (exfat)" "$WHY"
+fi
+
+# --- 12. re-seal and verify on every medium ------------------------------------------------
+
+printf '%s\n' NewSeal77 >"$T/pw-new"
+OUT=$T/stdout
+
+# The names, kinds, sizes, modification times and contents below DIR.
+tree_state() {
+  (
+    cd "$1" || exit 1
+    find . -printf '%p %y %s %T@\n' | sort
+    find . -type f -print0 | sort -z | xargs -0 -r md5sum
+  )
+}
+
+# reseal_medium TOP DIR: a container of an older method becomes a Sealed container of the same
+# name that decrypts to the original with the new password; the old container is in a trash of
+# that medium or the home trash, and no hidden file is left.
+reseal_medium() {
+  local top=$1 dir=$2 name="hundred kib"
+  mkdir -p "$dir"
+  cp "$SAMPLE_DIR/$name" "$dir/$name"
+  cli "$ERR" encrypt --method Aes128Cfb "$dir/$name"
+  expect_exit 0 encrypt || return 1
+  cp "$dir/$name.enc" "$T/held/reseal.enc"
+  mark_run
+  RC=0
+  "$CLI" reseal --password-fd 3 --new-password-fd 4 --quiet "$dir/$name.enc" \
+    3<"$T/pw" 4<"$T/pw-new" 2>"$ERR" || RC=$?
+  expect_exit 0 reseal || return 1
+  "$CLI" verify --password-fd 3 "$dir/$name.enc" 3<"$T/pw-new" >"$OUT" 2>"$ERR" || {
+    WHY="the re-sealed container does not verify: $(message_of "$OUT") $(message_of "$ERR")"
+    return 1
+  }
+  grep -qF "(Sealed)" "$OUT" || {
+    WHY="the container in place is not Sealed: $(message_of "$OUT")"
+    return 1
+  }
+  rm -rf "$T/check"/*
+  cp "$dir/$name.enc" "$T/check/$name.enc"
+  RC=0
+  "$CLI" decrypt --password-fd 3 --quiet --no-trash "$T/check/$name.enc" 3<"$T/pw-new" \
+    2>"$ERR" || RC=$?
+  expect_exit 0 "decrypting the re-sealed container:" || return 1
+  same_as "$T/check/$name" "$SAMPLE_DIR/$name" || return 1
+  trashes_of "$top"
+  in_trash "$dir/$name.enc" "$T/held/reseal.enc" "${TRASHES[@]}" || {
+    WHY="the old container is in no trash of the medium nor the home trash"
+    return 1
+  }
+  local left
+  left=$(find "$dir" -maxdepth 1 -name '.sealer-*' -printf '%f ')
+  [ -z "$left" ] || {
+    WHY="left in ${dir#"$T"/}: $left"
+    return 1
+  }
+}
+
+# verify_medium DIR: the re-sealed container and one of an older method verify (exit 0) and
+# nothing on the medium changes.
+verify_medium() {
+  local dir=$1 before run password file method
+  cp "$T/held/reseal.enc" "$dir/older.enc"
+  before=$(tree_state "$MNT")
+  for run in "pw-new:hundred kib.enc:(Sealed)" "pw:older.enc:(Aes128Cfb)"; do
+    IFS=: read -r password file method <<<"$run"
+    RC=0
+    "$CLI" verify --password-fd 3 "$dir/$file" 3<"$T/$password" >"$OUT" 2>"$ERR" || RC=$?
+    expect_exit 0 "verify $file" || return 1
+    grep -qF "$method" "$OUT" || {
+      WHY="verify of $file says: $(message_of "$OUT")"
+      return 1
+    }
+  done
+  [ "$(tree_state "$MNT")" = "$before" ] || {
+    WHY="verifying changed the medium"
+    return 1
+  }
+}
+
+for row in "${FILESYSTEMS[@]}"; do
+  read -r type mib trash <<<"$row"
+  if ! fs_usable "$type"; then
+    echo "skip re-seal on $type: $WHY"
+    continue
+  fi
+  if ! mk_fs "$type" "rs-$type" "$mib"; then
+    fail_case "re-seal on $type" "$WHY"
+    continue
+  fi
+  SAMPLE_DIR=$T/ref
+  if run_case "re-seal an Aes128Cfb container on $type" reseal_medium "$MNT" "$MNT/reseal"; then
+    run_case "verify on $type" verify_medium "$MNT/reseal"
+  fi
+done
+
+# A re-seal on exFAT (no hard links there: the trash gets a copy) killed at random moments: the
+# name holds the old container, or a complete Sealed one while the old one is in a trash.
+kill_reseal_once() { # kill_reseal_once TOP DIR MILLISECONDS
+  local top=$1 dir=$2 ms=$3 pid name=thirty-mib.enc
+  rm -rf "$top/.Trash-0" "$top/.Trash" "$HOME_TRASH"
+  rm -f "$dir/$name"
+  cp "$T/held/reseal-30.enc" "$dir/$name"
+  "$CLI" reseal --password-fd 3 --new-password-fd 4 --quiet "$dir/$name" \
+    3<"$T/pw" 4<"$T/pw-new" 2>/dev/null &
+  pid=$!
+  sleep "$(printf '%d.%03d' $((ms / 1000)) $((ms % 1000)))"
+  kill -9 "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  [ -f "$dir/$name" ] || {
+    WHY="the name holds nothing"
+    return 1
+  }
+  cmp -s "$dir/$name" "$T/held/reseal-30.enc" && return 0
+  rm -rf "$T/check"/*
+  cp "$dir/$name" "$T/check/$name"
+  RC=0
+  "$CLI" decrypt --password-fd 3 --quiet --no-trash "$T/check/$name" 3<"$T/pw-new" 2>"$ERR" ||
+    RC=$?
+  expect_exit 0 "the name holds a new container, but decrypting it:" || return 1
+  same_as "$T/check/thirty-mib" "$T/ref/thirty-mib" || return 1
+  trashes_of "$top"
+  in_trash "$dir/$name" "$T/held/reseal-30.enc" "${TRASHES[@]}" || {
+    WHY="the name holds the new container and the old one is in no trash"
+    return 1
+  }
+}
+
+if ! fs_usable exfat; then
+  echo "skip kills of a re-seal on exfat: $WHY"
+elif ! mk_fs exfat kill-reseal-exfat 256; then
+  fail_case "kills of a re-seal on exfat" "$WHY"
+else
+  dir=$MNT/work
+  mkdir -p "$dir"
+  cp "$T/ref/thirty-mib" "$dir/thirty-mib"
+  cli "$ERR" encrypt --method Aes128Cfb "$dir/thirty-mib"
+  cp "$dir/thirty-mib.enc" "$T/held/reseal-30.enc"
+  # One run to the end sets the span the kills fall into.
+  start=$(date +%s%N)
+  RC=0
+  "$CLI" reseal --password-fd 3 --new-password-fd 4 --quiet "$dir/thirty-mib.enc" \
+    3<"$T/pw" 4<"$T/pw-new" 2>"$ERR" || RC=$?
+  span=$((($(date +%s%N) - start) / 1000000))
+  run_case "re-seal on exfat: a run to the end" expect_exit 0 reseal
+  for ((k = 1; k <= KILLS; k++)); do
+    ms=$((RANDOM * span / 32768 + 20))
+    run_case "kill -9 of a re-seal on exfat after ${ms} ms (of ${span})" \
+      kill_reseal_once "$MNT" "$dir" "$ms"
+  done
+fi
+
+# A re-seal on an exFAT stick with room for the new container but not for the trash's copy of
+# the old one: nothing is replaced, exit 1, and no partial copy is left in the trash.
+reseal_trash_full() {
+  local dir=$MNT/work free want=4608 left
+  mkdir -p "$dir"
+  cp "$T/ref/three-mib" "$dir/three-mib"
+  cli "$ERR" encrypt --method Aes128Cfb "$dir/three-mib"
+  expect_exit 0 encrypt || return 1
+  cp "$dir/three-mib.enc" "$T/held/full-reseal.enc"
+  # 4.5 MiB free: the new container fits, a copy of the old one beside it does not.
+  free=$(df --output=avail -B1K "$MNT" | tail -1)
+  if [ "$free" -gt "$want" ]; then
+    dd if=/dev/zero of="$MNT/filler" bs=1K count=$((free - want)) status=none 2>/dev/null || true
+    sync -f "$MNT"
+  fi
+  mark_run
+  RC=0
+  "$CLI" reseal --password-fd 3 --new-password-fd 4 --quiet "$dir/three-mib.enc" \
+    3<"$T/pw" 4<"$T/pw-new" 2>"$ERR" || RC=$?
+  expect_exit 1 reseal || return 1
+  grep -qF "could not be kept in the trash" "$ERR" || {
+    WHY="not the trash's copy failed: $(message_of "$ERR")"
+    return 1
+  }
+  cmp -s "$dir/three-mib.enc" "$T/held/full-reseal.enc" || {
+    WHY="the container in place changed"
+    return 1
+  }
+  left=$(find "$MNT/.Trash-0" "$MNT/.Trash" -type f -printf '%P ' 2>/dev/null || true)
+  [ -z "$left" ] || {
+    WHY="left in the trash: $left"
+    return 1
+  }
+  left=$(find "$dir" -maxdepth 1 -name '.sealer-*' -printf '%f ')
+  [ -z "$left" ] || {
+    WHY="left in ${dir#"$T"/}: $left"
+    return 1
+  }
+}
+
+if ! fs_usable exfat; then
+  echo "skip a full exfat at the trash's copy: $WHY"
+elif mk_fs exfat full-copy-exfat 16; then
+  run_case "re-seal on a full exfat: no room for the trash's copy" reseal_trash_full
+else
+  fail_case "re-seal on a full exfat: no room for the trash's copy" "$WHY"
+fi
+
+# --- 13. a nested folder on a FUSE medium --------------------------------------------------
+
+# encrypt --recursive turns every file below the folder into a container and leaves the folders
+# as they are; decrypt --recursive brings the files back and the containers go to a trash.
+recursive_medium() {
+  local top=$1 dir=$1/tree rel
+  local -a files=("top" "a/one" "a/b/two" "a/b/c/three" "d/four")
+  for rel in "${files[@]}"; do
+    mkdir -p "$dir/$(dirname "$rel")" "$T/ref/tree/$(dirname "$rel")"
+    head -c $((RANDOM * 7)) /dev/urandom >"$T/ref/tree/$rel"
+    cp "$T/ref/tree/$rel" "$dir/$rel"
+  done
+  mkdir -p "$dir/empty"
+  local folders
+  folders=$(cd "$dir" && find . -type d | sort)
+  cli "$ERR" encrypt --recursive "$dir"
+  expect_exit 0 "encrypt --recursive" || return 1
+  for rel in "${files[@]}"; do
+    if [ ! -f "$dir/$rel.enc" ] || [ -e "$dir/$rel" ]; then
+      WHY="after encrypt --recursive: $rel is not a container alone"
+      return 1
+    fi
+    cp "$dir/$rel.enc" "$T/held/tree-${rel//\//_}.enc"
+  done
+  [ "$(cd "$dir" && find . -type d | sort)" = "$folders" ] || {
+    WHY="encrypt --recursive changed the folders"
+    return 1
+  }
+  # A plain file beside the containers is no container: decryption leaves it alone.
+  printf 'not a container\n' >"$dir/a/notes"
+  cli "$ERR" decrypt --recursive "$dir"
+  expect_exit 0 "decrypt --recursive" || return 1
+  trashes_of "$top"
+  for rel in "${files[@]}"; do
+    same_as "$dir/$rel" "$T/ref/tree/$rel" || return 1
+    in_trash "$dir/$rel.enc" "$T/held/tree-${rel//\//_}.enc" "${TRASHES[@]}" || {
+      WHY="$rel.enc is in no trash"
+      return 1
+    }
+  done
+  [ "$(cat "$dir/a/notes")" = "not a container" ] || {
+    WHY="decrypt --recursive touched a plain file"
+    return 1
+  }
+  [ "$(cd "$dir" && find . -type d | sort)" = "$folders" ] || {
+    WHY="decrypt --recursive changed the folders"
+    return 1
+  }
+}
+
+if ! fs_usable exfat; then
+  echo "skip a nested folder on exfat: $WHY"
+elif mk_fs exfat tree-exfat 64; then
+  run_case "encrypt and decrypt --recursive of a nested folder (exfat)" recursive_medium "$MNT"
+else
+  fail_case "encrypt and decrypt --recursive of a nested folder (exfat)" "$WHY"
 fi
 
 echo "time: ${SECONDS} s"

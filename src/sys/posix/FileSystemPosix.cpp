@@ -617,21 +617,10 @@ public:
             if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
                 return Status::Error(Status::Op::Create, dir.path, errno);
         }
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const std::string name = HiddenName();
-            FileHandle fd(::openat(dir.handle.Fd(), name.c_str(),
-                                   O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-            if (!fd.IsOpen()) {
-                if (errno == EEXIST) continue;
-                return Status::Error(Status::Op::Create, dir.path, errno);
-            }
-            ::flock(fd.Fd(), LOCK_EX | LOCK_NB);
-            MarkAsNew(fd.Fd());
-            file.handle = std::move(fd);
-            file.hiddenName = name;
-            return Status::Ok();
-        }
-        return Status::Error(Status::Op::Create, dir.path, EEXIST);
+        if (const int error = CreateHidden(dir.handle.Fd(), file))
+            return Status::Error(Status::Op::Create, dir.path, error);
+        ::flock(file.handle.Fd(), LOCK_EX | LOCK_NB);
+        return Status::Ok();
     }
 
     Status Write(NewFile& file, const std::string& path, const uint8_t* data, size_t size) override
@@ -784,23 +773,51 @@ public:
     Status TrashIfUnchanged(const Directory& dir, const std::string& name,
                             const FileInfo& expected) override
     {
-        return IntoTrash(dir, name, expected, nullptr);
+        return IntoTrash(dir, name, expected, TrashWay::Move, nullptr, nullptr);
     }
 
     Status LinkIntoTrash(const Directory& dir, const std::string& name, const FileInfo& expected,
                          TrashLink& link) override
     {
-        return IntoTrash(dir, name, expected, &link);
+        link.cannotLink = false;
+        return IntoTrash(dir, name, expected, TrashWay::Link, &link, nullptr);
+    }
+
+    Status CreateTrashCopy(const Directory& dir, const std::string& name, const FileInfo& expected,
+                           TrashLink& link, NewFile& copy) override
+    {
+        copy = NewFile{};
+        return IntoTrash(dir, name, expected, TrashWay::Copy, &link, &copy);
+    }
+
+    Status SettleTrashCopy(TrashLink& link, NewFile& copy, const std::string& path) override
+    {
+        if (::fsync(copy.handle.Fd()) != 0) return Status::Error(Status::Op::Sync, path, errno);
+        ::posix_fadvise(copy.handle.Fd(), 0, 0, POSIX_FADV_DONTNEED);
+        if (const int error = RenameNoReplace(link.files.Fd(), link.copyName.c_str(),
+                                              link.files.Fd(), link.name.c_str(), m_limits))
+            return Status::Error(Status::Op::Trash, path, error);
+        link.copyName.clear();
+        copy.hiddenName.clear();
+        ::fremovexattr(copy.handle.Fd(), kNewFileMark);
+        for (const FileHandle* trashDir : {&link.info, &link.files})
+            if (::fsync(trashDir->Fd()) != 0 && errno != EINVAL)
+                return Status::Error(Status::Op::Trash, path, errno);
+        return Status::Ok();
     }
 
     void UnlinkFromTrash(TrashLink& link) override
     {
         if (link.name.empty()) return;
-        ::unlinkat(link.files.Fd(), link.name.c_str(), 0);
+        // A copy not yet settled has only its hidden name; the entry's name
+        // is not ours then.
+        const std::string& own = link.copyName.empty() ? link.name : link.copyName;
+        ::unlinkat(link.files.Fd(), own.c_str(), 0);
         ::unlinkat(link.info.Fd(), (link.name + ".trashinfo").c_str(), 0);
         ::fsync(link.files.Fd());
         ::fsync(link.info.Fd());
         link.name.clear();
+        link.copyName.clear();
     }
 
     void RemoveStaleNewFiles(const Directory& dir) override
@@ -849,6 +866,26 @@ public:
 private:
     FileSystemLimits m_limits;
 
+    // Creates a new file under a free hidden name in the directory `dirFd`,
+    // readable and writable by us only and carrying our mark; 0 or the error.
+    static int CreateHidden(int dirFd, NewFile& file)
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::string name = HiddenName();
+            FileHandle fd(::openat(dirFd, name.c_str(),
+                                   O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+            if (!fd.IsOpen()) {
+                if (errno == EEXIST) continue;
+                return errno;
+            }
+            MarkAsNew(fd.Fd());
+            file.handle = std::move(fd);
+            file.hiddenName = name;
+            return 0;
+        }
+        return EEXIST;
+    }
+
     // Hands the name of each entry of `dir` to `each` until it returns
     // false; false when the listing cannot be read.
     template <class Each>
@@ -868,10 +905,22 @@ private:
         return true;
     }
 
-    // Moves the entry `name` to the trash that takes it, or with `link`
-    // gives it a second name there (see LinkIntoTrash).
+    // How an entry reaches the trash: moved there, given a second name there
+    // (LinkIntoTrash), or a new file made there for its copy (CreateTrashCopy).
+    enum class TrashWay { Move, Link, Copy };
+
+    // The errors of linkat that say the file system gives no second names
+    // (rather than that this one failed).
+    static bool LinksUnsupported(int error)
+    {
+        return error == EPERM || error == EMLINK || error == EXDEV || error == ENOSYS ||
+               error == ENOTSUP || error == EOPNOTSUPP;
+    }
+
+    // Brings the entry `name` into the trash that takes it, the way `way`
+    // says.
     Status IntoTrash(const Directory& dir, const std::string& name, const FileInfo& expected,
-                     TrashLink* link)
+                     TrashWay way, TrashLink* link, NewFile* copy)
     {
         const std::string path = dir.PathOf(name);
         if (Status status = CheckUnchanged(dir, name, expected); !status) return status;
@@ -888,14 +937,16 @@ private:
         bool home = false;
         int error = HomeTrash(mount, absPath, place, home);
         if (home && error == 0) {
-            const Status moved = MoveToTrash(dir, name, place, path, link);
-            // Without mount ids a bind mount shows only here.
+            const Status moved = MoveToTrash(dir, name, place, path, way, link, copy);
+            // Without mount ids a bind mount shows only here; the home trash
+            // is then on another mount, and no copy goes there either.
             if (moved || moved.Errno() != EXDEV) return moved;
+            if (link) link->cannotLink = false;
         }
         if (!home) {
             place = TrashPlace{};
             error = TopTrash(dir.handle.Fd(), mount, absPath, place);
-            if (error == 0) return MoveToTrash(dir, name, place, path, link);
+            if (error == 0) return MoveToTrash(dir, name, place, path, way, link, copy);
         }
         if (error == 0 || error == ENOENT)
             return Status::Failure(Status::Op::Trash, path, Status::Reason::NoTrash);
@@ -905,10 +956,11 @@ private:
     }
 
     // Moves the entry into the trash `place` under a free name, its info
-    // file first (created exclusively, it reserves the name); with `link`,
-    // the entry keeps its name and the trash gets a second one.
+    // file first (created exclusively, it reserves the name); the other ways
+    // leave the entry its name, and the trash gets a second one or a new file
+    // for the copy, which `link` then names.
     Status MoveToTrash(const Directory& dir, const std::string& name, TrashPlace& place,
-                       const std::string& path, TrashLink* link = nullptr)
+                       const std::string& path, TrashWay way, TrashLink* link, NewFile* copy)
     {
         const std::string info = "[Trash Info]\nPath=" + EncodeTrashPath(place.infoPath) +
                                  "\nDeletionDate=" + DeletionDate() + "\n";
@@ -935,14 +987,35 @@ private:
                 return Status::Error(Status::Op::Trash, path, error);
             }
             int renameError = 0;
-            if (!link)
+            if (way == TrashWay::Move) {
                 renameError = RenameNoReplace(dir.handle.Fd(), name.c_str(), place.files.Fd(),
                                               trashName.c_str(), m_limits);
-            else if (!m_limits.hardLinks)
-                renameError = EPERM;
-            else if (::linkat(dir.handle.Fd(), name.c_str(), place.files.Fd(), trashName.c_str(),
-                              0) != 0)
-                renameError = errno;
+            } else if (way == TrashWay::Link) {
+                if (!m_limits.hardLinks)
+                    renameError = EPERM;
+                else if (::linkat(dir.handle.Fd(), name.c_str(), place.files.Fd(),
+                                  trashName.c_str(), 0) != 0)
+                    renameError = errno;
+            } else {
+                // The copy is written under a hidden name and takes the
+                // entry's name only once it is complete and flushed: a run
+                // killed on the way leaves no partial file that the trash
+                // would offer to restore.
+                struct stat taken {};
+                if (::fstatat(place.files.Fd(), trashName.c_str(), &taken, AT_SYMLINK_NOFOLLOW) ==
+                    0)
+                    renameError = EEXIST;
+                else
+                    renameError = CreateHidden(place.files.Fd(), *copy);
+            }
+            if (renameError == 0 && way == TrashWay::Copy) {
+                // Flushed once the copy is written (SettleTrashCopy).
+                link->files = std::move(place.files);
+                link->info = std::move(place.info);
+                link->name = trashName;
+                link->copyName = copy->hiddenName;
+                return Status::Ok();
+            }
             if (renameError == 0) {
                 // Only a second name that is on the device lets the first go.
                 if (link && (::fsync(place.info.Fd()) != 0 || ::fsync(place.files.Fd()) != 0)) {
@@ -962,6 +1035,7 @@ private:
             }
             ::unlinkat(place.info.Fd(), infoName.c_str(), 0);
             if (renameError == EEXIST) continue;  // a file without its info file: try the next name
+            if (way == TrashWay::Link && LinksUnsupported(renameError)) link->cannotLink = true;
             return Status::Error(Status::Op::Trash, path, renameError);
         }
         return Status::Failure(Status::Op::Trash, path, Status::Reason::NoTrash);
