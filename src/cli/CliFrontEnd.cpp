@@ -91,10 +91,9 @@ void CliFrontEnd::Report(const BatchReport& report)
     ClearProgressLine();
     if (m_settings.verifying && !report.file.empty()) {
         // What verifying found: one line for each file, the tool's output.
-        const bool escape = ::isatty(STDOUT_FILENO);
-        const auto shown = [escape](const std::string& path) {
-            return escape ? EscapedText(path) : path;
-        };
+        // Names are escaped wherever the lines go, so that a name holding a
+        // line break can never pass for a line of its own in a script.
+        const auto shown = [](const std::string& path) { return EscapedText(path); };
         const std::string line =
             FillPlaceholders(Text(TextId::CliVerifyLine),
                              {{"file", shown(report.file)},

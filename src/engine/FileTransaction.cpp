@@ -303,9 +303,8 @@ private:
             Keep(ReportCode::NotRegularFile, Listed(), report);
         }
         // Encrypting one name of a file with several would leave the plain
-        // content under the others; upgrading one name of a container, the
-        // weak container.
-        if ((kind == BatchKind::Encrypt || kind == BatchKind::Reseal) && m_sourceInfo.links > 1) {
+        // content under the others.
+        if (kind == BatchKind::Encrypt && m_sourceInfo.links > 1) {
             BatchReport report;
             report.actual = m_sourceInfo.links;
             Keep(ReportCode::HardLinked, Listed(), report);

@@ -119,3 +119,17 @@ TEST_F(CliVerify, AnUnreadableFileIsALineOfItsOwn)
 }
 
 }  // namespace
+
+// A name is written escaped even into a pipe: one holding a line break and
+// a line of its own cannot add a line that passes for another file's.
+TEST_F(CliVerify, ANameWithALineBreakStaysOnItsOwnLine)
+{
+    const std::string forged = "bad.enc: Damaged at byte 5\nok.enc";
+    Add(forged, Sample("sealed/plain-1.enc"));
+    const ChildResult r =
+        Run({"verify", "--password-fd", "3", forged}, std::string("Sample2024pass\n"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, Line("bad.enc: Damaged at byte 5\\nok.enc", TextId::VerifiedWhole, "method",
+                          "Sealed"));
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1);
+}

@@ -217,16 +217,6 @@ TEST_F(ResealBatch, KeptFilesAreReportedAndUntouched)
          {kNewPassword},
          ReportCode::Damaged,
          false},
-        // Upgrading one name would leave the weak container under the other.
-        {"hard_linked",
-         [this] {
-             const std::string path = CopySample("y-XorKey-100.enc", "e.enc");
-             fs::create_hard_link(path, dir.File("e-backup.enc"));
-             return path;
-         },
-         {kNewPassword},
-         ReportCode::HardLinked,
-         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

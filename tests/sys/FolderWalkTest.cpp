@@ -8,6 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -120,20 +122,36 @@ TEST_F(FolderWalkTest, NamedLinkToTheFolderIsNotFollowed)
     EXPECT_TRUE(result.files.empty());
 }
 
-TEST_F(FolderWalkTest, AnotherFileSystemMountedInsideIsNotEntered)
+// A file system mounted inside, and a bind mount of a folder of the same
+// file system (the same device: only its mount tells it apart), are not
+// entered.
+TEST_F(FolderWalkTest, AMountInsideIsNotEntered)
 {
-    if (::geteuid() != 0) GTEST_SKIP() << "mounting a file system needs root";
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+    struct Case {
+        const char* name;
+        std::function<int()> mount;
+    };
+    const fs::path elsewhere = m_dir.Path() / "elsewhere";
+    fs::create_directories(elsewhere);
+    WriteFile((elsewhere / "there").string(), "x");
+    const Case cases[] = {
+        {"tmpfs", [&] { return ::mount("tmpfs", Top("mnt").c_str(), "tmpfs", 0, "size=1m"); }},
+        {"bind",
+         [&] { return ::mount(elsewhere.c_str(), Top("mnt").c_str(), nullptr, MS_BIND, nullptr); }},
+    };
     Make("here");
     fs::create_directories(Top("mnt"));
-    if (::mount("tmpfs", Top("mnt").c_str(), "tmpfs", 0, "size=1m") != 0)
-        GTEST_SKIP() << "tmpfs cannot be mounted here: " << std::strerror(errno);
-    WriteFile(Top("mnt/there"), "x");
-    // A bind mount of a folder of the same file system shows a device of
-    // its own only when the mount is another file system; this one is.
-    const FolderWalkResult result = Walk();
-    ::umount2(Top("mnt").c_str(), MNT_DETACH);
-    EXPECT_THAT(result.files, ElementsAre(Top("here")));
-    EXPECT_EQ(result.leftOut, 1u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.mount() != 0)
+            GTEST_SKIP() << c.name << " cannot be mounted here: " << std::strerror(errno);
+        WriteFile(Top("mnt/there"), "x");
+        const FolderWalkResult result = Walk();
+        ::umount2(Top("mnt").c_str(), MNT_DETACH);
+        EXPECT_THAT(result.files, ElementsAre(Top("here")));
+        EXPECT_EQ(result.leftOut, 1u);
+    }
 }
 
 TEST_F(FolderWalkTest, AnUnreadableSubfolderIsReportedAndTheRestWalked)

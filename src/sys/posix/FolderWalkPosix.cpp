@@ -45,6 +45,16 @@ std::string Join(const std::string& dir, const std::string& name)
     return dir + "/" + name;
 }
 
+// The mount a directory lies on; nothing where the system does not say.
+std::optional<uint64_t> MountIdOf(int fd)
+{
+    struct statx stx {};
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &stx) != 0 ||
+        (stx.stx_mask & STATX_MNT_ID) == 0)
+        return std::nullopt;
+    return stx.stx_mnt_id;
+}
+
 bool Same(const struct stat& st, dev_t device, ino_t inode)
 {
     return st.st_dev == device && st.st_ino == inode;
@@ -70,6 +80,7 @@ public:
         struct stat st {};
         if (::fstat(root.Fd(), &st) != 0) return Status::Error(Status::Op::Stat, folder, errno);
         m_device = st.st_dev;
+        m_mountId = MountIdOf(root.Fd());
         Frame top;
         top.handle = std::move(root);
         top.path = folder;
@@ -152,6 +163,12 @@ private:
         if (!Same(st, entry.device, entry.inode)) {
             m_result.unreadable.push_back(
                 Status::Failure(Status::Op::Open, path, Status::Reason::Changed));
+            return;
+        }
+        // A bind mount of the same file system shows the same device: only
+        // its mount tells it apart.
+        if (m_mountId && MountIdOf(handle.Fd()) != m_mountId) {
+            ++m_result.leftOut;
             return;
         }
         Frame frame;
@@ -253,6 +270,8 @@ private:
         return !(m_homeTrash && Same(st, m_homeTrash->st_dev, m_homeTrash->st_ino));
     }
 
+    // The mount of the folder itself, where the system tells mounts apart.
+    std::optional<uint64_t> m_mountId;
     FolderWalkResult& m_result;
     const FolderWalkOptions& m_options;
     std::optional<struct stat> m_homeTrash;
