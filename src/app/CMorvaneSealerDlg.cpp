@@ -988,8 +988,8 @@ void CMorvaneSealerDlg::RunBatch(BatchKind kind)
     }
     // The batch works on the rows as they are now, on a thread of its own:
     // Encrypt and Decrypt on every row, Verify and Upgrade on the selected
-    // ones (on every row when none is selected). Only containers are taken
-    // from a folder's rows, except to encrypt.
+    // ones (on every row when none is selected). Of a folder's rows,
+    // encryption takes all but the containers, the others only those.
     std::vector<long> rows;
     if (kind == BatchKind::Verify || kind == BatchKind::Reseal)
         for (long row = FileList->GetFirstSelected(); row != -1;
@@ -997,7 +997,10 @@ void CMorvaneSealerDlg::RunBatch(BatchKind kind)
             rows.push_back(row);
     if (rows.empty())
         for (long row = 0; row < FileList->GetItemCount(); ++row) rows.push_back(row);
-    m_batch = std::make_unique<DialogFrontEnd>(*this, rows, kind != BatchKind::Encrypt);
+    m_batch = std::make_unique<DialogFrontEnd>(*this, rows,
+                                               kind == BatchKind::Encrypt
+                                                   ? DialogFrontEnd::FolderRows::NoContainers
+                                                   : DialogFrontEnd::FolderRows::Containers);
     BatchOptions options;
     options.knownDirectories = m_folderDirectories;
     m_batch->Start([this, kind, method, options](DialogFrontEnd& ui) {

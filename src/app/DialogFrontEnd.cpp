@@ -61,19 +61,21 @@ std::vector<long> EveryRow(const wxListView& list)
 
 }  // namespace
 
-DialogFrontEnd::DialogFrontEnd(CMorvaneSealerDlg& dlg, bool onlyContainers)
-    : DialogFrontEnd(dlg, EveryRow(*dlg.FileList), onlyContainers)
+DialogFrontEnd::DialogFrontEnd(CMorvaneSealerDlg& dlg, FolderRows folderRows)
+    : DialogFrontEnd(dlg, EveryRow(*dlg.FileList), folderRows)
 {
 }
 
 DialogFrontEnd::DialogFrontEnd(CMorvaneSealerDlg& dlg, const std::vector<long>& rows,
-                               bool onlyContainers)
+                               FolderRows folderRows)
     : m_dlg(dlg), m_progressProbe(dlg.m_progressProbe), m_shared(std::make_shared<Shared>())
 {
     for (const long row : rows) {
         const wxUIntPtr key = m_dlg.FileList->GetItemData(row);
         std::string path = m_dlg.RowPathBytes(static_cast<int>(row));
-        if (onlyContainers && m_dlg.IsFolderRow(key) && !IsContainerToDecrypt(path)) continue;
+        if (folderRows != FolderRows::All && m_dlg.IsFolderRow(key) &&
+            IsContainerToDecrypt(path) != (folderRows == FolderRows::Containers))
+            continue;
         m_files.push_back(std::move(path));
         m_rowKeys.push_back(key);
     }

@@ -28,15 +28,20 @@ class CMorvaneSealerDlg;
 
 class DialogFrontEnd : public BatchFrontEnd {
 public:
+    // Which of the rows a folder added a batch takes.
+    enum class FolderRows {
+        All,
+        Containers,    // decryption, verification: the others are no business of theirs
+        NoContainers,  // encryption: a run started again never encrypts a file twice
+    };
     // Takes the list's rows as they stand now; the batch works on them and
     // hears of each by its index here, the window finds its row by the row's key.
-    // A batch that takes only containers (decryption, verification) leaves
-    // out the rows a folder added whose files are not containers: they stay
-    // in the list as they are, without a report.
-    explicit DialogFrontEnd(CMorvaneSealerDlg& dlg, bool onlyContainers = false);
+    // The rows a folder added that the batch does not take stay in the list
+    // as they are, without a report.
+    explicit DialogFrontEnd(CMorvaneSealerDlg& dlg, FolderRows folderRows = FolderRows::All);
     // The same for the rows `rows` only (their numbers, top first).
     DialogFrontEnd(CMorvaneSealerDlg& dlg, const std::vector<long>& rows,
-                   bool onlyContainers = false);
+                   FolderRows folderRows = FolderRows::All);
     ~DialogFrontEnd() override;
 
     const std::vector<std::string>& Files() const { return m_files; }

@@ -28,13 +28,19 @@ FolderArguments ExpandFolders(const std::vector<std::string>& args, bool contain
             out.someKept = true;
             continue;
         }
-        size_t taken = 0, notContainers = 0;
+        size_t taken = 0, notContainers = 0, containers = 0;
         uint64_t size = 0;
         for (size_t i = 0; i < walk.files.size(); ++i) {
             // Decryption leaves every file that is no container alone, without
-            // a report for each.
-            if (containersOnly && !IsContainerToDecrypt(walk.files[i])) {
+            // a report for each; encryption the containers, so that a run
+            // started again never encrypts a file twice.
+            const bool container = IsContainerToDecrypt(walk.files[i]);
+            if (containersOnly && !container) {
                 ++notContainers;
+                continue;
+            }
+            if (!containersOnly && container) {
+                ++containers;
                 continue;
             }
             out.files.push_back(walk.files[i]);
@@ -51,7 +57,7 @@ FolderArguments ExpandFolders(const std::vector<std::string>& args, bool contain
                 "\n");
         if (!walk.unreadable.empty()) out.someKept = true;
         if (quiet) continue;
-        if (taken == 0 && notContainers == 0) {
+        if (taken == 0 && notContainers == 0 && containers == 0) {
             WriteToStandardError(
                 FillPlaceholders(text(TextId::FolderNoFiles), {{"folder", shown(arg)}}) + "\n");
             continue;
@@ -64,6 +70,10 @@ FolderArguments ExpandFolders(const std::vector<std::string>& args, bool contain
         if (walk.leftOut > 0)
             WriteToStandardError(FillPlaceholders(text(TextId::FolderLeftOut),
                                                   {{"count", CountText(walk.leftOut, text)}}) +
+                                 "\n");
+        if (containers > 0)
+            WriteToStandardError(FillPlaceholders(text(TextId::CliContainersLeft),
+                                                  {{"count", CountText(containers, text)}}) +
                                  "\n");
         if (notContainers > 0)
             WriteToStandardError(FillPlaceholders(text(TextId::CliNotContainersLeft),

@@ -22,8 +22,9 @@ struct FolderArguments {
 };
 
 // Replaces each folder of `args` by its files (for decryption only the
-// containers among them, the others left alone), writing to standard error
-// what each folder gave (unless `quiet`) and what could not be read (always).
+// containers among them, for encryption all but those; the others are left
+// alone), writing to standard error what each folder gave (unless `quiet`)
+// and what could not be read (always).
 // `shown` turns a path into the form to show.
 FolderArguments ExpandFolders(const std::vector<std::string>& args, bool containersOnly, bool quiet,
                               const TextLookup& text, const std::string& locale,

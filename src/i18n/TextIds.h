@@ -264,6 +264,7 @@ inline constexpr int DigitGroupSeparator = 1295;
 inline constexpr int CliRecursiveOption = 1296;
 inline constexpr int CliNotContainersLeft = 1297;  // {count}
 inline constexpr int FolderCannotBeRead = 1298;    // {folder}, then the reason
+inline constexpr int CliContainersLeft = 1299;     // {count}
 // Verifying containers without writing: the File menu's command, the window's
 // texts, what each file was found to be (its row, and the command-line tool's
 // line about it) and the closing summary.
@@ -510,6 +511,7 @@ inline constexpr int All[] = {1,
                               1296,
                               1297,
                               1298,
+                              1299,
                               MenuVerify,
                               VerifyEmptyList,
                               PhaseVerifying,

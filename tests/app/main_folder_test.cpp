@@ -221,4 +221,43 @@ TEST_F(MainFolderTest, DecryptionTakesOnlyTheContainersOfAFolder)
     EXPECT_NE(statuses[1], "");
 }
 
+// Encrypting a folder's rows leaves the containers among them as they are
+// (a run started again never encrypts a file twice); their rows stay
+// without a status.
+TEST_F(MainFolderTest, EncryptionLeavesTheContainersOfAFolder)
+{
+    const fs::path folder = m_files.Path() / "mixed";
+    fs::create_directories(folder / "sub");
+    const fs::path samples = SEALER_TEST_DATA_DIR "/containers";
+    fs::copy_file(samples / "x-Hex-100.enc", folder / "sub" / "report.enc");
+    testsupport::WriteFile(folder / "notes.txt", "plain notes");
+    auto prompts = std::make_shared<std::vector<PasswordPrompt>>();
+
+    TestFolderDlg& dlg = StartFolders();
+    wxTEST_DIALOG(
+        {
+            EXPECT_TRUE(Drop({folder.string()}));
+            EXPECT_TRUE(WaitFor([&] { return dlg.FileList->GetItemCount() == 2; }));
+        },
+        ExpectMessageContaining(wxID_YES, {Text(TextId::FolderAddQuestion)}));
+
+    wxTEST_DIALOG(
+        {
+            ClickButton(dlg.EncryptButton);
+            EXPECT_TRUE(WaitFor([&] { return !dlg.IsBatchRunning(); }, std::chrono::seconds(60)));
+        },
+        ExpectMessage(wxID_YES, EncryptQuestion(), Text(TextId::MessageCaption), wxICON_QUESTION),
+        ExpectPassword("Secret123", prompts),
+        ExpectMessage(wxID_OK, Text(TextId::EncryptDone), Text(TextId::MessageCaption)));
+
+    EXPECT_EQ(prompts->size(), 1u);
+    EXPECT_FALSE(fs::exists(folder / "notes.txt"));
+    EXPECT_TRUE(fs::exists(folder / "notes.txt.enc"));
+    EXPECT_EQ(ReadFile((folder / "sub" / "report.enc").string()),
+              ReadFile((samples / "x-Hex-100.enc").string()));
+    EXPECT_FALSE(fs::exists(folder / "sub" / "report.enc.enc"));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{(folder / "sub" / "report.enc").string()}));
+    EXPECT_EQ(Statuses(), (std::vector<std::string>{""}));
+}
+
 }  // namespace

@@ -96,6 +96,12 @@ TEST_F(CliFolders, AThousandFilesInNestedFoldersRoundTripInPlace)
     EXPECT_TRUE(fs::is_symlink(tree / "d0" / "link"));
     EXPECT_EQ(ReadFile(work / "outside"), "not to be touched");
 
+    // Started again, encryption leaves the containers as they are.
+    const ChildResult again = Run({"encrypt", "--recursive", "--method", "Shift3", "tree"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_THAT(again.err, HasSubstr(Counted(TextId::CliContainersLeft, 1000) + "\n"));
+    EXPECT_EQ(Tree(tree), sealed);
+
     // Decryption picks the containers; a file that is none is left alone
     // without a report of its own, and so is a container whose name does not
     // end in .enc (its decrypted file would lose the last four letters).
