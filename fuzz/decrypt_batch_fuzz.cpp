@@ -8,6 +8,7 @@
 // batch is stopped there), then the container. The answer is always the
 // password of the committed samples.
 
+#include "BatchFuzzSupport.h"
 #include "engine/BatchDriver.h"
 #include "engine/BatchFrontEnd.h"
 #include "engine/BodyTransform.h"
@@ -26,37 +27,11 @@
 #include <vector>
 
 using namespace sealer;
+using namespace sealer::fuzzing;
 
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
-
-const char kPassword[] = "Sample2024pass";
-
-class QuietFrontEnd final : public BatchFrontEnd {
-public:
-    explicit QuietFrontEnd(bool answer) : m_bAnswer(answer) {}
-
-    bool ConfirmEncrypt() override { return true; }
-    bool ConfirmReplace(const std::string&, const std::string&) override { return false; }
-    bool AskPassword(const PasswordRequest&, std::string& password, bool& forBatch) override
-    {
-        forBatch = false;
-        if (!m_bAnswer) return false;
-        password = kPassword;
-        return true;
-    }
-    void Report(const BatchReport&) override {}
-    void BatchStarted(BatchKind) override {}
-    void BatchEnded(BatchKind) override {}
-    void FileStarted(size_t, BatchKind) override {}
-    void SetProgress(BatchPhase, int) override {}
-    void FileFinished(size_t, FileOutcome) override {}
-
-private:
-    bool m_bAnswer;
-};
 
 // A directory for the container and, beside it on the same file system, the
 // trash that decryption moves containers to. Memory-backed where possible:
@@ -79,18 +54,6 @@ void Clear(const fs::path& dir)
     for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
 }
 
-// Every entry of `dir` (name -> content; a directory reads as empty).
-std::map<std::string, Bytes> Snapshot(const fs::path& dir)
-{
-    std::map<std::string, Bytes> entries;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        entries[entry.path().filename()] =
-            Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    return entries;
-}
-
 // The plain bytes the header and body stand for, when the file is a sound
 // container of methods 0..5 that the password opens.
 std::optional<Bytes> Expected(const Bytes& file)
@@ -99,9 +62,9 @@ std::optional<Bytes> Expected(const Bytes& file)
     if (!parsed.Ok() || parsed.header.method == static_cast<int>(CipherMethod::Sealed))
         return std::nullopt;
     const auto method = static_cast<CipherMethod>(parsed.header.method);
-    if (MethodHasPasswordDigest(method) && !PasswordMatchesHeader(parsed.header, kPassword))
+    if (MethodHasPasswordDigest(method) && !PasswordMatchesHeader(parsed.header, kSamplePassword))
         return std::nullopt;
-    auto transform = MakeBodyTransform(method, Direction::Decrypt, kPassword);
+    auto transform = MakeBodyTransform(method, Direction::Decrypt, kSamplePassword);
     const size_t bodySize = file.size() - kHeaderSize;
     Bytes plain(transform->MaxOutput(bodySize) + transform->MaxOutput(0));
     size_t got = transform->Update(file.data() + kHeaderSize, bodySize, plain.data());
@@ -109,18 +72,6 @@ std::optional<Bytes> Expected(const Bytes& file)
     if (!transform->Ok()) return std::nullopt;
     plain.resize(got);
     return plain;
-}
-
-// Key derivation at the strength a header asks for (up to 1 GiB) is not what
-// this target is about: Sealed containers are taken at the samples' cheapest
-// parameters only.
-bool CostlySealed(const Bytes& file)
-{
-    const HeaderParseResult parsed = ParseContainerHeader(file.data(), file.size());
-    if (!parsed.Ok() || parsed.header.method != static_cast<int>(CipherMethod::Sealed))
-        return false;
-    const SealedHeaderParseResult sealed = ParseSealedHeader(file.data(), file.size());
-    return sealed.Ok() && !(sealed.header.params == SealedKdfParams{1, 8192});
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 // batch is stopped there), then the container. The answer is always the
 // password of the committed samples.
 
+#include "BatchFuzzSupport.h"
 #include "engine/BatchDriver.h"
 #include "engine/BatchFrontEnd.h"
 #include "engine/ContainerHeader.h"
@@ -23,39 +24,11 @@
 #include <vector>
 
 using namespace sealer;
+using namespace sealer::fuzzing;
 
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
-
-const char kPassword[] = "Sample2024pass";
-
-class QuietFrontEnd final : public BatchFrontEnd {
-public:
-    explicit QuietFrontEnd(bool answer) : m_bAnswer(answer) {}
-
-    bool ConfirmEncrypt() override { return true; }
-    bool ConfirmReplace(const std::string&, const std::string&) override { return false; }
-    bool AskPassword(const PasswordRequest&, std::string& password, bool& forBatch) override
-    {
-        forBatch = false;
-        if (!m_bAnswer) return false;
-        password = kPassword;
-        return true;
-    }
-    void Report(const BatchReport& report) override { reports.push_back(report); }
-    void BatchStarted(BatchKind) override {}
-    void BatchEnded(BatchKind) override {}
-    void FileStarted(size_t, BatchKind) override {}
-    void SetProgress(BatchPhase, int) override {}
-    void FileFinished(size_t, FileOutcome) override {}
-
-    std::vector<BatchReport> reports;
-
-private:
-    bool m_bAnswer;
-};
 
 // Two directories for the container, one verified and one decrypted, and
 // beside them on the same file system the trash that decryption moves
@@ -84,30 +57,6 @@ fs::path Write(const fs::path& dir, const Bytes& file)
     out.write(reinterpret_cast<const char*>(file.data()),
               static_cast<std::streamsize>(file.size()));
     return container;
-}
-
-// Every entry of `dir` (name -> content; a directory reads as empty).
-std::map<std::string, Bytes> Snapshot(const fs::path& dir)
-{
-    std::map<std::string, Bytes> entries;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        entries[entry.path().filename()] =
-            Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    return entries;
-}
-
-// Key derivation at the strength a header asks for (up to 1 GiB) is not what
-// this target is about: Sealed containers are taken at the samples' cheapest
-// parameters only.
-bool CostlySealed(const Bytes& file)
-{
-    const HeaderParseResult parsed = ParseContainerHeader(file.data(), file.size());
-    if (!parsed.Ok() || parsed.header.method != static_cast<int>(CipherMethod::Sealed))
-        return false;
-    const SealedHeaderParseResult sealed = ParseSealedHeader(file.data(), file.size());
-    return sealed.Ok() && !(sealed.header.params == SealedKdfParams{1, 8192});
 }
 
 }  // namespace
