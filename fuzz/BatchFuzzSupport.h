@@ -1,12 +1,14 @@
 #pragma once
 // What the batch fuzz targets share: a front end that answers every question
-// without a window, the directory snapshot they compare, and the filter that
-// keeps costly key derivations out of a run.
+// without a window, a scratch directory with its trash, the directory
+// snapshot they compare, and the filter that keeps costly key derivations out
+// of a run.
 
 #include "engine/BatchFrontEnd.h"
 #include "engine/CipherMethod.h"
 #include "engine/ContainerHeader.h"
 #include "engine/SealedFormat.h"
+#include "support/TempDir.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -50,6 +52,18 @@ public:
 private:
     bool m_answer;
 };
+
+// The targets' scratch directory and, inside it on the same file system, the
+// trash that decryption moves containers to; memory-backed where possible.
+// Removed, with the trash, when the fuzzer exits.
+inline const testsupport::TempDir& Scratch()
+{
+    static const testsupport::TempDir scratch{testsupport::TempDir::Trash::Inside,
+                                              std::filesystem::is_directory("/dev/shm")
+                                                  ? std::filesystem::path("/dev/shm")
+                                                  : std::filesystem::temp_directory_path()};
+    return scratch;
+}
 
 // Every entry of `dir` (name -> content; a directory reads as empty).
 inline std::map<std::string, Bytes> Snapshot(const std::filesystem::path& dir)

@@ -38,13 +38,9 @@ namespace fs = std::filesystem;
 // every new file is flushed and read back.
 const fs::path& WorkDir()
 {
-    // Removed, with the trash inside it, when the fuzzer exits.
-    static const testsupport::TempDir scratch{
-        testsupport::TempDir::Trash::Inside,
-        fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()};
     static const fs::path dir = [] {
-        fs::create_directory(scratch.Path() / "work");
-        return scratch.Path() / "work";
+        fs::create_directory(Scratch().Path() / "work");
+        return Scratch().Path() / "work";
     }();
     return dir;
 }

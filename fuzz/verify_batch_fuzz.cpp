@@ -30,18 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Two directories for the container, one verified and one decrypted, and
-// beside them on the same file system the trash that decryption moves
-// containers to. Memory-backed where possible.
-const testsupport::TempDir& Scratch()
-{
-    // Removed, with the trash inside it, when the fuzzer exits.
-    static const testsupport::TempDir scratch{
-        testsupport::TempDir::Trash::Inside,
-        fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()};
-    return scratch;
-}
-
+// Two directories for the container in the scratch directory, one verified
+// and one decrypted.
 fs::path Fresh(const std::string& name)
 {
     const fs::path dir = Scratch().Path() / name;

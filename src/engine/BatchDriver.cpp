@@ -44,79 +44,57 @@ public:
 
     BatchOutcome RunEncrypt(CipherMethod method)
     {
-        BatchOutcome outcome;
-        if (m_list.empty()) {
-            Tell(ReportCode::EncryptEmptyList);
-            return outcome;
-        }
-        if (!m_ui.ConfirmEncrypt()) {
-            m_ui.BatchEnded(BatchKind::Encrypt);
-            return outcome;
-        }
-        m_ui.BatchStarted(BatchKind::Encrypt);
-        RunFiles(outcome, [&](size_t index) {
-            return EncryptOneFile(m_context, index, m_list[index], method);
-        });
-        FlushRemovals();
-        // The closing message says every file was encrypted; after a file
-        // was reported or kept it would not be true.
-        if (!outcome.aborted && outcome.reported == 0 && outcome.skipped == 0)
-            Tell(ReportCode::EncryptDone);
-        m_ui.BatchEnded(BatchKind::Encrypt);
-        return outcome;
+        return Run(
+            BatchKind::Encrypt, ReportCode::EncryptEmptyList, ReportCode::EncryptDone,
+            [&](size_t index) { return EncryptOneFile(m_context, index, m_list[index], method); });
     }
 
     BatchOutcome RunDecrypt()
     {
-        BatchOutcome outcome;
-        if (m_list.empty()) {
-            Tell(ReportCode::DecryptEmptyList);
-            return outcome;
-        }
-        m_ui.BatchStarted(BatchKind::Decrypt);
-        RunFiles(outcome,
-                 [&](size_t index) { return DecryptOneFile(m_context, index, m_list[index]); });
-        FlushRemovals();
-        if (!outcome.aborted && outcome.reported == 0 && outcome.skipped == 0)
-            Tell(ReportCode::DecryptDone);
-        m_ui.BatchEnded(BatchKind::Decrypt);
-        return outcome;
+        return Run(BatchKind::Decrypt, ReportCode::DecryptEmptyList, ReportCode::DecryptDone,
+                   [&](size_t index) { return DecryptOneFile(m_context, index, m_list[index]); });
     }
 
     // Reads every container and writes nothing: each file's finding is its
-    // report, and no file stops the batch but the user at a password prompt.
+    // report (no closing message), and no file stops the batch but the user
+    // at a password prompt.
     BatchOutcome RunVerify()
     {
-        BatchOutcome outcome;
-        if (m_list.empty()) {
-            Tell(ReportCode::VerifyEmptyList);
-            return outcome;
-        }
-        m_ui.BatchStarted(BatchKind::Verify);
-        RunFiles(outcome,
-                 [&](size_t index) { return VerifyOneFile(m_context, index, m_list[index]); });
-        m_ui.BatchEnded(BatchKind::Verify);
-        return outcome;
+        return Run(BatchKind::Verify, ReportCode::VerifyEmptyList, std::nullopt,
+                   [&](size_t index) { return VerifyOneFile(m_context, index, m_list[index]); });
     }
 
     BatchOutcome RunReseal()
     {
-        BatchOutcome outcome;
-        if (m_list.empty()) {
-            Tell(ReportCode::ResealEmptyList);
-            return outcome;
-        }
-        m_ui.BatchStarted(BatchKind::Reseal);
-        RunFiles(outcome,
-                 [&](size_t index) { return ResealOneFile(m_context, index, m_list[index]); });
-        FlushRemovals();
-        if (!outcome.aborted && outcome.reported == 0 && outcome.skipped == 0)
-            Tell(ReportCode::ResealDone);
-        m_ui.BatchEnded(BatchKind::Reseal);
-        return outcome;
+        return Run(BatchKind::Reseal, ReportCode::ResealEmptyList, ReportCode::ResealDone,
+                   [&](size_t index) { return ResealOneFile(m_context, index, m_list[index]); });
     }
 
 private:
+    // A batch of `kind`: an empty list is reported with `empty`; encryption
+    // asks first. `done` is the closing message, told only when every file
+    // was done: after a file was reported or kept it would not be true.
+    template <class PerFile>
+    BatchOutcome Run(BatchKind kind, ReportCode empty, std::optional<ReportCode> done,
+                     PerFile perFile)
+    {
+        BatchOutcome outcome;
+        if (m_list.empty()) {
+            Tell(empty);
+            return outcome;
+        }
+        if (kind == BatchKind::Encrypt && !m_ui.ConfirmEncrypt()) {
+            m_ui.BatchEnded(kind);
+            return outcome;
+        }
+        m_ui.BatchStarted(kind);
+        RunFiles(outcome, perFile);
+        FlushRemovals();
+        if (done && !outcome.aborted && outcome.reported == 0 && outcome.skipped == 0) Tell(*done);
+        m_ui.BatchEnded(kind);
+        return outcome;
+    }
+
     // One flush per directory for the old files removed from it.
     void FlushRemovals()
     {
