@@ -44,6 +44,7 @@ public:
 
     BatchOutcome RunEncrypt(CipherMethod method)
     {
+        m_method = method;
         return Run(
             BatchKind::Encrypt, ReportCode::EncryptEmptyList, ReportCode::EncryptDone,
             [&](size_t index) { return EncryptOneFile(m_context, index, m_list[index], method); });
@@ -88,6 +89,7 @@ private:
             return outcome;
         }
         m_ui.BatchStarted(kind);
+        m_kind = kind;
         RunFiles(outcome, perFile);
         FlushRemovals();
         if (done && !outcome.aborted && outcome.reported == 0 && outcome.skipped == 0) Tell(*done);
@@ -115,8 +117,7 @@ private:
     {
         m_ids.assign(m_list.size(), std::nullopt);
         for (size_t i = 0; i < m_list.size(); ++i) {
-            std::string path = m_list[i];
-            while (path.size() > 1 && path.back() == '/') path.pop_back();
+            const std::string path = TrimmedPath(m_list[i]);
             const Directory* dir = nullptr;
             ListedFile file;
             file.name = NameOf(path);
@@ -138,41 +139,62 @@ private:
 
     bool IsDuplicate(size_t index) const { return m_duplicate[index]; }
 
+    // Small files join a group (see FileGroup) while they can; any other
+    // file, and every file that needs the user, is done alone in its turn,
+    // once the files before it are finished.
     template <class PerFile>
     void RunFiles(BatchOutcome& outcome, PerFile perFile)
     {
         IdentifyEntries();
+        FileGroup group(m_context, m_kind, m_method);
+        auto finishGroup = [&] {
+            group.Finish(
+                [&](size_t index, const FileResult& result) { Account(outcome, index, result); });
+            return !outcome.aborted;
+        };
         for (size_t index = 0; index < m_list.size(); ++index) {
             if (m_ui.StopRequested()) {
+                // The files of the group were not begun, as far as anyone
+                // was told: they stay as they were.
+                group.Drop();
                 outcome.aborted = true;
                 return;
             }
+            if (!IsDuplicate(index) && m_ids[index] && group.Suits(m_ids[index]->info.size)) {
+                if (!group.HasRoom(m_ids[index]->info.size, m_list[index]) && !finishGroup())
+                    return;
+                if (group.TryAdd(index, m_list[index])) continue;
+            }
+            if (!finishGroup()) return;
             if (IsDuplicate(index)) {
                 m_ui.FileFinished(index, FileOutcome::Duplicate);
                 continue;
             }
-            const FileResult result = perFile(index);
-            m_ui.FileFinished(index, result.outcome);
-            switch (result.outcome) {
-                case FileOutcome::Done:
-                    ++outcome.done;
-                    break;
-                case FileOutcome::Reported:
-                case FileOutcome::Kept:
-                case FileOutcome::Failed:
-                    ++outcome.reported;
-                    break;
-                case FileOutcome::Skipped:
-                    ++outcome.skipped;
-                    break;
-                case FileOutcome::Duplicate:
-                    break;
-            }
-            if (result.stopBatch) {
-                outcome.aborted = true;
-                return;
-            }
+            Account(outcome, index, perFile(index));
+            if (outcome.aborted) return;
         }
+        finishGroup();
+    }
+
+    void Account(BatchOutcome& outcome, size_t index, const FileResult& result)
+    {
+        m_ui.FileFinished(index, result.outcome);
+        switch (result.outcome) {
+            case FileOutcome::Done:
+                ++outcome.done;
+                break;
+            case FileOutcome::Reported:
+            case FileOutcome::Kept:
+            case FileOutcome::Failed:
+                ++outcome.reported;
+                break;
+            case FileOutcome::Skipped:
+                ++outcome.skipped;
+                break;
+            case FileOutcome::Duplicate:
+                break;
+        }
+        if (result.stopBatch) outcome.aborted = true;
     }
 
     BatchFrontEnd& m_ui;
@@ -181,6 +203,8 @@ private:
     std::vector<std::optional<ListedFile>> m_ids;
     std::vector<bool> m_duplicate;
     std::set<std::pair<uint64_t, uint64_t>> m_cleaned;
+    BatchKind m_kind = BatchKind::Encrypt;
+    CipherMethod m_method = CipherMethod::Sealed;
 };
 
 }  // namespace

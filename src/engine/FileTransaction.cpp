@@ -5,6 +5,7 @@
 #include "engine/ContentHash.h"
 #include "engine/PasswordDigest.h"
 #include "engine/PasswordRules.h"
+#include "engine/RecordingFrontEnd.h"
 #include "engine/SecureWipe.h"
 
 #include <algorithm>
@@ -160,6 +161,15 @@ struct ReadBackCheck {
 constexpr uint64_t kCheckLagChunks = 4;
 constexpr size_t kCheckPiece = size_t{256} << 10;
 
+// The name with its ASCII letters in lower case, as a file system that
+// ignores case compares names.
+std::string FoldCase(std::string name)
+{
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return name;
+}
+
 bool AcceptablePassword(const std::string& password)
 {
     return password.size() <= kMaxPasswordLength &&
@@ -236,19 +246,86 @@ struct Place {
 // One file's work; the two directions share every step but the body.
 class Transaction {
 public:
-    Transaction(BatchContext& context, size_t index, const std::string& listed)
-        : m_ctx(context), m_ui(context.ui), m_files(context.files), m_index(index)
+    // `ui` is the batch's front end, or one that keeps what it is told for
+    // later (a file of a group).
+    Transaction(BatchContext& context, BatchFrontEnd& ui, size_t index, const std::string& listed)
+        : m_ctx(context), m_ui(ui), m_files(context.files), m_index(index)
     {
         m_place.listed = listed;
     }
 
+    // The whole work on the file, alone.
     FileResult Run(BatchKind kind, CipherMethod method)
     {
-        try {
+        if (auto ended = Begin(kind, method)) return *ended;
+        if (auto ended = Seal()) return *ended;
+        return Settle(m_files.SyncDirectory(m_place.Dir()), std::nullopt);
+    }
+
+    // The work up to the new file written: nullopt when it got there (Seal
+    // comes next), else how the file ended. A re-seal is done whole here.
+    std::optional<FileResult> Begin(BatchKind kind, CipherMethod method)
+    {
+        m_kind = kind;
+        return Guarded([&]() -> std::optional<FileResult> {
             m_ui.FileStarted(m_index, kind);
             if (kind == BatchKind::Encrypt) return Encrypt(method);
             if (kind == BatchKind::Reseal) return Reseal();
             return Decrypt();
+        });
+    }
+
+    // Lets the device start on the new file while other files are at work.
+    void StartWriteback() { m_files.StartWriteback(m_output); }
+
+    // The new file flushed, checked against what was read or produced, and
+    // given its name: nullopt when it got there (Settle comes next once the
+    // directory is flushed), else how the file ended.
+    std::optional<FileResult> Seal()
+    {
+        return Guarded([&]() -> std::optional<FileResult> {
+            Flush();
+            FinishCheck(m_check, m_expected, *m_progress);
+            WipeString(m_password);
+            m_progress->Finish();
+            Publish();
+            return std::nullopt;
+        });
+    }
+
+    // Once the directory holding the new name was flushed (`synced` says
+    // how that went): the old file removed or moved to the trash, unless a
+    // group did that already (`removal`).
+    FileResult Settle(const Status& synced, const std::optional<Status>& removal)
+    {
+        return *Guarded([&]() -> std::optional<FileResult> { return RemoveOld(synced, removal); });
+    }
+
+    const Directory& Dir() const { return m_place.Dir(); }
+    const std::string& Name() const { return m_place.name; }
+    const std::string& Target() const { return m_targetName; }
+    const FileInfo& SourceInfo() const { return m_sourceInfo; }
+    // Whether the old file goes to the trash (or is removed for good).
+    bool ToTrash() const { return m_kind == BatchKind::Decrypt && !m_ctx.removeContainers; }
+
+    ~Transaction()
+    {
+        Discard();
+        WipeString(m_password);
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    const std::string& Listed() const { return m_place.listed; }
+
+    // Runs a step of the work: a file abandoned on the way is told to the
+    // front end and leaves nothing behind.
+    template <class Step>
+    std::optional<FileResult> Guarded(Step step)
+    {
+        try {
+            return step();
         } catch (const FileAbandoned& abandoned) {
             Discard();
             m_ui.Report(abandoned.Report());
@@ -266,20 +343,12 @@ public:
         }
     }
 
-    ~Transaction() { Discard(); }
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-
-private:
-    const std::string& Listed() const { return m_place.listed; }
-
     // Opens the file's directory and the file itself (never through a
     // symbolic link), and makes sure it is a regular file of one name that
     // no other run is working on.
     void OpenSource(BatchKind kind)
     {
-        std::string path = Listed();
-        while (path.size() > 1 && path.back() == '/') path.pop_back();
+        const std::string path = TrimmedPath(Listed());
         m_place.name = NameOf(path);
         const Directory* dir = nullptr;
         const Status opened = m_ctx.OpenDirectory(DirectoryOf(path), dir);
@@ -622,14 +691,19 @@ private:
     void FinishNewFile(uint64_t expected, uint64_t got, ReadBackCheck& check,
                        const ContentHash::Digest& digest, Progress& progress)
     {
+        ExpectRead(expected, got);
+        Flush();
+        FinishCheck(check, digest, progress);
+    }
+
+    void ExpectRead(uint64_t expected, uint64_t got)
+    {
         if (got != expected) {
             BatchReport report;
             report.expected = expected;
             report.actual = got;
             Keep(ReportCode::ChangedWhileRead, Listed(), report);
         }
-        Flush();
-        FinishCheck(check, digest, progress);
     }
 
     // Checks the rest of the new file, once it is flushed, and compares the
@@ -664,19 +738,28 @@ private:
         Check(Listed(), m_files.SyncAndDropCache(m_output, m_place.PathOf(m_targetName)));
     }
 
-    // Gives the checked file its name, then removes (or moves to the trash)
-    // the file it replaces, if that is still the file that was read.
-    FileResult Commit(BatchKind kind)
+    // Gives the checked file its name; the file it replaces is then no
+    // longer held.
+    void Publish()
     {
-        BatchReport report;
-        report.file = Listed();
-        report.target = m_place.PathOf(m_targetName);
         if (Status status = m_files.Publish(m_place.Dir(), m_output, m_targetName, m_replace);
             !status) {
+            BatchReport report;
+            report.target = m_place.PathOf(m_targetName);
             if (status.Errno() == EEXIST) Keep(ReportCode::TargetExists, Listed(), report);
             Stop(Listed(), status);
         }
         m_source.Reset();  // the lock ends with the handle
+    }
+
+    // Once the new name is on the device (`synced`), removes (or moves to
+    // the trash) the file it replaces, if that is still the file that was
+    // read; `removal` is how that went when a group did it.
+    FileResult RemoveOld(const Status& synced, const std::optional<Status>& removal)
+    {
+        BatchReport report;
+        report.file = Listed();
+        report.target = m_place.PathOf(m_targetName);
         auto kept = [&](ReportCode code, const Status& status,
                         FileOutcome outcome = FileOutcome::Reported) {
             report.code = code;
@@ -684,16 +767,16 @@ private:
             m_ui.Report(report);
             return FileResult{outcome, false};
         };
-        if (Status status = m_files.SyncDirectory(m_place.Dir()); !status)
-            return kept(ReportCode::NotDurable, status);
+        if (!synced) return kept(ReportCode::NotDurable, synced);
 
         // A decrypted container goes to the trash, so that a wrong password
         // that slipped through never costs the only copy; where no trash
         // takes it, it stays, unless the user asked for permanent removal.
-        const bool toTrash = kind == BatchKind::Decrypt && !m_ctx.removeContainers;
+        const bool toTrash = ToTrash();
         const Status removed =
-            toTrash ? m_files.TrashIfUnchanged(m_place.Dir(), m_place.name, m_sourceInfo)
-                    : m_files.RemoveIfUnchanged(m_place.Dir(), m_place.name, m_sourceInfo);
+            removal   ? *removal
+            : toTrash ? m_files.TrashIfUnchanged(m_place.Dir(), m_place.name, m_sourceInfo)
+                      : m_files.RemoveIfUnchanged(m_place.Dir(), m_place.name, m_sourceInfo);
         if (!removed) {
             if (removed.Why() == Status::Reason::Changed)
                 return kept(ReportCode::SourceChanged, removed);
@@ -717,13 +800,13 @@ private:
         Stop(Listed(), Status::Error(Status::Op::Read, Listed(), ENOMEM));
     }
 
-    FileResult Encrypt(CipherMethod method)
+    std::optional<FileResult> Encrypt(CipherMethod method)
     {
         OpenSource(BatchKind::Encrypt);
         if (!ClaimTarget(m_place.name + ".enc")) return FileResult{FileOutcome::Skipped, false};
 
-        std::string password;
-        WipeOnExit wipe(password);
+        // Kept until the new file is checked.
+        std::string& password = m_password;
         if (MethodTakesPassword(method)) {
             bool forBatch = false;
             if (!m_ctx.batchPasswords.Empty()) {
@@ -754,18 +837,19 @@ private:
         }
 
         const uint64_t size = m_sourceInfo.size;
-        Progress progress(m_ui, size, size);
+        Progress& progress = m_progress.emplace(m_ui, size, size);
         CreateOutput();
         Write(header.data(), header.size());
 
         // The container is read back, decrypted and compared with what was
         // read, its header first.
-        ReadBackCheck check;
+        ReadBackCheck& check = m_check;
         check.headerSize = sealed ? kSealedHeaderSize : kHeaderSize;
-        check.onHeader = [&](const uint8_t* start, size_t got) {
+        check.onHeader = [this, header, sealed, method, &check = m_check](const uint8_t* start,
+                                                                          size_t got) {
             if (!std::equal(header.begin(), header.end(), start)) return false;
             if (!sealed) {
-                check.decrypt = MakeBodyTransform(method, Direction::Decrypt, password);
+                check.decrypt = MakeBodyTransform(method, Direction::Decrypt, m_password);
                 return true;
             }
             const SealedHeaderParseResult written = ParseSealedHeader(start, got);
@@ -776,10 +860,9 @@ private:
         ContentHash plainHash;
         const uint64_t read =
             TransformBody(*transform, progress, &plainHash, nullptr, check, ReportCode::Damaged);
-        FinishNewFile(size, read, check, plainHash.Final(), progress);
-        WipeString(password);
-        progress.Finish();
-        return Commit(BatchKind::Encrypt);
+        ExpectRead(size, read);
+        m_expected = plainHash.Final();
+        return std::nullopt;
     }
 
     // A container's header, as read from its start.
@@ -840,7 +923,7 @@ private:
         return true;
     }
 
-    FileResult Decrypt()
+    std::optional<FileResult> Decrypt()
     {
         OpenSource(BatchKind::Decrypt);
         OpenedContainer container;
@@ -850,27 +933,25 @@ private:
         if (!ClaimTarget(m_place.name.substr(0, m_place.name.size() - 4)))
             return FileResult{FileOutcome::Skipped, false};
 
-        std::string password;
-        WipeOnExit wipe(password);
+        // Kept until the new file is checked.
+        std::string& password = m_password;
         std::unique_ptr<BodyTransform> transform;
         if (!OpenBody(container, password, transform))
             return FileResult{FileOutcome::Skipped, true};
 
         const uint64_t headerRead = container.headerRead;
         const uint64_t body = m_sourceInfo.size - std::min<uint64_t>(m_sourceInfo.size, headerRead);
-        Progress progress(m_ui, body, body);
+        Progress& progress = m_progress.emplace(m_ui, body, body);
         CreateOutput();
         // The new file is read back and compared with what was produced.
-        ReadBackCheck check;
         ContentHash producedHash;
-        const uint64_t read =
-            TransformBody(*transform, progress, nullptr, &producedHash, check, ReportCode::Damaged);
+        const uint64_t read = TransformBody(*transform, progress, nullptr, &producedHash, m_check,
+                                            ReportCode::Damaged);
         const ContentHash::Digest produced = producedHash.Final();
         progress.SetCheckWork(produced.length);
-        FinishNewFile(m_sourceInfo.size, headerRead + read, check, produced, progress);
-        WipeString(password);
-        progress.Finish();
-        return Commit(BatchKind::Decrypt);
+        ExpectRead(m_sourceInfo.size, headerRead + read);
+        m_expected = produced;
+        return std::nullopt;
     }
 
     // The new password of a re-seal batch: asked once, typed twice. False
@@ -1025,6 +1106,7 @@ private:
     BatchFrontEnd& m_ui;
     FileSystem& m_files;
     size_t m_index;
+    BatchKind m_kind = BatchKind::Encrypt;
     Place m_place;
     FileHandle m_source;
     FileInfo m_sourceInfo;
@@ -1032,22 +1114,122 @@ private:
     bool m_replace = false;
     NewFile m_output;
     bool m_created = false;
+    // From the end of Begin to the end of Seal: how the new file is checked
+    // and what its check must find, the progress display, and the password
+    // (wiped once the check is done, or with the transaction).
+    ReadBackCheck m_check;
+    ContentHash::Digest m_expected;
+    std::optional<Progress> m_progress;
+    std::string m_password;
 };
 
 }  // namespace
 
+// A file of the group: its work, and what the work told, kept for its turn.
+struct FileGroup::Member {
+    Member(BatchContext& context, size_t at, const std::string& path)
+        : index(at), told(context.ui), work(context, told, at, path)
+    {
+    }
+    size_t index;
+    RecordingFrontEnd told;
+    Transaction work;
+    std::optional<FileResult> result;
+};
+
+FileGroup::FileGroup(BatchContext& context, BatchKind kind, CipherMethod method)
+    : m_ctx(context), m_kind(kind), m_method(method)
+{
+    // Each file of a group holds two descriptors until the group is done;
+    // a process allowed few keeps them for the directories and the trash.
+    const uint64_t allowed = DescriptorLimit();
+    const uint64_t spare = BatchContext::kHeldDirectories + 64;
+    m_mostFiles = allowed > spare ? std::min<uint64_t>(kMostFiles, (allowed - spare) / 4) : 0;
+}
+
+FileGroup::~FileGroup() = default;
+
+bool FileGroup::Suits(uint64_t size) const
+{
+    return (m_kind == BatchKind::Encrypt || m_kind == BatchKind::Decrypt) &&
+           size <= std::min<uint64_t>(m_ctx.chunkSize, kLargestFile);
+}
+
+bool FileGroup::HasRoom(uint64_t size, const std::string& path) const
+{
+    if (m_members.size() >= m_mostFiles || m_bytes + size > kMostBytes) return false;
+    return m_directories.size() < kMostDirectories ||
+           m_directories.count(DirectoryOf(TrimmedPath(path))) > 0;
+}
+
+bool FileGroup::TryAdd(size_t index, const std::string& path)
+{
+    auto member = std::make_unique<Member>(m_ctx, index, path);
+    const std::optional<FileResult> ended = member->work.Begin(m_kind, m_method);
+    // Anything but a new file written waits for its turn, and is done then
+    // as if this attempt had never been. So does a file whose new name an
+    // earlier file of the group takes (or takes but for the case of its
+    // letters, on a file system that may ignore it): alone, it is asked
+    // about.
+    if (ended || member->told.NeedsUser()) return false;
+    const FileIdentity dir = m_ctx.DirectoryIdentity(member->work.Dir().path);
+    if (!m_targets.insert({dir.device, dir.inode, FoldCase(member->work.Target())}).second)
+        return false;
+    m_directories.insert(DirectoryOf(TrimmedPath(path)));
+    m_bytes += member->work.SourceInfo().size;
+    m_members.push_back(std::move(member));
+    return true;
+}
+
+void FileGroup::Drop()
+{
+    m_members.clear();
+    m_directories.clear();
+    m_targets.clear();
+    m_bytes = 0;
+}
+
+void FileGroup::Finish(const std::function<void(size_t, const FileResult&)>& finished)
+{
+    if (m_members.empty()) return;
+    for (auto& member : m_members) member->work.StartWriteback();
+    // Flushed, checked and named in order. A file that stops the batch is
+    // the last: the files after it are dropped as they are.
+    size_t count = m_members.size();
+    for (size_t i = 0; i < count; ++i) {
+        m_members[i]->result = m_members[i]->work.Seal();
+        if (m_members[i]->result && m_members[i]->result->stopBatch) count = i + 1;
+    }
+    m_members.resize(count);
+
+    // One flush for each directory that got new names.
+    std::map<const Directory*, Status> synced;
+    for (auto& member : m_members) {
+        if (member->result) continue;
+        const Directory& dir = member->work.Dir();
+        if (synced.find(&dir) == synced.end()) synced.emplace(&dir, m_ctx.files.SyncDirectory(dir));
+    }
+    for (auto& member : m_members) {
+        if (!member->result)
+            member->result = member->work.Settle(synced.at(&member->work.Dir()), std::nullopt);
+        member->told.Replay();
+        finished(member->index, *member->result);
+    }
+    Drop();
+}
+
+std::string TrimmedPath(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
 bool ListedFile::MaybeSpellingOf(const ListedFile& other) const
 {
     if (info.id == other.info.id || name == other.name) return false;
-    auto folded = [](const std::string& name) {
-        std::string out = name;
-        for (char& c : out)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        return out;
-    };
     return directory == other.directory && info.id.device == other.info.id.device &&
            info.size == other.info.size && info.modifiedNs == other.info.modifiedNs &&
-           info.changedNs == other.info.changedNs && folded(name) == folded(other.name);
+           info.changedNs == other.info.changedNs && FoldCase(name) == FoldCase(other.name);
 }
 
 BatchPasswords::~BatchPasswords()
@@ -1109,17 +1291,18 @@ Status BatchContext::OpenDirectory(const std::string& path, const Directory*& di
 FileResult EncryptOneFile(BatchContext& context, size_t index, const std::string& path,
                           CipherMethod method)
 {
-    return Transaction(context, index, path).Run(BatchKind::Encrypt, method);
+    return Transaction(context, context.ui, index, path).Run(BatchKind::Encrypt, method);
 }
 
 FileResult DecryptOneFile(BatchContext& context, size_t index, const std::string& path)
 {
-    return Transaction(context, index, path).Run(BatchKind::Decrypt, CipherMethod::Hex);
+    return Transaction(context, context.ui, index, path).Run(BatchKind::Decrypt, CipherMethod::Hex);
 }
 
 FileResult ResealOneFile(BatchContext& context, size_t index, const std::string& path)
 {
-    return Transaction(context, index, path).Run(BatchKind::Reseal, CipherMethod::Sealed);
+    return Transaction(context, context.ui, index, path)
+        .Run(BatchKind::Reseal, CipherMethod::Sealed);
 }
 
 }  // namespace sealer

@@ -27,6 +27,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace sealer {
 
@@ -151,6 +153,60 @@ struct FileResult {
     FileOutcome outcome = FileOutcome::Done;
     bool stopBatch = false;  // a file error, or the front end asked to stop
 };
+
+// Small files, done as a group: the new file of each is written ahead of its
+// turn, then the group's files are flushed one after another (their data
+// already on its way to the device), checked and named, each directory is
+// flushed once for all of them, and their old files are removed. Each file
+// keeps every promise of a file done alone, and the front end hears of each
+// in its turn, exactly as if it had been.
+class FileGroup {
+public:
+    FileGroup(BatchContext& context, BatchKind kind, CipherMethod method);
+    ~FileGroup();
+    FileGroup(const FileGroup&) = delete;
+    FileGroup& operator=(const FileGroup&) = delete;
+
+    // Whether a file of `size` bytes is one for a group (small files of a
+    // batch that encrypts or decrypts), and whether this one has room for it.
+    bool Suits(uint64_t size) const;
+    bool HasRoom(uint64_t size, const std::string& path) const;
+    // Does the work on entry `index` up to its new file written, telling the
+    // front end nothing yet. False when the file needs the user or did not
+    // get that far: nothing of the attempt is left, and the file is to be
+    // done alone, in its turn, once the group is finished.
+    bool TryAdd(size_t index, const std::string& path);
+    bool Empty() const { return m_members.empty(); }
+    // Lets go of the files in the group: they stay as they were, and the
+    // front end heard nothing of them.
+    void Drop();
+    // Finishes every file of the group, in order; `finished` hears how each
+    // ended, after the front end heard everything else of it.
+    void Finish(const std::function<void(size_t index, const FileResult& result)>& finished);
+
+    static constexpr uint64_t kLargestFile = uint64_t{1} << 20;
+    static constexpr size_t kMostFiles = 64;
+    static constexpr uint64_t kMostBytes = uint64_t{16} << 20;
+    // Few enough that the batch never lets go of a directory a file of the
+    // group is in (it lets go of the one unused longest).
+    static constexpr size_t kMostDirectories = 16;
+    static_assert(kMostDirectories < BatchContext::kHeldDirectories);
+
+private:
+    struct Member;
+    BatchContext& m_ctx;
+    BatchKind m_kind;
+    CipherMethod m_method;
+    size_t m_mostFiles = kMostFiles;
+    std::vector<std::unique_ptr<Member>> m_members;
+    std::set<std::string> m_directories;  // as the list names them
+    // The new names the group's files take: directory and folded name.
+    std::set<std::tuple<uint64_t, uint64_t, std::string>> m_targets;
+    uint64_t m_bytes = 0;
+};
+
+// The path without the slashes at its end (but "/" itself).
+std::string TrimmedPath(std::string path);
 
 FileResult EncryptOneFile(BatchContext& context, size_t index, const std::string& path,
                           CipherMethod method);

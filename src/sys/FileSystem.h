@@ -146,6 +146,11 @@ public:
     // control list and user extended attributes.
     virtual Status CopyMetadata(const FileHandle& source, const FileInfo& sourceInfo, NewFile& file,
                                 const std::string& path) = 0;
+    // Starts writing the new file's bytes that are not on their way yet to
+    // the storage device, without waiting: a group of files flushed one
+    // after another then finds its data already going. Only a hint; what
+    // fails shows in the flush.
+    virtual void StartWriteback(NewFile& file) = 0;
     // Waits until the bytes [offset, offset + length) of the new file are
     // written to the storage device, then lets the page cache forget them, so
     // that reading them again reads the device where there is one. Safe beside
@@ -230,6 +235,8 @@ std::unique_ptr<FileSystem> MakeSystemFileSystem(const FileSystemLimits& limits)
 // Lets the process hold as many open files as the system allows it (the soft
 // limit raised to the hard one), for batches over many directories.
 void RaiseDescriptorLimit();
+// How many files the process may hold open at once.
+uint64_t DescriptorLimit();
 
 // True for the hidden names CreateNew gives.
 bool IsHiddenNewFileName(const std::string& name);

@@ -206,9 +206,10 @@ TEST_F(BatchLateFault, DirectorySyncFailureKeepsBothFiles)
     EXPECT_EQ(ui.reports[0].target, path + ".enc");
 }
 
-// Each new name is flushed before its old file is removed; the removals of a
-// directory are flushed once, after the last of them and before the closing
-// message claims the work done.
+// Each new name is flushed before its old file is removed (small files as a
+// group: their names with one flush); the removals of a directory are flushed
+// once, after the last of them and before the closing message claims the work
+// done.
 TEST_F(BatchLateFault, RemovalsAreFlushedOncePerDirectoryBeforeTheClosingMessage)
 {
     ui.rows = {dir.File("a"), dir.File("b"), dir.File("c")};
@@ -224,9 +225,8 @@ TEST_F(BatchLateFault, RemovalsAreFlushedOncePerDirectoryBeforeTheClosingMessage
     for (Step step : files.steps)
         if (step == Step::SyncDirectory || step == Step::Remove || step == Step::Publish)
             flow.push_back(step);
-    EXPECT_THAT(flow, ElementsAre(Step::Publish, Step::SyncDirectory, Step::Remove, Step::Publish,
-                                  Step::SyncDirectory, Step::Remove, Step::Publish,
-                                  Step::SyncDirectory, Step::Remove, Step::SyncDirectory));
+    EXPECT_THAT(flow, ElementsAre(Step::Publish, Step::Publish, Step::Publish, Step::SyncDirectory,
+                                  Step::Remove, Step::Remove, Step::Remove, Step::SyncDirectory));
     EXPECT_EQ(reportsAtLastFlush, 0u);
     EXPECT_THAT(ui.Codes(), ElementsAre(ReportCode::EncryptDone));
 }

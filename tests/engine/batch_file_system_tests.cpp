@@ -193,7 +193,8 @@ protected:
 };
 
 // A list over more directories than a batch holds open at once: every file
-// is done, and the descriptors in use stay bounded whatever the list's size.
+// is done, and the descriptors in use stay bounded whatever the list's size
+// (the directories held, and two for each file of a group of small files).
 TEST_F(ManyDirectories, EveryFileIsDoneWithBoundedDescriptors)
 {
     constexpr size_t kFolders = 3 * BatchContext::kHeldDirectories;
@@ -212,7 +213,7 @@ TEST_F(ManyDirectories, EveryFileIsDoneWithBoundedDescriptors)
     const BatchOutcome outcome = Encrypt(ui, CipherMethod::Shift3, &files);
     EXPECT_EQ(outcome.done, static_cast<int>(kFolders + 1));
     EXPECT_THAT(ui.Codes(), ElementsAre(ReportCode::EncryptDone));
-    EXPECT_LE(most, before + BatchContext::kHeldDirectories + 8);
+    EXPECT_LE(most, before + BatchContext::kHeldDirectories + 2 * FileGroup::kMostFiles + 8);
     for (size_t n = 0; n < kFolders; ++n) EXPECT_TRUE(fs::exists(Folder(n) + "/f.enc")) << n;
     EXPECT_TRUE(fs::exists(Folder(0) + "/g.enc"));
 }
@@ -234,11 +235,11 @@ TEST_F(ManyDirectories, ADirectorySwappedAfterTheBatchLetGoIsNotFollowed)
     fs::create_directory(other);
     WriteFile(other + "/g", "someone else's");
 
-    // After the last directory's file is done, the first directory (let go
-    // of by then) becomes a link to the other one.
-    int removals = 0;
+    // Once the last directory is open for its file's new one, the first
+    // directory (let go of by then) becomes a link to the other one.
+    int created = 0;
     files.beforeStep = [&](Step step) {
-        if (step != Step::Remove || ++removals != static_cast<int>(kFolders)) return;
+        if (step != Step::CreateNew || ++created != static_cast<int>(kFolders)) return;
         fs::rename(Folder(0), dir.File("moved"));
         fs::create_directory_symlink(other, Folder(0));
     };

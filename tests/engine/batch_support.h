@@ -439,6 +439,7 @@ public:
         if (metadataError) return Status::Error(Status::Op::Metadata, path, metadataError);
         return m_real.CopyMetadata(source, info, file, path);
     }
+    void StartWriteback(NewFile& file) override { m_real.StartWriteback(file); }
     Status SettleRange(const NewFile& file, const std::string& path, uint64_t offset,
                        uint64_t length) override
     {

@@ -679,6 +679,15 @@ public:
         return CopyAttributes(source.Fd(), fd, mode, groupCarried, path);
     }
 
+    void StartWriteback(NewFile& file) override
+    {
+        if (file.written <= file.writebackStart) return;
+        ::sync_file_range(file.handle.Fd(), static_cast<off_t>(file.writebackStart),
+                          static_cast<off_t>(file.written - file.writebackStart),
+                          SYNC_FILE_RANGE_WRITE);
+        file.writebackStart = file.written;
+    }
+
     Status SettleRange(const NewFile& file, const std::string& path, uint64_t offset,
                        uint64_t length) override
     {
@@ -1078,6 +1087,14 @@ void RaiseDescriptorLimit()
         limit.rlim_cur = limit.rlim_max;
         ::setrlimit(RLIMIT_NOFILE, &limit);
     }
+}
+
+uint64_t DescriptorLimit()
+{
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return UINT64_MAX;
+    return static_cast<uint64_t>(limit.rlim_cur);
 }
 
 FileSystem& SystemFileSystem()
