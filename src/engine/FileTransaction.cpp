@@ -275,8 +275,18 @@ public:
         });
     }
 
-    // Lets the device start on the new file while other files are at work.
-    void StartWriteback() { m_files.StartWriteback(m_output); }
+    // Gives the new file its metadata and lets the device start on it while
+    // the files before it are flushed: a group changes all its new files
+    // before it flushes the first, so that one commit of the file system's
+    // journal carries them all. Nullopt, or how the file ended.
+    std::optional<FileResult> Prepare()
+    {
+        return Guarded([&]() -> std::optional<FileResult> {
+            CopyMetadata();
+            m_files.StartWriteback(m_output);
+            return std::nullopt;
+        });
+    }
 
     // The new file flushed, checked against what was read or produced, and
     // given its name: nullopt when it got there (Settle comes next once the
@@ -728,6 +738,13 @@ private:
     // holds where there is one.
     void Flush()
     {
+        CopyMetadata();
+        Check(Listed(), m_files.SyncAndDropCache(m_output, m_place.PathOf(m_targetName)));
+    }
+
+    void CopyMetadata()
+    {
+        if (m_metadataCopied) return;
         if (Status status = m_files.CopyMetadata(m_source, m_sourceInfo, m_output,
                                                  m_place.PathOf(m_targetName));
             !status) {
@@ -735,7 +752,7 @@ private:
             report.status = status;
             Keep(ReportCode::MetadataNotCopied, Listed(), report);
         }
-        Check(Listed(), m_files.SyncAndDropCache(m_output, m_place.PathOf(m_targetName)));
+        m_metadataCopied = true;
     }
 
     // Gives the checked file its name; the file it replaces is then no
@@ -1114,6 +1131,7 @@ private:
     bool m_replace = false;
     NewFile m_output;
     bool m_created = false;
+    bool m_metadataCopied = false;
     // From the end of Begin to the end of Seal: how the new file is checked
     // and what its check must find, the progress display, and the password
     // (wiped once the check is done, or with the transaction).
@@ -1192,13 +1210,16 @@ void FileGroup::Drop()
 void FileGroup::Finish(const std::function<void(size_t, const FileResult&)>& finished)
 {
     if (m_members.empty()) return;
-    for (auto& member : m_members) member->work.StartWriteback();
-    // Flushed, checked and named in order. A file that stops the batch is
-    // the last: the files after it are dropped as they are.
+    // Prepared, then flushed, checked and named, in order. A file that stops
+    // the batch is the last: the files after it are dropped as they are.
     size_t count = m_members.size();
-    for (size_t i = 0; i < count; ++i) {
-        m_members[i]->result = m_members[i]->work.Seal();
-        if (m_members[i]->result && m_members[i]->result->stopBatch) count = i + 1;
+    for (auto stage : {&Transaction::Prepare, &Transaction::Seal}) {
+        for (size_t i = 0; i < count; ++i) {
+            Member& member = *m_members[i];
+            if (member.result) continue;
+            member.result = (member.work.*stage)();
+            if (member.result && member.result->stopBatch) count = i + 1;
+        }
     }
     m_members.resize(count);
 
