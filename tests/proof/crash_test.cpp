@@ -39,8 +39,10 @@ struct Scenario {
     bool decrypt;  // kill during decryption of containers made beforehand
 };
 
-// Sizes chosen to cover empty, sub-block, odd and multi-chunk files.
-const std::vector<size_t> kSizes = {0, 999, 100'001, 1'500'000, 4'194'397};
+// Sizes chosen to cover empty, sub-block, odd and multi-chunk files; the
+// small ones are done as a group, so that kills land inside one too.
+const std::vector<size_t> kSizes = {0,      999,     4'096,     8'191,    33'333,
+                                    65'536, 100'001, 1'500'000, 4'194'397};
 
 const Scenario kScenarios[] = {
     {"Aes128Cfb", false}, {"Shift3", false}, {"XorKey", false},   {"Hex", false},
