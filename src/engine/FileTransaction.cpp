@@ -311,6 +311,11 @@ public:
         return *Guarded([&]() -> std::optional<FileResult> { return RemoveOld(synced, removal); });
     }
 
+    // The new file, for a group that flushes its files at once, and how
+    // its flush went (Seal then takes that instead of flushing again).
+    SyncItem ToSync() { return SyncItem{&m_output, m_place.PathOf(m_targetName)}; }
+    void Synced(const Status& status) { m_synced = status; }
+
     const Directory& Dir() const { return m_place.Dir(); }
     const std::string& Name() const { return m_place.name; }
     const std::string& Target() const { return m_targetName; }
@@ -739,7 +744,9 @@ private:
     void Flush()
     {
         CopyMetadata();
-        Check(Listed(), m_files.SyncAndDropCache(m_output, m_place.PathOf(m_targetName)));
+        Check(Listed(), m_synced
+                            ? *m_synced
+                            : m_files.SyncAndDropCache(m_output, m_place.PathOf(m_targetName)));
     }
 
     void CopyMetadata()
@@ -1132,6 +1139,7 @@ private:
     NewFile m_output;
     bool m_created = false;
     bool m_metadataCopied = false;
+    std::optional<Status> m_synced;
     // From the end of Begin to the end of Seal: how the new file is checked
     // and what its check must find, the progress display, and the password
     // (wiped once the check is done, or with the transaction).
@@ -1213,14 +1221,26 @@ void FileGroup::Finish(const std::function<void(size_t, const FileResult&)>& fin
     // Prepared, then flushed, checked and named, in order. A file that stops
     // the batch is the last: the files after it are dropped as they are.
     size_t count = m_members.size();
-    for (auto stage : {&Transaction::Prepare, &Transaction::Seal}) {
+    auto stage = [&](std::optional<FileResult> (Transaction::*step)()) {
         for (size_t i = 0; i < count; ++i) {
             Member& member = *m_members[i];
             if (member.result) continue;
-            member.result = (member.work.*stage)();
+            member.result = (member.work.*step)();
             if (member.result && member.result->stopBatch) count = i + 1;
         }
+    };
+    stage(&Transaction::Prepare);
+    // The flushes all at once; a failed one stops the batch at its file.
+    std::vector<SyncItem> items;
+    std::vector<Member*> flushed;
+    for (size_t i = 0; i < count; ++i) {
+        if (m_members[i]->result) continue;
+        items.push_back(m_members[i]->work.ToSync());
+        flushed.push_back(m_members[i].get());
     }
+    m_ctx.files.SyncGroup(items);
+    for (size_t k = 0; k < items.size(); ++k) flushed[k]->work.Synced(items[k].result);
+    stage(&Transaction::Seal);
     m_members.resize(count);
 
     // One flush for each directory that got new names.

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace sealer {
 
@@ -110,6 +111,13 @@ struct TrashLink {
     std::string copyName;
 };
 
+// A new file to flush as one of a group (see FileSystem::SyncGroup).
+struct SyncItem {
+    NewFile* file = nullptr;
+    std::string path;  // for messages
+    Status result = Status::Ok();
+};
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -160,6 +168,13 @@ public:
     // Forces the data and the file's metadata to the storage device, then lets
     // the page cache forget the data.
     virtual Status SyncAndDropCache(NewFile& file, const std::string& path) = 0;
+    // SyncAndDropCache for each file of a group, each with its own result.
+    // The flushes may run at the same time, so that the file system can
+    // carry many in one commit to the device.
+    virtual void SyncGroup(std::vector<SyncItem>& items)
+    {
+        for (SyncItem& item : items) item.result = SyncAndDropCache(*item.file, item.path);
+    }
     // Gives the new file the name `name`. Without `replace`, an existing entry
     // of that name is never touched (the error is EEXIST).
     virtual Status Publish(const Directory& dir, NewFile& file, const std::string& name,

@@ -255,9 +255,12 @@ TEST_F(FileGroupBatch, AFailureInTheMiddleOfAGroupKeepsEveryFileWhole)
 TEST_F(FileGroupBatch, ANewFileThatReadsBackWrongIsKeptAloneInItsGroup)
 {
     MakeFiles(6);
-    int flushes = 0;
+    // Once the second file has its name, the check of the next reads wrong
+    // until that file is given up.
+    int named = 0;
     files->beforeStep = [&](Step step) {
-        if (step == Step::SyncAndDropCache) files->corruptReadBack = ++flushes == 3;
+        if (step == Step::Publish) files->corruptReadBack = ++named == 2;
+        if (step == Step::Discard) files->corruptReadBack = false;
     };
     const BatchOutcome outcome = Run(true, CipherMethod::Shift3);
     EXPECT_EQ(outcome.done, 5);

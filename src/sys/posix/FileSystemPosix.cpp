@@ -6,10 +6,12 @@
 #include "sys/Platform.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <dirent.h>
@@ -708,6 +710,32 @@ public:
         ::posix_fadvise(file.handle.Fd(), 0, 0, POSIX_FADV_DONTNEED);
         return Status::Ok();
     }
+
+    // A flush waits for the device, most of it for the commit of the file
+    // system's journal; flushes that wait at the same time share one.
+    void SyncGroup(std::vector<SyncItem>& items) override
+    {
+        std::atomic<size_t> next{0};
+        auto work = [&]() noexcept {
+            for (size_t i = next++; i < items.size(); i = next++) {
+                try {
+                    items[i].result = SyncAndDropCache(*items[i].file, items[i].path);
+                } catch (const std::exception&) {
+                    items[i].result = Status::Error(Status::Op::Sync, items[i].path, ENOMEM);
+                }
+            }
+        };
+        std::vector<std::thread> helpers;
+        const size_t wanted = std::min<size_t>(kSyncThreads, items.size()) - 1;
+        try {
+            while (helpers.size() < wanted) helpers.emplace_back(work);
+        } catch (const std::exception&) {
+            // Fewer helpers, or none: the flushes just wait in turn.
+        }
+        work();
+        for (std::thread& helper : helpers) helper.join();
+    }
+    static constexpr size_t kSyncThreads = 8;
 
     Status Publish(const Directory& dir, NewFile& file, const std::string& name,
                    bool replace) override
