@@ -1124,9 +1124,9 @@ private:
     }
 
     // Moves the entries of a group into their trash, so that none is there
-    // without its info file on the device: every info file written, then
-    // each flushed (the first flush commits them all to the journal; the
-    // others find little left) and each info/ once; then the entries renamed
+    // without its info file on the device: every info file written and its
+    // writing started, then each flushed (the first flush commits them all
+    // to the journal; the others find little left) and each info/ once; then the entries renamed
     // and each files/ flushed once. An entry that fails takes back its own
     // info file and leaves the others going. Returns the entries whose name
     // was taken in files/ (by a file without its info file), to go again
@@ -1137,6 +1137,11 @@ private:
             entry.item->result = ReserveTrashName(entry.place->trash, entry.item->name,
                                                   TrashInfoText(entry.recorded), entry.path,
                                                   entry.attempt, entry.trashName, entry.infoFile);
+        // Every info file's writing started before the first flush waits, so
+        // that the journal commit the first one forces carries them all.
+        for (GroupEntry& entry : entries)
+            if (entry.item->result)
+                ::sync_file_range(entry.infoFile.Fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
         auto fail = [](GroupEntry& entry, int error) {
             entry.infoFile.Reset();
             TakeBackInfo(entry.place->trash, entry.trashName);
