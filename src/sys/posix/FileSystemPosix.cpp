@@ -1139,9 +1139,10 @@ private:
                                                   entry.attempt, entry.trashName, entry.infoFile);
         // Every info file's writing started before the first flush waits, so
         // that the journal commit the first one forces carries them all.
-        for (GroupEntry& entry : entries)
-            if (entry.item->result)
-                ::sync_file_range(entry.infoFile.Fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
+        if (entries.size() > 1)
+            for (GroupEntry& entry : entries)
+                if (entry.item->result)
+                    ::sync_file_range(entry.infoFile.Fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
         auto fail = [](GroupEntry& entry, int error) {
             entry.infoFile.Reset();
             TakeBackInfo(entry.place->trash, entry.trashName);
