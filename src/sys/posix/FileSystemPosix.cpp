@@ -1126,11 +1126,11 @@ private:
     // Moves the entries of a group into their trash, so that none is there
     // without its info file on the device: every info file written and its
     // writing started, then each flushed (the first flush commits them all
-    // to the journal; the others find little left) and each info/ once; then the entries renamed
-    // and each files/ flushed once. An entry that fails takes back its own
-    // info file and leaves the others going. Returns the entries whose name
-    // was taken in files/ (by a file without its info file), to go again
-    // under their next names.
+    // to the journal; the others find little left) and each info/ once;
+    // then the entries renamed and each files/ flushed once. An entry that
+    // fails takes back its own info file and leaves the others going.
+    // Returns the entries whose name was taken in files/ (by a file without
+    // its info file), to go again under their next names.
     std::vector<GroupEntry> MoveGroup(std::vector<GroupEntry>& entries, TrashLookups& lookups)
     {
         for (GroupEntry& entry : entries)
