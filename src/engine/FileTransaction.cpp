@@ -1250,9 +1250,25 @@ void FileGroup::Finish(const std::function<void(size_t, const FileResult&)>& fin
         const Directory& dir = member->work.Dir();
         if (synced.find(&dir) == synced.end()) synced.emplace(&dir, m_ctx.files.SyncDirectory(dir));
     }
+    // Decrypted containers go to the trash together.
+    std::vector<TrashItem> trash;
+    std::vector<Member*> trashed;
     for (auto& member : m_members) {
-        if (!member->result)
-            member->result = member->work.Settle(synced.at(&member->work.Dir()), std::nullopt);
+        if (member->result || !member->work.ToTrash() || !synced.at(&member->work.Dir())) continue;
+        trash.push_back(
+            TrashItem{&member->work.Dir(), member->work.Name(), member->work.SourceInfo()});
+        trashed.push_back(member.get());
+    }
+    if (!trash.empty()) m_ctx.files.TrashGroupIfUnchanged(trash);
+    std::map<const Member*, Status> removal;
+    for (size_t k = 0; k < trash.size(); ++k) removal.emplace(trashed[k], trash[k].result);
+    for (auto& member : m_members) {
+        if (!member->result) {
+            const auto removed = removal.find(member.get());
+            member->result = member->work.Settle(
+                synced.at(&member->work.Dir()),
+                removed == removal.end() ? std::nullopt : std::optional<Status>(removed->second));
+        }
         member->told.Replay();
         finished(member->index, *member->result);
     }

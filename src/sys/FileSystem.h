@@ -118,6 +118,14 @@ struct SyncItem {
     Status result = Status::Ok();
 };
 
+// An entry to move to the trash as one of a group (see TrashGroupIfUnchanged).
+struct TrashItem {
+    const Directory* dir = nullptr;
+    std::string name;
+    FileInfo expected;
+    Status result = Status::Ok();  // set by the call, one per entry
+};
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -193,6 +201,17 @@ public:
                                      const FileInfo& expected) = 0;
     virtual Status TrashIfUnchanged(const Directory& dir, const std::string& name,
                                     const FileInfo& expected) = 0;
+    // Moves each entry to the trash as TrashIfUnchanged does, each with its own
+    // result, but as one group: the trash of a mount is looked up once, the
+    // info files are written and then flushed together, the entries moved,
+    // and each trash directory flushed once. Never an entry in the trash
+    // without its info file on the device. (Default: one TrashIfUnchanged
+    // per entry.)
+    virtual void TrashGroupIfUnchanged(std::vector<TrashItem>& items)
+    {
+        for (TrashItem& item : items)
+            item.result = TrashIfUnchanged(*item.dir, item.name, item.expected);
+    }
     // The same trash, but the entry keeps its name as well: the trash gets a
     // second name of the same file (and its info file), both flushed, so that
     // the entry can then be replaced by another file in one step and the old

@@ -15,7 +15,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <regex>
+#include <utility>
+#include <vector>
 
 using namespace sealer;
 
@@ -35,13 +38,13 @@ protected:
     std::string Trash(const std::string& sub) const { return m_dir.File("data/Trash/" + sub); }
 };
 
-// How the info file writes a name: letters, digits and -_.~ as they are,
+// How the info file writes a path: letters, digits and -_.~/ as they are,
 // every other byte as %XX.
 std::string EncodeForTest(const std::string& name)
 {
     std::string out;
     for (unsigned char c : name) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~' || c == '/') {
             out.push_back(static_cast<char>(c));
         } else {
             char hex[4];
@@ -129,19 +132,24 @@ TEST_F(TrashTest, AnUnusableTrashLeavesTheFileAndTellsWhy)
     EXPECT_FALSE(fs::exists(Trash("info/keep.txt.trashinfo")));
 }
 
+// /dev/shm is a file system of its own on most systems.
+constexpr const char* kSecondTop = "/dev/shm";
+
+// Whether kSecondTop is the top of a file system other than that of `path`.
+bool SecondFileSystemBeside(const std::string& path)
+{
+    struct stat second {
+    }, here{}, parent{};
+    return stat(kSecondTop, &second) == 0 && stat(path.c_str(), &here) == 0 &&
+           second.st_dev != here.st_dev && stat(DirectoryOf(kSecondTop).c_str(), &parent) == 0 &&
+           parent.st_dev != second.st_dev;
+}
+
 TEST_F(TrashTest, AFileOnAnotherFileSystemGoesToThatFileSystemsTrash)
 {
-    // /dev/shm is a file system of its own on most systems.
-    struct stat shm {
-    }, home{};
     fs::create_directories(Trash(""));
-    if (stat("/dev/shm", &shm) != 0 || stat(Trash("").c_str(), &home) != 0 ||
-        shm.st_dev == home.st_dev)
-        GTEST_SKIP() << "no second file system to try";
-    std::string top = "/dev/shm";
-    struct stat parent {};
-    stat("/dev", &parent);
-    if (parent.st_dev == shm.st_dev) GTEST_SKIP() << "/dev/shm is not the top of its file system";
+    if (!SecondFileSystemBeside(Trash(""))) GTEST_SKIP() << "no second file system to try";
+    std::string top = kSecondTop;
 
     std::string name = "sealer-trash-" + std::to_string(getpid()) + ".txt";
     const std::string path = top + "/" + name;
@@ -320,6 +328,277 @@ TEST_F(TrashTest, AChangedFileStays)
     EXPECT_EQ(files.TrashIfUnchanged(dir, "moving.txt", info).Why(), Status::Reason::Changed);
     EXPECT_EQ(ReadFile(path), "after, and longer");
     EXPECT_FALSE(fs::exists(Trash("files/moving.txt")));
+}
+
+// --- Trash in groups ---
+
+// Brings the entries `paths` to the trash as one group, the way a batch of
+// decryptions does: each relative to its directory, if it is still the file
+// it was when looked at (before `meanwhile` ran). The result of each, in
+// order.
+std::vector<Status> TrashAsGroup(const std::vector<std::string>& paths,
+                                 const std::function<void()>& meanwhile = {})
+{
+    FileSystem& files = SystemFileSystem();
+    std::map<std::string, Directory> dirs;
+    std::vector<TrashItem> items;
+    for (const std::string& path : paths) {
+        Directory& dir = dirs[DirectoryOf(path)];
+        if (!dir.handle.IsOpen()) {
+            EXPECT_TRUE(files.OpenDirectory(DirectoryOf(path), dir));
+        }
+        TrashItem item;
+        item.dir = &dir;
+        item.name = NameOf(path);
+        EXPECT_TRUE(files.StatAt(dir, item.name, item.expected)) << path;
+        item.result = Status::Error(Status::Op::Trash, path, EBADE);  // the call must set it
+        items.push_back(std::move(item));
+    }
+    if (meanwhile) meanwhile();
+    files.TrashGroupIfUnchanged(items);
+    std::vector<Status> results;
+    for (const TrashItem& item : items) results.push_back(item.result);
+    return results;
+}
+
+// Hands each info file of the trash `trash` to `each`: the name of its
+// entry in files/ and the path it records.
+void ForEachInfo(const std::string& trash,
+                 const std::function<void(const std::string&, const std::string&)>& each)
+{
+    if (!fs::exists(trash + "/info")) return;
+    for (const auto& entry : fs::directory_iterator(trash + "/info")) {
+        const std::string info = ReadFile(entry.path());
+        std::smatch path;
+        EXPECT_TRUE(std::regex_search(info, path, std::regex("\nPath=([^\n]*)\n"))) << info;
+        const std::string infoName = entry.path().filename().string();
+        each(infoName.substr(0, infoName.size() - 10), path[1].str());
+    }
+}
+
+// What the trash `trash` holds: for each info file, the path it records
+// and the content of its entry in files/, sorted. Every entry in files/ other
+// than those named in `strays` must have its info file. With `below`, only
+// the entries whose recorded path starts so, and nothing else is counted.
+std::vector<std::pair<std::string, std::string>> TrashHolds(
+    const std::string& trash, const std::vector<std::string>& strays = {},
+    const std::string& below = {})
+{
+    std::vector<std::pair<std::string, std::string>> held;
+    size_t infoFiles = 0;
+    ForEachInfo(trash, [&](const std::string& name, const std::string& recorded) {
+        ++infoFiles;
+        if (recorded.compare(0, below.size(), below) != 0) return;
+        EXPECT_TRUE(fs::exists(trash + "/files/" + name)) << name;
+        held.emplace_back(recorded, ReadFile(trash + "/files/" + name));
+    });
+    if (below.empty()) {
+        size_t entries = 0;
+        if (fs::exists(trash + "/files"))
+            entries = static_cast<size_t>(
+                std::distance(fs::directory_iterator(trash + "/files"), fs::directory_iterator{}));
+        EXPECT_EQ(entries, infoFiles + strays.size()) << "an entry without its info file";
+    }
+    std::sort(held.begin(), held.end());
+    return held;
+}
+
+// The Path= that the home trash records for `path`, and its content.
+std::pair<std::string, std::string> Recorded(const std::string& path, const std::string& content)
+{
+    return {EncodeForTest(fs::canonical(path).string()), content};
+}
+
+// Every entry of a group reaches the trash with its info file, whatever
+// directories the entries come from, names they share, or how many they
+// are (more than one round of open info files takes).
+TEST_F(TrashTest, AGroupMovesEveryEntryWithItsInfo)
+{
+    std::vector<std::string> many;
+    for (int i = 0; i < 300; ++i) many.push_back("a/file " + std::to_string(i) + ".enc");
+    struct Case {
+        const char* what;
+        std::vector<std::string> entries;  // below the test's directory
+    };
+    const Case cases[] = {
+        {"one entry", {"a/only.enc"}},
+        {"one directory", {"a/one.enc", "a/two.enc", "a/three"}},
+        {"two directories, one name in both", {"a/notes.enc", "b/notes.enc", "a/x.enc", "b/y.enc"}},
+        {"many", many},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(m_dir.File("a"));
+        fs::create_directories(m_dir.File("b"));
+        std::vector<std::string> paths;
+        std::vector<std::pair<std::string, std::string>> expected;
+        for (const std::string& entry : c.entries) {
+            paths.push_back(m_dir.File(entry));
+            WriteFile(paths.back(), "content of " + entry);
+            expected.push_back(Recorded(paths.back(), "content of " + entry));
+        }
+        std::sort(expected.begin(), expected.end());
+
+        const std::vector<Status> results = TrashAsGroup(paths);
+        for (size_t i = 0; i < paths.size(); ++i) {
+            EXPECT_TRUE(results[i]) << results[i].ToString();
+            EXPECT_FALSE(fs::exists(paths[i])) << paths[i];
+        }
+        EXPECT_EQ(TrashHolds(Trash("")), expected);
+        fs::remove_all(m_dir.File("data"));
+        fs::remove_all(m_dir.File("a"));
+        fs::remove_all(m_dir.File("b"));
+    }
+}
+
+// Each entry of a group has its own outcome: one that changed or went
+// meanwhile stays or stays gone (Changed), one whose trash name is taken by
+// a stray file gets the next name, one listed twice goes once (the second
+// time it is no longer there), and the others go on.
+TEST_F(TrashTest, EachEntryOfAGroupHasItsOwnOutcome)
+{
+    fs::create_directories(m_dir.File("a"));
+    fs::create_directories(m_dir.File("b"));
+    fs::create_directories(Trash("files"));
+    WriteFile(Trash("files/taken.enc"), "stray");
+    struct Entry {
+        const char* path;
+        Status::Reason why;  // System with errno 0: moved
+        int error;
+        bool stays;
+    };
+    const Entry entries[] = {
+        {"a/changed.enc", Status::Reason::Changed, 0, true},
+        {"a/gone.enc", Status::Reason::Changed, 0, false},
+        {"a/taken.enc", Status::Reason::System, 0, false},
+        {"b/fine.enc", Status::Reason::System, 0, false},
+        {"a/twice.enc", Status::Reason::System, 0, false},
+        {"a/twice.enc", Status::Reason::System, ENOENT, false},
+    };
+    std::vector<std::string> paths;
+    for (const Entry& entry : entries) {
+        paths.push_back(m_dir.File(entry.path));
+        WriteFile(paths.back(), entry.path);
+    }
+    const std::vector<std::pair<std::string, std::string>> expected = [&] {
+        std::vector<std::pair<std::string, std::string>> moved{
+            Recorded(m_dir.File("a/taken.enc"), "a/taken.enc"),
+            Recorded(m_dir.File("b/fine.enc"), "b/fine.enc"),
+            Recorded(m_dir.File("a/twice.enc"), "a/twice.enc")};
+        std::sort(moved.begin(), moved.end());
+        return moved;
+    }();
+
+    const std::vector<Status> results = TrashAsGroup(paths, [&] {
+        WriteFile(m_dir.File("a/changed.enc"), "changed meanwhile");
+        fs::remove(m_dir.File("a/gone.enc"));
+    });
+    for (size_t i = 0; i < std::size(entries); ++i) {
+        SCOPED_TRACE(i);
+        const Entry& entry = entries[i];
+        EXPECT_EQ(results[i].Why(), entry.why) << results[i].ToString();
+        EXPECT_EQ(results[i].Errno(), entry.error) << results[i].ToString();
+        if (entry.stays) {
+            EXPECT_EQ(ReadFile(paths[i]), "changed meanwhile");
+        }
+    }
+    EXPECT_EQ(TrashHolds(Trash(""), {"taken.enc"}), expected);
+    EXPECT_EQ(ReadFile(Trash("files/taken.enc")), "stray");
+    EXPECT_EQ(ReadFile(Trash("files/taken.2.enc")), "a/taken.enc");
+}
+
+// A trash that cannot take the entries keeps every one where it is, each
+// with the reason, and no info file stays behind: neither when the trash
+// is unusable from the start nor when the entries cannot be moved after
+// their info files were flushed.
+TEST_F(TrashTest, ATrashThatCannotTakeAGroupKeepsEveryEntry)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;  // given a trash with files/ and info/
+        int error;
+        bool needsUser;  // root ignores permissions
+    };
+    const Case cases[] = {
+        {"info/ not a directory",
+         [&] {
+             fs::remove(Trash("info"));
+             WriteFile(Trash("info"), "");
+         },
+         ENOTDIR, false},
+        {"info/ not writable",
+         [&] { fs::permissions(Trash("info"), fs::perms::owner_read | fs::perms::owner_exec); },
+         EACCES, true},
+        {"files/ not writable",
+         [&] { fs::permissions(Trash("files"), fs::perms::owner_read | fs::perms::owner_exec); },
+         EACCES, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsUser && geteuid() == 0) continue;
+        fs::create_directories(Trash("files"));
+        fs::create_directories(Trash("info"));
+        c.spoil();
+        fs::create_directories(m_dir.File("a"));
+        fs::create_directories(m_dir.File("b"));
+        const std::vector<std::string> paths{m_dir.File("a/one.enc"), m_dir.File("b/two.enc"),
+                                             m_dir.File("a/three.enc")};
+        for (const std::string& path : paths) WriteFile(path, NameOf(path));
+
+        const std::vector<Status> results = TrashAsGroup(paths);
+        for (size_t i = 0; i < paths.size(); ++i) {
+            EXPECT_EQ(results[i].Errno(), c.error) << results[i].ToString();
+            EXPECT_EQ(results[i].Path(), paths[i]);
+            EXPECT_EQ(ReadFile(paths[i]), NameOf(paths[i]));
+        }
+        if (fs::is_directory(Trash("info"))) {
+            EXPECT_TRUE(fs::is_empty(Trash("info")));
+        }
+        std::error_code ec;
+        for (const char* part : {"info", "files"})
+            fs::permissions(Trash(part), fs::perms::owner_all, ec);
+        fs::remove_all(m_dir.File("data"));
+        fs::remove_all(m_dir.File("a"));
+        fs::remove_all(m_dir.File("b"));
+    }
+}
+
+// A group over two file systems: each entry goes to the trash of its own.
+TEST_F(TrashTest, AGroupOverTwoFileSystemsFillsTheTrashOfEach)
+{
+    fs::create_directories(Trash(""));
+    if (!SecondFileSystemBeside(Trash(""))) GTEST_SKIP() << "no second file system to try";
+    const std::string trash = std::string(kSecondTop) + "/.Trash-" + std::to_string(getuid());
+    TempDir elsewhere(TempDir::Trash::Elsewhere, kSecondTop);
+    // That trash is shared: only what this test put there counts, and goes
+    // again at the end.
+    const std::string below = elsewhere.Path().filename().string() + "/";
+    struct Tidy {
+        std::string trash, below;
+        ~Tidy()
+        {
+            std::error_code ec;
+            ForEachInfo(trash, [&](const std::string& name, const std::string& recorded) {
+                if (recorded.compare(0, below.size(), below) != 0) return;
+                fs::remove(trash + "/files/" + name, ec);
+                fs::remove(trash + "/info/" + name + ".trashinfo", ec);
+            });
+        }
+    } tidy{trash, below};
+    const std::string there = elsewhere.File("there.enc");
+    const std::string here = m_dir.File("here.enc");
+    const std::string thereToo = elsewhere.File("there too.enc");
+    for (const std::string& path : {there, here, thereToo}) WriteFile(path, NameOf(path));
+    const auto hereHeld = Recorded(here, "here.enc");
+
+    const std::vector<Status> results = TrashAsGroup({there, here, thereToo});
+    for (const Status& result : results) EXPECT_TRUE(result) << result.ToString();
+    EXPECT_EQ(TrashHolds(Trash("")), (std::vector<std::pair<std::string, std::string>>{hereHeld}));
+    // The paths there are relative to the top of that file system.
+    EXPECT_EQ(TrashHolds(trash, {}, below),
+              (std::vector<std::pair<std::string, std::string>>{
+                  {EncodeForTest(below + "there too.enc"), "there too.enc"},
+                  {EncodeForTest(below + "there.enc"), "there.enc"}}));
 }
 
 }  // namespace

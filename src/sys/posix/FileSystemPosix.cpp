@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
+#include <memory>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -444,24 +446,30 @@ FileHandle MountTop(int dirFd, const MountIdentity& mount)
     return {};
 }
 
+// A trash that takes the files of one mount, or what kept it from use.
 struct TrashPlace {
     FileHandle files;
     FileHandle info;
-    std::string infoPath;  // the entry's path as the info file records it
+    bool home = false;       // the home trash: info files record the whole path
+    std::string top;         // else the top of the mount, below which the recorded paths start
+    int error = 0;           // what kept the trash from use: kNotOwn or the error
+    size_t maxLength = 255;  // longest name in info/
 };
 
 // Opens files/ and info/ of the trash directory `trash`; 0 or the error.
 int OpenTrashParts(const FileHandle& trash, TrashPlace& place)
 {
     if (int error = OpenOwnDirectory(trash.Fd(), "files", true, place.files)) return error;
-    return OpenOwnDirectory(trash.Fd(), "info", true, place.info);
+    if (int error = OpenOwnDirectory(trash.Fd(), "info", true, place.info)) return error;
+    const long longest = ::fpathconf(place.info.Fd(), _PC_NAME_MAX);
+    if (longest > 0) place.maxLength = static_cast<size_t>(longest);
+    return 0;
 }
 
 // The home trash, for a file on the mount of the user's data directory
 // (`applies`): 0 or the error that kept it from use. A file there goes to no
 // other trash.
-int HomeTrash(const MountIdentity& mount, const std::string& absPath, TrashPlace& place,
-              bool& applies)
+int HomeTrash(const MountIdentity& mount, TrashPlace& place, bool& applies)
 {
     applies = false;
     const std::string dataHome = platform::UserDataDir();
@@ -481,24 +489,17 @@ int HomeTrash(const MountIdentity& mount, const std::string& absPath, TrashPlace
     if (int error = OpenOwnDirectory(parent.Fd(), "Trash", true, trash)) return error;
     if (!MountOf(trash.Fd(), there)) return errno;
     if (!there.SameAs(mount)) return EXDEV;  // another disk mounted on it
-    place.infoPath = absPath;
     return OpenTrashParts(trash, place);
 }
 
 // The trash at the top of the file's mount: $top/.Trash/$uid where the
 // administrator (or the user) made a sticky .Trash, else $top/.Trash-$uid.
-int TopTrash(int dirFd, const MountIdentity& mount, const std::string& absPath, TrashPlace& place)
+int TopTrash(int dirFd, const MountIdentity& mount, TrashPlace& place)
 {
     FileHandle top = MountTop(dirFd, mount);
     if (!top.IsOpen()) return errno ? errno : ENOENT;
-    const std::string topPath = AbsolutePathOf(top.Fd());
-    if (topPath.empty()) return ENOENT;
-    if (topPath == "/") {
-        place.infoPath = absPath.substr(1);
-    } else {
-        if (absPath.compare(0, topPath.size() + 1, topPath + "/") != 0) return ENOENT;
-        place.infoPath = absPath.substr(topPath.size() + 1);
-    }
+    place.top = AbsolutePathOf(top.Fd());
+    if (place.top.empty()) return ENOENT;
     const std::string uid = std::to_string(::geteuid());
     FileHandle trash;
     FileHandle shared(::openat(top.Fd(), ".Trash", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -510,6 +511,79 @@ int TopTrash(int dirFd, const MountIdentity& mount, const std::string& absPath, 
     if (int error = OpenOwnDirectory(top.Fd(), (".Trash-" + uid).c_str(), true, trash))
         return error;
     return OpenTrashParts(trash, place);
+}
+
+// The trash for the files of `mount`, which holds the directory `dirFd`: the
+// home trash for a file on its mount, else the one at the top of the file's
+// own mount.
+void FindTrash(int dirFd, const MountIdentity& mount, TrashPlace& place)
+{
+    place = TrashPlace{};
+    const int error = HomeTrash(mount, place, place.home);
+    if (place.home) {
+        place.error = error;
+        return;
+    }
+    place = TrashPlace{};
+    place.error = TopTrash(dirFd, mount, place);
+}
+
+// The path that the info file of the entry at `absPath` records: 0, or
+// what keeps the trash `place` from taking the entry.
+int RecordedPath(const TrashPlace& place, const std::string& absPath, std::string& recorded)
+{
+    if (place.home) {
+        recorded = absPath;
+    } else if (place.top.empty()) {
+        return place.error ? place.error : ENOENT;
+    } else if (place.top == "/") {
+        recorded = absPath.substr(1);
+    } else {
+        if (absPath.compare(0, place.top.size() + 1, place.top + "/") != 0) return ENOENT;
+        recorded = absPath.substr(place.top.size() + 1);
+    }
+    return place.error;
+}
+
+// Why no trash takes the entry at `path`, from the error that kept it from
+// use (0 when there was none, only no room for it).
+Status TrashRefused(const std::string& path, int error)
+{
+    if (error == 0 || error == ENOENT)
+        return Status::Failure(Status::Op::Trash, path, Status::Reason::NoTrash);
+    if (error == kNotOwn)
+        return Status::Failure(Status::Op::Trash, path, Status::Reason::TrashNotOwn);
+    return Status::Error(Status::Op::Trash, path, error);
+}
+
+// What the home trash answers when it lies on another mount than the entry
+// (a bind mount, which without mount ids shows only when the entry is moved):
+// no trash takes the entry, and no copy goes there either.
+bool HomeTrashElsewhere(const TrashPlace& place, int error)
+{
+    return place.home && error == EXDEV;
+}
+
+// Runs `job` for 0 .. count - 1 on up to eight threads at once (fewer when
+// no more can be had), and returns when every one is done. For flushes: a
+// flush waits for the device, most of it for the commit of the file
+// system's journal, and flushes that wait at the same time share one.
+// `job` must not throw.
+void AtOnce(size_t count, const std::function<void(size_t)>& job)
+{
+    constexpr size_t kThreads = 8;
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next++; i < count; i = next++) job(i);
+    };
+    std::vector<std::thread> helpers;
+    try {
+        while (helpers.size() + 1 < std::min(kThreads, count)) helpers.emplace_back(work);
+    } catch (const std::exception&) {
+        // Fewer helpers, or none: the jobs just wait in turn.
+    }
+    work();
+    for (std::thread& helper : helpers) helper.join();
 }
 
 bool WriteAll(int fd, const char* data, size_t size)
@@ -525,6 +599,108 @@ bool WriteAll(int fd, const char* data, size_t size)
     }
     return true;
 }
+
+std::string TrashInfoText(const std::string& recorded)
+{
+    return "[Trash Info]\nPath=" + EncodeTrashPath(recorded) + "\nDeletionDate=" + DeletionDate() +
+           "\n";
+}
+
+// Removes the info file that reserved `trashName`: its entry did not reach
+// the trash.
+void TakeBackInfo(const TrashPlace& place, const std::string& trashName)
+{
+    ::unlinkat(place.info.Fd(), (trashName + ".trashinfo").c_str(), 0);
+}
+
+// Takes the first free name in the trash `place` for the entry `name`, from
+// the `attempt`-th try on: its info file, created exclusively, reserves the
+// name, and is written `text` (not flushed yet).
+Status ReserveTrashName(const TrashPlace& place, const std::string& name, const std::string& text,
+                        const std::string& path, int& attempt, std::string& trashName,
+                        FileHandle& infoFile)
+{
+    for (; attempt < 10000; ++attempt) {
+        trashName = TrashName(name, attempt, place.maxLength);
+        if (trashName.empty()) break;
+        const std::string infoName = trashName + ".trashinfo";
+        infoFile = FileHandle(::openat(place.info.Fd(), infoName.c_str(),
+                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!infoFile.IsOpen()) {
+            if (errno == EEXIST) continue;
+            if (errno == ENAMETOOLONG) break;
+            return Status::Error(Status::Op::Trash, path, errno);
+        }
+        if (WriteAll(infoFile.Fd(), text.data(), text.size())) return Status::Ok();
+        const int error = errno;
+        infoFile.Reset();
+        TakeBackInfo(place, trashName);
+        return Status::Error(Status::Op::Trash, path, error);
+    }
+    return Status::Failure(Status::Op::Trash, path, Status::Reason::NoTrash);
+}
+
+// What one call looks up once for all the entries it brings to the trash:
+// where each directory lies, and the trash of each mount. Never kept longer:
+// a trash may be removed or replaced between two calls.
+class TrashLookups {
+public:
+    struct Place {
+        TrashPlace trash;
+        MountIdentity mount;
+        // The directory it was found from, where the mount has no id to tell
+        // one bind mount of a file system from another.
+        const Directory* dir = nullptr;
+        bool infoWritten = false;  // info files waiting for info/ to be flushed
+        bool moved = false;        // entries moved in, waiting for files/ to be flushed
+    };
+
+    // Where `dir` lies: 0, or the error that keeps it from telling.
+    int Locate(const Directory& dir, MountIdentity& mount, std::string& absDir)
+    {
+        auto known = std::find_if(m_dirs.begin(), m_dirs.end(),
+                                  [&](const Where& where) { return where.dir == &dir; });
+        if (known == m_dirs.end()) {
+            Where where{&dir, 0, {}, {}};
+            if (!MountOf(dir.handle.Fd(), where.mount))
+                where.error = errno;
+            else if ((where.absDir = AbsolutePathOf(dir.handle.Fd())).empty())
+                where.error = ENOENT;
+            known = m_dirs.insert(m_dirs.end(), std::move(where));
+        }
+        mount = known->mount;
+        absDir = known->absDir;
+        return known->error;
+    }
+
+    // The trash of `mount`, on which `dir` lies.
+    Place& TrashOf(const Directory& dir, const MountIdentity& mount)
+    {
+        for (const std::unique_ptr<Place>& place : m_places)
+            if (place->mount.device == mount.device &&
+                place->mount.hasMountId == mount.hasMountId &&
+                (mount.hasMountId ? place->mount.mountId == mount.mountId : place->dir == &dir))
+                return *place;
+        auto place = std::make_unique<Place>();
+        place->mount = mount;
+        place->dir = mount.hasMountId ? nullptr : &dir;
+        FindTrash(dir.handle.Fd(), mount, place->trash);
+        m_places.push_back(std::move(place));
+        return *m_places.back();
+    }
+
+    const std::vector<std::unique_ptr<Place>>& Places() const { return m_places; }
+
+private:
+    struct Where {
+        const Directory* dir;
+        int error;
+        MountIdentity mount;
+        std::string absDir;
+    };
+    std::vector<Where> m_dirs;
+    std::vector<std::unique_ptr<Place>> m_places;
+};
 
 class PosixFileSystem final : public FileSystem {
 public:
@@ -715,27 +891,14 @@ public:
     // system's journal; flushes that wait at the same time share one.
     void SyncGroup(std::vector<SyncItem>& items) override
     {
-        std::atomic<size_t> next{0};
-        auto work = [&]() noexcept {
-            for (size_t i = next++; i < items.size(); i = next++) {
-                try {
-                    items[i].result = SyncAndDropCache(*items[i].file, items[i].path);
-                } catch (const std::exception&) {
-                    items[i].result = Status::Error(Status::Op::Sync, items[i].path, ENOMEM);
-                }
+        AtOnce(items.size(), [&](size_t i) {
+            try {
+                items[i].result = SyncAndDropCache(*items[i].file, items[i].path);
+            } catch (const std::exception&) {
+                items[i].result = Status::Error(Status::Op::Sync, items[i].path, ENOMEM);
             }
-        };
-        std::vector<std::thread> helpers;
-        const size_t wanted = std::min<size_t>(kSyncThreads, items.size()) - 1;
-        try {
-            while (helpers.size() < wanted) helpers.emplace_back(work);
-        } catch (const std::exception&) {
-            // Fewer helpers, or none: the flushes just wait in turn.
-        }
-        work();
-        for (std::thread& helper : helpers) helper.join();
+        });
     }
-    static constexpr size_t kSyncThreads = 8;
 
     Status Publish(const Directory& dir, NewFile& file, const std::string& name,
                    bool replace) override
@@ -810,21 +973,42 @@ public:
     Status TrashIfUnchanged(const Directory& dir, const std::string& name,
                             const FileInfo& expected) override
     {
-        return IntoTrash(dir, name, expected, TrashWay::Move, nullptr, nullptr);
+        std::vector<TrashItem> one{TrashItem{&dir, name, expected}};
+        TrashGroupIfUnchanged(one);
+        return one.front().result;
+    }
+
+    void TrashGroupIfUnchanged(std::vector<TrashItem>& items) override
+    {
+        TrashLookups lookups;
+        for (size_t begin = 0; begin < items.size(); begin += kTrashGroupMost) {
+            const size_t end = std::min(items.size(), begin + kTrashGroupMost);
+            std::vector<GroupEntry> entries;
+            for (size_t i = begin; i < end; ++i) {
+                TrashItem& item = items[i];
+                GroupEntry entry;
+                entry.item = &item;
+                entry.path = item.dir->PathOf(item.name);
+                item.result = FindTrashFor(*item.dir, item.name, item.expected, lookups,
+                                           entry.place, entry.recorded);
+                if (item.result) entries.push_back(std::move(entry));
+            }
+            while (!entries.empty()) entries = MoveGroup(entries, lookups);
+        }
     }
 
     Status LinkIntoTrash(const Directory& dir, const std::string& name, const FileInfo& expected,
                          TrashLink& link) override
     {
         link.cannotLink = false;
-        return IntoTrash(dir, name, expected, TrashWay::Link, &link, nullptr);
+        return IntoTrash(dir, name, expected, TrashWay::Link, link, nullptr);
     }
 
     Status CreateTrashCopy(const Directory& dir, const std::string& name, const FileInfo& expected,
                            TrashLink& link, NewFile& copy) override
     {
         copy = NewFile{};
-        return IntoTrash(dir, name, expected, TrashWay::Copy, &link, &copy);
+        return IntoTrash(dir, name, expected, TrashWay::Copy, link, &copy);
     }
 
     Status SettleTrashCopy(TrashLink& link, NewFile& copy, const std::string& path) override
@@ -942,9 +1126,23 @@ private:
         return true;
     }
 
-    // How an entry reaches the trash: moved there, given a second name there
-    // (LinkIntoTrash), or a new file made there for its copy (CreateTrashCopy).
-    enum class TrashWay { Move, Link, Copy };
+    // How an entry gets a second name in the trash: a hard link there
+    // (LinkIntoTrash), or a new file there for its copy (CreateTrashCopy).
+    enum class TrashWay { Link, Copy };
+
+    // The entries of a group whose info files are open at once, at the most.
+    static constexpr size_t kTrashGroupMost = 128;
+
+    // An entry of a group on its way to the trash.
+    struct GroupEntry {
+        TrashItem* item = nullptr;
+        std::string path;  // for messages
+        TrashLookups::Place* place = nullptr;
+        std::string recorded;  // the path its info file records
+        int attempt = 1;       // the try of a free name in the trash
+        std::string trashName;
+        FileHandle infoFile;
+    };
 
     // The errors of linkat that say the file system gives no second names
     // (rather than that this one failed).
@@ -954,85 +1152,145 @@ private:
                error == ENOTSUP || error == EOPNOTSUPP;
     }
 
-    // Brings the entry `name` into the trash that takes it, the way `way`
-    // says.
-    Status IntoTrash(const Directory& dir, const std::string& name, const FileInfo& expected,
-                     TrashWay way, TrashLink* link, NewFile* copy)
+    // Checks that the entry `name` is still the file `expected` describes, and
+    // finds the trash that takes it and the path its info file records; the
+    // status says why not otherwise.
+    Status FindTrashFor(const Directory& dir, const std::string& name, const FileInfo& expected,
+                        TrashLookups& lookups, TrashLookups::Place*& place, std::string& recorded)
     {
         const std::string path = dir.PathOf(name);
         if (Status status = CheckUnchanged(dir, name, expected); !status) return status;
         MountIdentity mount;
-        if (!MountOf(dir.handle.Fd(), mount)) return Status::Error(Status::Op::Trash, path, errno);
-        const std::string absDir = AbsolutePathOf(dir.handle.Fd());
-        if (absDir.empty())
-            return Status::Failure(Status::Op::Trash, path, Status::Reason::NoTrash);
+        std::string absDir;
+        if (const int error = lookups.Locate(dir, mount, absDir)) return TrashRefused(path, error);
+        place = &lookups.TrashOf(dir, mount);
         const std::string absPath = (absDir == "/" ? "" : absDir) + "/" + name;
-
-        // The home trash for a file on its mount, else the one at the top of
-        // the file's own mount; what kept the trash from use is the answer.
-        TrashPlace place;
-        bool home = false;
-        int error = HomeTrash(mount, absPath, place, home);
-        if (home && error == 0) {
-            const Status moved = MoveToTrash(dir, name, place, path, way, link, copy);
-            // Without mount ids a bind mount shows only here; the home trash
-            // is then on another mount, and no copy goes there either.
-            if (moved || moved.Errno() != EXDEV) return moved;
-            if (link) link->cannotLink = false;
-        }
-        if (!home) {
-            place = TrashPlace{};
-            error = TopTrash(dir.handle.Fd(), mount, absPath, place);
-            if (error == 0) return MoveToTrash(dir, name, place, path, way, link, copy);
-        }
-        if (error == 0 || error == ENOENT)
-            return Status::Failure(Status::Op::Trash, path, Status::Reason::NoTrash);
-        if (error == kNotOwn)
-            return Status::Failure(Status::Op::Trash, path, Status::Reason::TrashNotOwn);
-        return Status::Error(Status::Op::Trash, path, error);
+        if (const int error = RecordedPath(place->trash, absPath, recorded))
+            return TrashRefused(path, error);
+        return Status::Ok();
     }
 
-    // Moves the entry into the trash `place` under a free name, its info
-    // file first (created exclusively, it reserves the name); the other ways
-    // leave the entry its name, and the trash gets a second one or a new file
-    // for the copy, which `link` then names.
-    Status MoveToTrash(const Directory& dir, const std::string& name, TrashPlace& place,
-                       const std::string& path, TrashWay way, TrashLink* link, NewFile* copy)
+    // Moves the entries of a group into their trash, so that none is there
+    // without its info file on the device: every info file written and its
+    // writing started, then each flushed (the first flush commits them all
+    // to the journal; the others find little left) and each info/ once;
+    // then the entries renamed and each files/ flushed once. An entry that
+    // fails takes back its own info file and leaves the others going.
+    // Returns the entries whose name was taken in files/ (by a file without
+    // its info file), to go again under their next names.
+    std::vector<GroupEntry> MoveGroup(std::vector<GroupEntry>& entries, TrashLookups& lookups)
     {
-        const std::string info = "[Trash Info]\nPath=" + EncodeTrashPath(place.infoPath) +
-                                 "\nDeletionDate=" + DeletionDate() + "\n";
-        const long longest = ::fpathconf(place.info.Fd(), _PC_NAME_MAX);
-        const size_t maxLength = longest > 0 ? static_cast<size_t>(longest) : 255;
-        for (int attempt = 1; attempt < 10000; ++attempt) {
-            const std::string trashName = TrashName(name, attempt, maxLength);
-            if (trashName.empty()) break;
-            const std::string infoName = trashName + ".trashinfo";
-            FileHandle infoFile(::openat(place.info.Fd(), infoName.c_str(),
-                                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                         0600));
-            if (!infoFile.IsOpen()) {
-                if (errno == EEXIST) continue;
-                if (errno == ENAMETOOLONG) break;
-                return Status::Error(Status::Op::Trash, path, errno);
+        for (GroupEntry& entry : entries)
+            entry.item->result = ReserveTrashName(entry.place->trash, entry.item->name,
+                                                  TrashInfoText(entry.recorded), entry.path,
+                                                  entry.attempt, entry.trashName, entry.infoFile);
+        // Every info file's writing started before the first flush waits, so
+        // that the journal commit the first one forces carries them all.
+        if (entries.size() > 1)
+            for (GroupEntry& entry : entries)
+                if (entry.item->result)
+                    ::sync_file_range(entry.infoFile.Fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
+        auto fail = [](GroupEntry& entry, int error) {
+            entry.infoFile.Reset();
+            TakeBackInfo(entry.place->trash, entry.trashName);
+            entry.item->result = Status::Error(Status::Op::Trash, entry.path, error);
+        };
+        std::vector<int> flushError(entries.size(), 0);
+        AtOnce(entries.size(), [&](size_t i) {
+            if (entries[i].item->result && ::fsync(entries[i].infoFile.Fd()) != 0)
+                flushError[i] = errno;
+        });
+        for (size_t i = 0; i < entries.size(); ++i) {
+            GroupEntry& entry = entries[i];
+            if (!entry.item->result) continue;
+            if (flushError[i] != 0) {
+                fail(entry, flushError[i]);
+                continue;
             }
-            const bool written =
-                WriteAll(infoFile.Fd(), info.data(), info.size()) && ::fsync(infoFile.Fd()) == 0;
+            entry.infoFile.Reset();
+            entry.place->infoWritten = true;
+        }
+        for (const auto& place : lookups.Places()) {
+            if (!place->infoWritten) continue;
+            place->infoWritten = false;
+            if (::fsync(place->trash.info.Fd()) == 0 || errno == EINVAL) continue;
             const int error = errno;
-            infoFile.Reset();
-            if (!written) {
-                ::unlinkat(place.info.Fd(), infoName.c_str(), 0);
-                return Status::Error(Status::Op::Trash, path, error);
+            for (GroupEntry& entry : entries)
+                if (entry.place == place.get() && entry.item->result) fail(entry, error);
+        }
+        std::vector<GroupEntry> again;
+        for (GroupEntry& entry : entries) {
+            if (!entry.item->result) continue;
+            TrashPlace& trash = entry.place->trash;
+            const int error =
+                RenameNoReplace(entry.item->dir->handle.Fd(), entry.item->name.c_str(),
+                                trash.files.Fd(), entry.trashName.c_str(), m_limits);
+            if (error == 0) {
+                entry.place->moved = true;
+                continue;
             }
-            int renameError = 0;
-            if (way == TrashWay::Move) {
-                renameError = RenameNoReplace(dir.handle.Fd(), name.c_str(), place.files.Fd(),
-                                              trashName.c_str(), m_limits);
-            } else if (way == TrashWay::Link) {
+            fail(entry, error);
+            if (error == EEXIST) {
+                ++entry.attempt;
+                again.push_back(std::move(entry));
+            } else if (HomeTrashElsewhere(trash, error)) {
+                entry.item->result = TrashRefused(entry.path, 0);
+            }
+        }
+        for (const auto& place : lookups.Places()) {
+            if (!place->moved) continue;
+            place->moved = false;
+            ::fsync(place->trash.files.Fd());
+        }
+        return again;
+    }
+
+    // Gives the entry `name` a second name in the trash that takes it, or
+    // a new file there for its copy, the way `way` says.
+    Status IntoTrash(const Directory& dir, const std::string& name, const FileInfo& expected,
+                     TrashWay way, TrashLink& link, NewFile* copy)
+    {
+        TrashLookups lookups;
+        TrashLookups::Place* place = nullptr;
+        std::string recorded;
+        if (Status status = FindTrashFor(dir, name, expected, lookups, place, recorded); !status)
+            return status;
+        const std::string path = dir.PathOf(name);
+        const Status added = AddToTrash(dir, name, place->trash, recorded, path, way, link, copy);
+        if (added || !HomeTrashElsewhere(place->trash, added.Errno())) return added;
+        link.cannotLink = false;
+        return TrashRefused(path, 0);
+    }
+
+    // Gives the trash `place` a second name of the entry, or a new file for
+    // its copy, under a free name, its info file first (created exclusively,
+    // it reserves the name); `link` then names it.
+    Status AddToTrash(const Directory& dir, const std::string& name, TrashPlace& place,
+                      const std::string& recorded, const std::string& path, TrashWay way,
+                      TrashLink& link, NewFile* copy)
+    {
+        const std::string info = TrashInfoText(recorded);
+        for (int attempt = 1;; ++attempt) {
+            std::string trashName;
+            FileHandle infoFile;
+            if (Status status =
+                    ReserveTrashName(place, name, info, path, attempt, trashName, infoFile);
+                !status)
+                return status;
+            const bool synced = ::fsync(infoFile.Fd()) == 0;
+            const int syncError = errno;
+            infoFile.Reset();
+            if (!synced) {
+                TakeBackInfo(place, trashName);
+                return Status::Error(Status::Op::Trash, path, syncError);
+            }
+            int error = 0;
+            if (way == TrashWay::Link) {
                 if (!m_limits.hardLinks)
-                    renameError = EPERM;
+                    error = EPERM;
                 else if (::linkat(dir.handle.Fd(), name.c_str(), place.files.Fd(),
                                   trashName.c_str(), 0) != 0)
-                    renameError = errno;
+                    error = errno;
             } else {
                 // The copy is written under a hidden name and takes the
                 // entry's name only once it is complete and flushed: a run
@@ -1041,41 +1299,31 @@ private:
                 struct stat taken {};
                 if (::fstatat(place.files.Fd(), trashName.c_str(), &taken, AT_SYMLINK_NOFOLLOW) ==
                     0)
-                    renameError = EEXIST;
+                    error = EEXIST;
                 else
-                    renameError = CreateHidden(place.files.Fd(), *copy);
+                    error = CreateHidden(place.files.Fd(), *copy);
             }
-            if (renameError == 0 && way == TrashWay::Copy) {
-                // Flushed once the copy is written (SettleTrashCopy).
-                link->files = std::move(place.files);
-                link->info = std::move(place.info);
-                link->name = trashName;
-                link->copyName = copy->hiddenName;
-                return Status::Ok();
-            }
-            if (renameError == 0) {
-                // Only a second name that is on the device lets the first go.
-                if (link && (::fsync(place.info.Fd()) != 0 || ::fsync(place.files.Fd()) != 0)) {
-                    const int error = errno;
+            if (error == 0) {
+                // A copy is flushed once it is written (SettleTrashCopy);
+                // only a second name that is on the device lets the first go.
+                if (way == TrashWay::Link &&
+                    (::fsync(place.info.Fd()) != 0 || ::fsync(place.files.Fd()) != 0)) {
+                    error = errno;
                     ::unlinkat(place.files.Fd(), trashName.c_str(), 0);
-                    ::unlinkat(place.info.Fd(), infoName.c_str(), 0);
+                    TakeBackInfo(place, trashName);
                     return Status::Error(Status::Op::Trash, path, error);
                 }
-                ::fsync(place.info.Fd());
-                ::fsync(place.files.Fd());
-                if (link) {
-                    link->files = std::move(place.files);
-                    link->info = std::move(place.info);
-                    link->name = trashName;
-                }
+                link.files = std::move(place.files);
+                link.info = std::move(place.info);
+                link.name = trashName;
+                if (way == TrashWay::Copy) link.copyName = copy->hiddenName;
                 return Status::Ok();
             }
-            ::unlinkat(place.info.Fd(), infoName.c_str(), 0);
-            if (renameError == EEXIST) continue;  // a file without its info file: try the next name
-            if (way == TrashWay::Link && LinksUnsupported(renameError)) link->cannotLink = true;
-            return Status::Error(Status::Op::Trash, path, renameError);
+            TakeBackInfo(place, trashName);
+            if (error == EEXIST) continue;  // a file without its info file: try the next name
+            if (way == TrashWay::Link && LinksUnsupported(error)) link.cannotLink = true;
+            return Status::Error(Status::Op::Trash, path, error);
         }
-        return Status::Failure(Status::Op::Trash, path, Status::Reason::NoTrash);
     }
 
     Status CheckUnchanged(const Directory& dir, const std::string& name, const FileInfo& expected)
