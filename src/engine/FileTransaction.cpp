@@ -1250,18 +1250,23 @@ void FileGroup::Finish(const std::function<void(size_t, const FileResult&)>& fin
         const Directory& dir = member->work.Dir();
         if (synced.find(&dir) == synced.end()) synced.emplace(&dir, m_ctx.files.SyncDirectory(dir));
     }
-    // Decrypted containers go to the trash together.
-    std::vector<TrashItem> trash;
-    std::vector<Member*> trashed;
+    // The old files go together: decrypted containers to the trash, the
+    // others for good.
+    std::vector<TrashItem> old[2];  // removed, trashed
+    std::vector<Member*> whose[2];
     for (auto& member : m_members) {
-        if (member->result || !member->work.ToTrash() || !synced.at(&member->work.Dir())) continue;
-        trash.push_back(
+        if (member->result || !synced.at(&member->work.Dir())) continue;
+        const bool toTrash = member->work.ToTrash();
+        old[toTrash].push_back(
             TrashItem{&member->work.Dir(), member->work.Name(), member->work.SourceInfo()});
-        trashed.push_back(member.get());
+        whose[toTrash].push_back(member.get());
     }
-    if (!trash.empty()) m_ctx.files.TrashGroupIfUnchanged(trash);
+    if (!old[0].empty()) m_ctx.files.RemoveGroupIfUnchanged(old[0]);
+    if (!old[1].empty()) m_ctx.files.TrashGroupIfUnchanged(old[1]);
     std::map<const Member*, Status> removal;
-    for (size_t k = 0; k < trash.size(); ++k) removal.emplace(trashed[k], trash[k].result);
+    for (size_t way = 0; way < 2; ++way)
+        for (size_t k = 0; k < old[way].size(); ++k)
+            removal.emplace(whose[way][k], old[way][k].result);
     for (auto& member : m_members) {
         if (!member->result) {
             const auto removed = removal.find(member.get());

@@ -118,7 +118,8 @@ struct SyncItem {
     Status result = Status::Ok();
 };
 
-// An entry to move to the trash as one of a group (see TrashGroupIfUnchanged).
+// An entry to move to the trash or remove as one of a group (see
+// TrashGroupIfUnchanged).
 struct TrashItem {
     const Directory* dir = nullptr;
     std::string name;
@@ -211,6 +212,14 @@ public:
     {
         for (TrashItem& item : items)
             item.result = TrashIfUnchanged(*item.dir, item.name, item.expected);
+    }
+    // RemoveIfUnchanged for each entry of a group, each with its own result;
+    // the removals may run at the same time (on a file system that discards
+    // freed blocks at once, each waits for the device).
+    virtual void RemoveGroupIfUnchanged(std::vector<TrashItem>& items)
+    {
+        for (TrashItem& item : items)
+            item.result = RemoveIfUnchanged(*item.dir, item.name, item.expected);
     }
     // The same trash, but the entry keeps its name as well: the trash gets a
     // second name of the same file (and its info file), both flushed, so that

@@ -970,6 +970,19 @@ public:
         return Status::Ok();
     }
 
+    void RemoveGroupIfUnchanged(std::vector<TrashItem>& items) override
+    {
+        AtOnce(items.size(), [&](size_t i) {
+            try {
+                items[i].result =
+                    RemoveIfUnchanged(*items[i].dir, items[i].name, items[i].expected);
+            } catch (const std::exception&) {
+                items[i].result =
+                    Status::Error(Status::Op::Remove, items[i].dir->PathOf(items[i].name), ENOMEM);
+            }
+        });
+    }
+
     Status TrashIfUnchanged(const Directory& dir, const std::string& name,
                             const FileInfo& expected) override
     {
