@@ -138,10 +138,42 @@ private:
     Clock::time_point m_lastPump;
 };
 
+// How much of a body the check decrypts from what was read back when the
+// whole body is proven by the hash of its bytes as written: the first chunk
+// of a Sealed body.
+constexpr uint64_t kCheckLead = kSealedChunkSize;
+
+// The hash of the first kCheckLead bytes of a stream.
+struct LeadHash {
+    ContentHash hash;
+    uint64_t left = kCheckLead;
+
+    void Update(const uint8_t* data, size_t size)
+    {
+        const size_t take = static_cast<size_t>(std::min<uint64_t>(size, left));
+        hash.Update(data, take);
+        left -= take;
+    }
+    bool Full() const { return left == 0; }
+};
+
 // The check of a new file while and after it is written: each range waits
 // until it is on the storage device and leaves the page cache, is read again
 // and goes through `decrypt` (when there is one) into a hash, which the
 // caller compares with the hash of what was read or produced.
+//
+// A Sealed body is proven differently (`byWrittenHash`). Its chunks are
+// authenticated, so a body that decrypts at all decrypts to what the encryptor
+// was given; what the device must prove is that it holds the bytes that were
+// written. The worker hashes the body as it writes it, the check hashes what
+// it reads back, and the two must agree. Decrypting the whole body a second
+// time proved nothing more, and on a 256 MiB file it cost about a third of
+// the CPU and 0.10-0.15 s of the time on a 2-core machine. The header is
+// still compared and its key check tried, and the first chunk read back is
+// still authenticated and decrypted and compared with the first plain bytes:
+// that proves the key, the stream header and the start of the stream from the
+// device, for the price of 64 KiB. A body shorter than that is decrypted
+// whole, as before.
 struct ReadBackCheck {
     // Leading bytes handed to `onHeader` instead (false: they differ from
     // what was written); it may set `decrypt` for the bytes after them.
@@ -149,16 +181,41 @@ struct ReadBackCheck {
     std::function<bool(const uint8_t* data, size_t size)> onHeader;
     std::unique_ptr<BodyTransform> decrypt;
 
+    // Set before the body is written: the body is compared with `written`,
+    // and only its lead goes through `decrypt`, into `readLead`, to be
+    // compared with `sourceLead`.
+    bool byWrittenHash = false;
+    ContentHash written;  // what was written after the header
+    LeadHash sourceLead;  // the first plain bytes, as they were encrypted
+    LeadHash readLead;    // the same, decrypted from what was read back
+
+    // `size` bytes were written at `offset` of the file.
+    void Wrote(uint64_t offset, const uint8_t* data, size_t size)
+    {
+        const uint64_t skip =
+            offset < headerSize ? std::min<uint64_t>(size, headerSize - offset) : 0;
+        written.Update(data + skip, size - static_cast<size_t>(skip));
+    }
+
     ContentHash hash;
     uint64_t position = 0;  // the next byte of the file to read back
     uint64_t checked = 0;   // bytes hashed
     bool mismatch = false;
+
+    // A large file's data is flushed to the device every `flushStep` bytes
+    // that were settled (none when 0), so that the final flush finds only
+    // the last step to do; `flushed` is where the last flush ended.
+    uint64_t flushStep = 0;
+    uint64_t flushed = 0;
 };
 
 // How many chunks the check stays behind the writing while a large file is at
 // work, so that the device has written a range by the time it is read again.
 constexpr uint64_t kCheckLagChunks = 4;
 constexpr size_t kCheckPiece = size_t{256} << 10;
+// The most the check settles and reads back between two reports of its
+// progress.
+constexpr uint64_t kCheckStep = uint64_t{4} << 20;
 
 bool AcceptablePassword(const std::string& password)
 {
@@ -176,6 +233,8 @@ public:
         : m_open(std::move(open)), m_seal(std::move(seal)), m_plainHash(plainHash)
     {
     }
+    // The first plain bytes go into `lead` too.
+    void HashLeadInto(LeadHash& lead) { m_lead = &lead; }
     ~ResealTransform() override
     {
         if (m_plain) WipeBytes(m_plain.get(), m_room);
@@ -192,6 +251,7 @@ public:
         uint8_t* plain = Room(m_open->MaxOutput(size));
         const size_t count = m_open->Update(in, size, plain);
         m_plainHash.Update(plain, count);
+        if (m_lead) m_lead->Update(plain, count);
         return m_seal->Update(plain, count, out);
     }
     size_t Finish(uint8_t* out) override
@@ -199,6 +259,7 @@ public:
         uint8_t* plain = Room(m_open->MaxOutput(0));
         const size_t count = m_open->Finish(plain);
         m_plainHash.Update(plain, count);
+        if (m_lead) m_lead->Update(plain, count);
         const size_t produced = m_seal->Update(plain, count, out);
         return produced + m_seal->Finish(out + produced);
     }
@@ -219,6 +280,7 @@ private:
     std::unique_ptr<BodyTransform> m_open;
     std::unique_ptr<BodyTransform> m_seal;
     ContentHash& m_plainHash;
+    LeadHash* m_lead = nullptr;
     std::unique_ptr<uint8_t[]> m_plain;
     size_t m_room = 0;
 };
@@ -418,6 +480,7 @@ private:
     {
         const size_t chunk = ChunkFor(m_sourceInfo.size);
         const bool overlap = m_sourceInfo.size > chunk;
+        check.flushStep = FlushStepFor(m_sourceInfo.size);
         uint8_t* in[2] = {m_ctx.in[0].Room(chunk), overlap ? m_ctx.in[1].Room(chunk) : nullptr};
         auto checkTransform = [&] {
             if (!transform.Ok()) {
@@ -438,6 +501,11 @@ private:
                 if (inputHash) inputHash->Update(in[slot], got);
                 const size_t produced = transform.Update(in[slot], got, out);
                 if (outputHash) outputHash->Update(out, produced);
+                if (check.byWrittenHash) {
+                    // The input of an encryption is the plain content.
+                    if (inputHash) check.sourceLead.Update(in[slot], got);
+                    check.Wrote(m_output.written, out, produced);
+                }
                 wrote = WriteStatus(out, produced);
             };
             Status read = Status::Ok();
@@ -467,6 +535,7 @@ private:
         const size_t last = transform.Finish(out);
         checkTransform();
         if (outputHash) outputHash->Update(out, last);
+        if (check.byWrittenHash) check.Wrote(m_output.written, out, last);
         Write(out, last);
         return done;
     }
@@ -528,7 +597,9 @@ private:
                         return m_ended || m_written >= m_check.position + 2 * m_lag;
                     });
                     if (m_ended) return;
-                    end = m_written - m_lag;
+                    // A checker that fell behind catches up in steps, each
+                    // seen in the progress.
+                    end = std::min(m_written - m_lag, m_check.position + kCheckStep);
                 }
                 const Status status = m_file.CheckUpTo(m_check, end);
                 m_checked.store(m_check.checked);
@@ -562,6 +633,16 @@ private:
         return static_cast<size_t>(std::clamp<uint64_t>(size, 4096, m_ctx.chunkSize));
     }
 
+    // How often the check flushes a large file's data while it is written:
+    // an eighth of the file, from 16 to 128 chunks (16-128 MiB); a file
+    // smaller than two steps is flushed only at the end (0).
+    uint64_t FlushStepFor(uint64_t size) const
+    {
+        const uint64_t least = 16 * uint64_t{m_ctx.chunkSize};
+        if (size < 2 * least) return 0;
+        return std::clamp<uint64_t>(size / 8, least, 8 * least);
+    }
+
     [[noreturn]] void Mismatch() { Keep(ReportCode::VerifyMismatch, Listed()); }
 
     // Checks the new file up to the byte `end` (see ReadBackCheck). Failures
@@ -576,6 +657,10 @@ private:
                 m_files.SettleRange(m_output, path, check.position, end - check.position);
             !settled)
             return settled;
+        if (check.flushStep > 0 && end - check.flushed >= check.flushStep) {
+            if (Status flushed = m_files.FlushData(m_output, path); !flushed) return flushed;
+            check.flushed = end;
+        }
         size_t got = 0;
         if (check.position == 0 && check.headerSize > 0) {
             std::array<uint8_t, kSealedHeaderSize> start{};
@@ -603,7 +688,14 @@ private:
                 return Status::Ok();
             }
             check.position += got;
-            if (check.decrypt) {
+            if (check.byWrittenHash) {
+                check.hash.Update(data, got);
+                check.checked += got;
+                if (check.decrypt && !check.readLead.Full()) {
+                    uint8_t* plain = m_ctx.readBackPlain.Room(check.decrypt->MaxOutput(got));
+                    check.readLead.Update(plain, check.decrypt->Update(data, got, plain));
+                }
+            } else if (check.decrypt) {
                 uint8_t* plain = m_ctx.readBackPlain.Room(check.decrypt->MaxOutput(got));
                 const size_t count = check.decrypt->Update(data, got, plain);
                 check.hash.Update(plain, count);
@@ -636,8 +728,27 @@ private:
     // hash of all it holds with `expected`.
     void FinishCheck(ReadBackCheck& check, const ContentHash::Digest& expected, Progress& progress)
     {
+        check.flushStep = 0;  // the file is flushed whole by now
+        // In steps, so that the progress moves while a large rest is checked.
+        while (!check.mismatch && m_output.written - check.position > kCheckStep) {
+            Check(Listed(), CheckUpTo(check, check.position + kCheckStep));
+            progress.Checked(check.checked, BatchPhase::Checking);
+        }
         Check(Listed(), CheckUpTo(check, m_output.written));
         if (check.mismatch || check.position != m_output.written) Mismatch();
+        if (check.byWrittenHash) {
+            // A lead that is not full took the whole body: it ends here.
+            if (check.decrypt && !check.readLead.Full()) {
+                uint8_t* plain = m_ctx.readBackPlain.Room(check.decrypt->MaxOutput(0));
+                check.readLead.Update(plain, check.decrypt->Finish(plain));
+            }
+            if (!check.decrypt || !check.decrypt->Ok()) Mismatch();
+            progress.Checked(check.checked, BatchPhase::Checking);
+            if (check.hash.Final() != check.written.Final() ||
+                check.readLead.hash.Final() != check.sourceLead.hash.Final())
+                Mismatch();
+            return;
+        }
         if (check.decrypt) {
             uint8_t* plain = m_ctx.readBackPlain.Room(check.decrypt->MaxOutput(0));
             const size_t count = check.decrypt->Finish(plain);
@@ -762,6 +873,7 @@ private:
         // read, its header first.
         ReadBackCheck check;
         check.headerSize = sealed ? kSealedHeaderSize : kHeaderSize;
+        check.byWrittenHash = sealed != nullptr;
         check.onHeader = [&](const uint8_t* start, size_t got) {
             if (!std::equal(header.begin(), header.end(), start)) return false;
             if (!sealed) {
@@ -930,6 +1042,8 @@ private:
         Write(header.data(), header.size());
         ReadBackCheck check;
         check.headerSize = kSealedHeaderSize;
+        check.byWrittenHash = true;
+        transform.HashLeadInto(check.sourceLead);
         check.onHeader = [&](const uint8_t* start, size_t got) {
             if (!std::equal(header.begin(), header.end(), start)) return false;
             const SealedHeaderParseResult written = ParseSealedHeader(start, got);
