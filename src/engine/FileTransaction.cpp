@@ -489,8 +489,17 @@ private:
                 Keep(damaged, Listed(), report);
             }
         };
+        // The input is hashed by this thread as it is read, beside the
+        // worker, whose share of the work is the larger one.
+        auto hashInput = [&](const uint8_t* data, size_t size) {
+            if (!inputHash) return;
+            inputHash->Update(data, size);
+            // The input of an encryption is the plain content.
+            if (check.byWrittenHash) check.sourceLead.Update(data, size);
+        };
         size_t got = 0;
         Check(Listed(), m_files.Read(m_source, Listed(), in[0], chunk, got));
+        hashInput(in[0], got);
         std::optional<CheckFollower> follower;
         if (overlap) follower.emplace(*this, check, kCheckLagChunks * chunk);
         uint64_t done = 0;
@@ -498,14 +507,9 @@ private:
             uint8_t* out = m_ctx.out[slot].Room(transform.MaxOutput(got));
             Status wrote = Status::Ok();
             auto work = [&, slot, got, out] {
-                if (inputHash) inputHash->Update(in[slot], got);
                 const size_t produced = transform.Update(in[slot], got, out);
                 if (outputHash) outputHash->Update(out, produced);
-                if (check.byWrittenHash) {
-                    // The input of an encryption is the plain content.
-                    if (inputHash) check.sourceLead.Update(in[slot], got);
-                    check.Wrote(m_output.written, out, produced);
-                }
+                if (check.byWrittenHash) check.Wrote(m_output.written, out, produced);
                 wrote = WriteStatus(out, produced);
             };
             Status read = Status::Ok();
@@ -513,11 +517,13 @@ private:
             if (overlap) {
                 m_ctx.worker.Start(work);
                 read = m_files.Read(m_source, Listed(), in[1 - slot], chunk, next);
+                if (read) hashInput(in[1 - slot], next);
                 m_ctx.worker.Wait();
                 if (wrote) follower->Written(m_output.written);
             } else {
                 work();
                 if (wrote) read = m_files.Read(m_source, Listed(), in[0], chunk, next);
+                if (wrote && read) hashInput(in[0], next);
             }
             Check(Listed(), wrote);
             Check(Listed(), read);
