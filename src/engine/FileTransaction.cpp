@@ -167,13 +167,15 @@ struct LeadHash {
 // was given; what the device must prove is that it holds the bytes that were
 // written. The worker hashes the body as it writes it, the check hashes what
 // it reads back, and the two must agree. Decrypting the whole body a second
-// time proved nothing more, and on a 256 MiB file it cost about a third of
-// the CPU and 0.10-0.15 s of the time on a 2-core machine. The header is
-// still compared and its key check tried, and the first chunk read back is
-// still authenticated and decrypted and compared with the first plain bytes:
-// that proves the key, the stream header and the start of the stream from the
-// device, for the price of 64 KiB. A body shorter than that is decrypted
-// whole, as before.
+// time proved nothing more and cost a fifth of the CPU time of a 256 MiB
+// encryption (0.94 s -> 0.73 s with the key derivation, on 2 busy cores).
+// The header is still compared and its key check tried, and the first chunk
+// read back is still authenticated and decrypted and compared with the first
+// plain bytes: that proves the key, the stream header and the start of the
+// stream from the device, for the price of 64 KiB. A body shorter than that
+// is decrypted whole, as before. The older methods have no authentication:
+// decrypting all that was read back is the only proof that their body
+// algorithms invert, and they keep it (a tenth of their CPU time).
 struct ReadBackCheck {
     // Leading bytes handed to `onHeader` instead (false: they differ from
     // what was written); it may set `decrypt` for the bytes after them.
