@@ -200,8 +200,9 @@ struct ReadBackCheck {
     }
 
     ContentHash hash;
-    uint64_t position = 0;  // the next byte of the file to read back
-    uint64_t checked = 0;   // bytes hashed
+    uint64_t position = 0;             // the next byte of the file to read back
+    std::atomic<uint64_t> checked{0};  // bytes hashed; read for the progress while it grows
+    std::atomic<bool> pause{false};    // the check stops at its next piece
     bool mismatch = false;
 
     // A large file's data is flushed to the device every `flushStep` bytes
@@ -215,7 +216,7 @@ struct ReadBackCheck {
 // work, so that the device has written a range by the time it is read again.
 constexpr uint64_t kCheckLagChunks = 4;
 constexpr size_t kCheckPiece = size_t{256} << 10;
-// The most the check settles and reads back between two reports of its
+// The most the check reads back after the flush between two reports of its
 // progress.
 constexpr uint64_t kCheckStep = uint64_t{4} << 20;
 
@@ -573,10 +574,10 @@ private:
             }
             m_changed.notify_one();
         }
-        uint64_t Checked() const { return m_checked.load(); }
+        uint64_t Checked() const { return m_check.checked.load(); }
 
-        // Stops the job once its current range is done (the rest of the file
-        // is checked after the flush); how its reads went.
+        // Stops the job at the next piece it reads back (the rest of the
+        // file is checked after the flush); how its reads went.
         Status End()
         {
             {
@@ -584,6 +585,7 @@ private:
                 if (m_ended) return m_status;
                 m_ended = true;
             }
+            m_check.pause = true;
             m_changed.notify_one();
             try {
                 m_file.m_ctx.checker.Wait();
@@ -591,6 +593,7 @@ private:
                 // Out of memory.
                 m_status = Status::Error(Status::Op::Read, m_file.Listed(), ENOMEM);
             }
+            m_check.pause = false;
             return m_status;
         }
 
@@ -605,12 +608,9 @@ private:
                         return m_ended || m_written >= m_check.position + 2 * m_lag;
                     });
                     if (m_ended) return;
-                    // A checker that fell behind catches up in steps, each
-                    // seen in the progress.
-                    end = std::min(m_written - m_lag, m_check.position + kCheckStep);
+                    end = m_written - m_lag;
                 }
                 const Status status = m_file.CheckUpTo(m_check, end);
-                m_checked.store(m_check.checked);
                 if (!status || m_check.mismatch) {
                     std::lock_guard lock(m_mutex);
                     m_status = status;
@@ -627,7 +627,6 @@ private:
         uint64_t m_written = 0;
         bool m_ended = false;
         Status m_status = Status::Ok();
-        std::atomic<uint64_t> m_checked{0};
     };
 
     Status WriteStatus(const uint8_t* data, size_t size)
@@ -684,7 +683,7 @@ private:
         }
         const size_t chunk = std::min<size_t>(ChunkFor(m_sourceInfo.size), kCheckPiece);
         uint8_t* data = m_ctx.readBack.Room(chunk);
-        while (check.position < end) {
+        while (check.position < end && !check.pause) {
             const size_t want =
                 static_cast<size_t>(std::min<uint64_t>(chunk, end - check.position));
             if (Status read =
