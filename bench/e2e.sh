@@ -5,6 +5,9 @@
 #
 #   bench/e2e.sh [DIR] [SIZE_MIB] [SMALL_FILES]     (defaults /dev/shm, 256, 1000)
 #
+# E2E_ONLY=REGEX measures only the pairs whose name matches (and the peak
+# memory only when "memory" matches); E2E_CLI=PATH measures another build.
+#
 # DIR is where the files live: /dev/shm (tmpfs) measures the program, a
 # directory on a disk file system (ext4, say /var/tmp) measures it with the
 # device in the loop. There every other tool is given the same durability
@@ -19,7 +22,8 @@ cd "$(dirname "$0")/.."
 DIR="${1:-/dev/shm}"
 SIZE_MIB="${2:-256}"
 SMALL="${3:-1000}"
-CLI="$PWD/build/bin/morvane-sealer-cli"
+CLI="${E2E_CLI:-$PWD/build/bin/morvane-sealer-cli}"
+ONLY="${E2E_ONLY:-}"
 [ -x "$CLI" ] || { echo "build first: scripts/build.sh" >&2; exit 2; }
 
 need=()
@@ -81,6 +85,7 @@ echo
 # prints both medians and ours / theirs.
 pair() {
   local name=$1 goal=$2 runs=${3% cold} warmup=1
+  [[ -z "$ONLY" || "$name" =~ $ONLY ]] || return 0
   [ "$3" = "$runs" ] || warmup=0
   hyperfine --style none --warmup "$warmup" --runs "$runs" --export-json "$W/h.json" \
     --prepare "$4" "$5" --prepare "$6" "$7" >/dev/null 2>"$W/h.err" ||
@@ -141,6 +146,7 @@ pair "1-byte file, whole call / one openssl enc$SYNCED" 1.2 30 \
 
 echo
 echo "Load at the end:   $(uptime)"
+[[ -z "$ONLY" || memory =~ $ONLY ]] || exit 0
 echo
 echo "Peak memory on a 1 GiB file (maximum resident set size; goals 32 MiB, Sealed 96 MiB):"
 rm -rf "$W"/master* "$W"/sealed* "$W"/small* "$W/f" "$W/f.enc" "$W/g"

@@ -139,10 +139,44 @@ private:
     Clock::time_point m_lastPump;
 };
 
+// How much of a body the check decrypts from what was read back when the
+// whole body is proven by the hash of its bytes as written: the first chunk
+// of a Sealed body.
+constexpr uint64_t kCheckLead = kSealedChunkSize;
+
+// The hash of the first kCheckLead bytes of a stream.
+struct LeadHash {
+    ContentHash hash;
+    uint64_t left = kCheckLead;
+
+    void Update(const uint8_t* data, size_t size)
+    {
+        const size_t take = static_cast<size_t>(std::min<uint64_t>(size, left));
+        hash.Update(data, take);
+        left -= take;
+    }
+    bool Full() const { return left == 0; }
+};
+
 // The check of a new file while and after it is written: each range waits
 // until it is on the storage device and leaves the page cache, is read again
 // and goes through `decrypt` (when there is one) into a hash, which the
 // caller compares with the hash of what was read or produced.
+//
+// A Sealed body is proven differently (`byWrittenHash`). Its chunks are
+// authenticated, so a body that decrypts at all decrypts to what the encryptor
+// was given; what the device must prove is that it holds the bytes that were
+// written. The worker hashes the body as it writes it, the check hashes what
+// it reads back, and the two must agree. Decrypting the whole body a second
+// time proved nothing more and cost a fifth of the CPU time of a 256 MiB
+// encryption (0.94 s -> 0.73 s with the key derivation, on 2 busy cores).
+// The header is still compared and its key check tried, and the first chunk
+// read back is still authenticated and decrypted and compared with the first
+// plain bytes: that proves the key, the stream header and the start of the
+// stream from the device, for the price of 64 KiB. A body shorter than that
+// is decrypted whole, as before. The older methods have no authentication:
+// decrypting all that was read back is the only proof that their body
+// algorithms invert, and they keep it (a tenth of their CPU time).
 struct ReadBackCheck {
     // Leading bytes handed to `onHeader` instead (false: they differ from
     // what was written); it may set `decrypt` for the bytes after them.
@@ -150,16 +184,43 @@ struct ReadBackCheck {
     std::function<bool(const uint8_t* data, size_t size)> onHeader;
     std::unique_ptr<BodyTransform> decrypt;
 
+    // Set before the body is written: the body is compared with `written`,
+    // and only its lead goes through `decrypt`, into `readLead`, to be
+    // compared with `sourceLead`.
+    bool byWrittenHash = false;
+    ContentHash written;  // what was written after the header
+    LeadHash sourceLead;  // the first plain bytes, as they were encrypted
+    LeadHash readLead;    // the same, decrypted from what was read back
+
+    // `size` bytes were written at `offset` of the file.
+    void Wrote(uint64_t offset, const uint8_t* data, size_t size)
+    {
+        const uint64_t skip =
+            offset < headerSize ? std::min<uint64_t>(size, headerSize - offset) : 0;
+        written.Update(data + skip, size - static_cast<size_t>(skip));
+    }
+
     ContentHash hash;
-    uint64_t position = 0;  // the next byte of the file to read back
-    uint64_t checked = 0;   // bytes hashed
+    uint64_t position = 0;             // the next byte of the file to read back
+    uint64_t settled = 0;              // where the last range settled ended
+    std::atomic<uint64_t> checked{0};  // bytes hashed; read for the progress while it grows
+    std::atomic<bool> pause{false};    // the check stops at its next piece
     bool mismatch = false;
+
+    // A large file's data is flushed to the device every `flushStep` bytes
+    // that were settled (none when 0), so that the final flush finds only
+    // the last step to do; `flushed` is where the last flush ended.
+    uint64_t flushStep = 0;
+    uint64_t flushed = 0;
 };
 
 // How many chunks the check stays behind the writing while a large file is at
 // work, so that the device has written a range by the time it is read again.
 constexpr uint64_t kCheckLagChunks = 4;
 constexpr size_t kCheckPiece = size_t{256} << 10;
+// The most the check reads back after the flush between two reports of its
+// progress.
+constexpr uint64_t kCheckStep = uint64_t{4} << 20;
 
 // The name with its ASCII letters in lower case, as a file system that
 // ignores case compares names.
@@ -186,6 +247,8 @@ public:
         : m_open(std::move(open)), m_seal(std::move(seal)), m_plainHash(plainHash)
     {
     }
+    // The first plain bytes go into `lead` too.
+    void HashLeadInto(LeadHash& lead) { m_lead = &lead; }
     ~ResealTransform() override
     {
         if (m_plain) WipeBytes(m_plain.get(), m_room);
@@ -202,6 +265,7 @@ public:
         uint8_t* plain = Room(m_open->MaxOutput(size));
         const size_t count = m_open->Update(in, size, plain);
         m_plainHash.Update(plain, count);
+        if (m_lead) m_lead->Update(plain, count);
         return m_seal->Update(plain, count, out);
     }
     size_t Finish(uint8_t* out) override
@@ -209,6 +273,7 @@ public:
         uint8_t* plain = Room(m_open->MaxOutput(0));
         const size_t count = m_open->Finish(plain);
         m_plainHash.Update(plain, count);
+        if (m_lead) m_lead->Update(plain, count);
         const size_t produced = m_seal->Update(plain, count, out);
         return produced + m_seal->Finish(out + produced);
     }
@@ -229,6 +294,7 @@ private:
     std::unique_ptr<BodyTransform> m_open;
     std::unique_ptr<BodyTransform> m_seal;
     ContentHash& m_plainHash;
+    LeadHash* m_lead = nullptr;
     std::unique_ptr<uint8_t[]> m_plain;
     size_t m_room = 0;
 };
@@ -502,6 +568,7 @@ private:
     {
         const size_t chunk = ChunkFor(m_sourceInfo.size);
         const bool overlap = m_sourceInfo.size > chunk;
+        check.flushStep = FlushStepFor(m_sourceInfo.size);
         uint8_t* in[2] = {m_ctx.in[0].Room(chunk), overlap ? m_ctx.in[1].Room(chunk) : nullptr};
         auto checkTransform = [&] {
             if (!transform.Ok()) {
@@ -510,8 +577,17 @@ private:
                 Keep(damaged, Listed(), report);
             }
         };
+        // The input is hashed by this thread as it is read, beside the
+        // worker, whose share of the work is the larger one.
+        auto hashInput = [&](const uint8_t* data, size_t size) {
+            if (!inputHash) return;
+            inputHash->Update(data, size);
+            // The input of an encryption is the plain content.
+            if (check.byWrittenHash) check.sourceLead.Update(data, size);
+        };
         size_t got = 0;
         Check(Listed(), m_files.Read(m_source, Listed(), in[0], chunk, got));
+        hashInput(in[0], got);
         std::optional<CheckFollower> follower;
         if (overlap) follower.emplace(*this, check, kCheckLagChunks * chunk);
         uint64_t done = 0;
@@ -519,9 +595,9 @@ private:
             uint8_t* out = m_ctx.out[slot].Room(transform.MaxOutput(got));
             Status wrote = Status::Ok();
             auto work = [&, slot, got, out] {
-                if (inputHash) inputHash->Update(in[slot], got);
                 const size_t produced = transform.Update(in[slot], got, out);
                 if (outputHash) outputHash->Update(out, produced);
+                if (check.byWrittenHash) check.Wrote(m_output.written, out, produced);
                 wrote = WriteStatus(out, produced);
             };
             Status read = Status::Ok();
@@ -529,11 +605,13 @@ private:
             if (overlap) {
                 m_ctx.worker.Start(work);
                 read = m_files.Read(m_source, Listed(), in[1 - slot], chunk, next);
+                if (read) hashInput(in[1 - slot], next);
                 m_ctx.worker.Wait();
                 if (wrote) follower->Written(m_output.written);
             } else {
                 work();
                 if (wrote) read = m_files.Read(m_source, Listed(), in[0], chunk, next);
+                if (wrote && read) hashInput(in[0], next);
             }
             Check(Listed(), wrote);
             Check(Listed(), read);
@@ -551,6 +629,7 @@ private:
         const size_t last = transform.Finish(out);
         checkTransform();
         if (outputHash) outputHash->Update(out, last);
+        if (check.byWrittenHash) check.Wrote(m_output.written, out, last);
         Write(out, last);
         return done;
     }
@@ -580,10 +659,10 @@ private:
             }
             m_changed.notify_one();
         }
-        uint64_t Checked() const { return m_checked.load(); }
+        uint64_t Checked() const { return m_check.checked.load(); }
 
-        // Stops the job once its current range is done (the rest of the file
-        // is checked after the flush); how its reads went.
+        // Stops the job at the next piece it reads back (the rest of the
+        // file is checked after the flush); how its reads went.
         Status End()
         {
             {
@@ -591,6 +670,7 @@ private:
                 if (m_ended) return m_status;
                 m_ended = true;
             }
+            m_check.pause = true;
             m_changed.notify_one();
             try {
                 m_file.m_ctx.checker.Wait();
@@ -598,6 +678,7 @@ private:
                 // Out of memory.
                 m_status = Status::Error(Status::Op::Read, m_file.Listed(), ENOMEM);
             }
+            m_check.pause = false;
             return m_status;
         }
 
@@ -615,7 +696,6 @@ private:
                     end = m_written - m_lag;
                 }
                 const Status status = m_file.CheckUpTo(m_check, end);
-                m_checked.store(m_check.checked);
                 if (!status || m_check.mismatch) {
                     std::lock_guard lock(m_mutex);
                     m_status = status;
@@ -632,7 +712,6 @@ private:
         uint64_t m_written = 0;
         bool m_ended = false;
         Status m_status = Status::Ok();
-        std::atomic<uint64_t> m_checked{0};
     };
 
     Status WriteStatus(const uint8_t* data, size_t size)
@@ -646,6 +725,16 @@ private:
         return static_cast<size_t>(std::clamp<uint64_t>(size, 4096, m_ctx.chunkSize));
     }
 
+    // How often the check flushes a large file's data while it is written:
+    // an eighth of the file, from 16 to 128 chunks (16-128 MiB); a file
+    // smaller than two steps is flushed only at the end (0).
+    uint64_t FlushStepFor(uint64_t size) const
+    {
+        const uint64_t least = 16 * uint64_t{m_ctx.chunkSize};
+        if (size < 2 * least) return 0;
+        return std::clamp<uint64_t>(size / 8, least, 8 * least);
+    }
+
     [[noreturn]] void Mismatch() { Keep(ReportCode::VerifyMismatch, Listed()); }
 
     // Checks the new file up to the byte `end` (see ReadBackCheck). Failures
@@ -656,10 +745,17 @@ private:
         if (end <= check.position || check.mismatch) return Status::Ok();
         if (check.position == 0 && end < check.headerSize) return Status::Ok();
         const std::string path = m_place.PathOf(m_targetName);
-        if (Status settled =
-                m_files.SettleRange(m_output, path, check.position, end - check.position);
-            !settled)
-            return settled;
+        // A check paused midway settled more than it read: each range once.
+        const uint64_t from = std::max(check.position, check.settled);
+        if (end > from) {
+            if (Status settled = m_files.SettleRange(m_output, path, from, end - from); !settled)
+                return settled;
+            check.settled = end;
+        }
+        if (check.flushStep > 0 && end - check.flushed >= check.flushStep) {
+            if (Status flushed = m_files.FlushData(m_output, path); !flushed) return flushed;
+            check.flushed = end;
+        }
         size_t got = 0;
         if (check.position == 0 && check.headerSize > 0) {
             std::array<uint8_t, kSealedHeaderSize> start{};
@@ -675,7 +771,7 @@ private:
         }
         const size_t chunk = std::min<size_t>(ChunkFor(m_sourceInfo.size), kCheckPiece);
         uint8_t* data = m_ctx.readBack.Room(chunk);
-        while (check.position < end) {
+        while (check.position < end && !check.pause) {
             const size_t want =
                 static_cast<size_t>(std::min<uint64_t>(chunk, end - check.position));
             if (Status read =
@@ -687,7 +783,14 @@ private:
                 return Status::Ok();
             }
             check.position += got;
-            if (check.decrypt) {
+            if (check.byWrittenHash) {
+                check.hash.Update(data, got);
+                check.checked += got;
+                if (check.decrypt && !check.readLead.Full()) {
+                    uint8_t* plain = m_ctx.readBackPlain.Room(check.decrypt->MaxOutput(got));
+                    check.readLead.Update(plain, check.decrypt->Update(data, got, plain));
+                }
+            } else if (check.decrypt) {
                 uint8_t* plain = m_ctx.readBackPlain.Room(check.decrypt->MaxOutput(got));
                 const size_t count = check.decrypt->Update(data, got, plain);
                 check.hash.Update(plain, count);
@@ -725,8 +828,27 @@ private:
     // hash of all it holds with `expected`.
     void FinishCheck(ReadBackCheck& check, const ContentHash::Digest& expected, Progress& progress)
     {
+        check.flushStep = 0;  // the file is flushed whole by now
+        // In steps, so that the progress moves while a large rest is checked.
+        while (!check.mismatch && m_output.written - check.position > kCheckStep) {
+            Check(Listed(), CheckUpTo(check, check.position + kCheckStep));
+            progress.Checked(check.checked, BatchPhase::Checking);
+        }
         Check(Listed(), CheckUpTo(check, m_output.written));
         if (check.mismatch || check.position != m_output.written) Mismatch();
+        if (check.byWrittenHash) {
+            // A lead that is not full took the whole body: it ends here.
+            if (check.decrypt && !check.readLead.Full()) {
+                uint8_t* plain = m_ctx.readBackPlain.Room(check.decrypt->MaxOutput(0));
+                check.readLead.Update(plain, check.decrypt->Finish(plain));
+            }
+            if (!check.decrypt || !check.decrypt->Ok()) Mismatch();
+            progress.Checked(check.checked, BatchPhase::Checking);
+            if (check.hash.Final() != check.written.Final() ||
+                check.readLead.hash.Final() != check.sourceLead.hash.Final())
+                Mismatch();
+            return;
+        }
         if (check.decrypt) {
             uint8_t* plain = m_ctx.readBackPlain.Room(check.decrypt->MaxOutput(0));
             const size_t count = check.decrypt->Finish(plain);
@@ -869,6 +991,7 @@ private:
         // read, its header first.
         ReadBackCheck& check = m_check;
         check.headerSize = sealed ? kSealedHeaderSize : kHeaderSize;
+        check.byWrittenHash = sealed != nullptr;
         check.onHeader = [this, header, sealed, method, &check = m_check](const uint8_t* start,
                                                                           size_t got) {
             if (!std::equal(header.begin(), header.end(), start)) return false;
@@ -1035,6 +1158,8 @@ private:
         Write(header.data(), header.size());
         ReadBackCheck check;
         check.headerSize = kSealedHeaderSize;
+        check.byWrittenHash = true;
+        transform.HashLeadInto(check.sourceLead);
         check.onHeader = [&](const uint8_t* start, size_t got) {
             if (!std::equal(header.begin(), header.end(), start)) return false;
             const SealedHeaderParseResult written = ParseSealedHeader(start, got);

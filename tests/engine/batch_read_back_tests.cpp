@@ -136,3 +136,198 @@ TEST_P(BatchReadBack, EveryByteIsReadOnceFromSettledRangesBeforeTheNameIsGiven)
 INSTANTIATE_TEST_SUITE_P(Methods, BatchReadBack, ::testing::ValuesIn(AllCases()), CaseName);
 
 }  // namespace
+
+namespace {
+
+// A byte that differs on the device from what was written, wherever it is:
+// the container is not kept, the file stays as it was, nothing else appears.
+// A Sealed body is proven by the hash of the bytes written and the
+// decryption of its first chunk, an older method's by decrypting it all; the
+// flipped byte is found in the header, in the first chunk, in a range settled
+// while the file was still written, and in the last byte.
+struct DamageCase {
+    const char* name;
+    bool reseal;          // else encrypt
+    CipherMethod method;  // of the encryption, or of the container re-sealed
+    uint64_t offset;      // kLastByte: the container's last byte
+};
+
+constexpr uint64_t kLastByte = ~uint64_t{0};
+
+const DamageCase kDamageCases[] = {
+    {"Sealed_header", false, CipherMethod::Sealed, 40},
+    {"Sealed_stream_header", false, CipherMethod::Sealed, 80},
+    {"Sealed_first_chunk", false, CipherMethod::Sealed, 1000},
+    {"Sealed_settled_range", false, CipherMethod::Sealed, 700000},
+    {"Sealed_last_byte", false, CipherMethod::Sealed, kLastByte},
+    {"Aes128Cfb_header", false, CipherMethod::Aes128Cfb, 10},
+    {"Aes128Cfb_settled_range", false, CipherMethod::Aes128Cfb, 700000},
+    {"Aes128Cfb_last_byte", false, CipherMethod::Aes128Cfb, kLastByte},
+    {"XorKey_settled_range", false, CipherMethod::XorKey, 700000},
+    {"Reseal_header", true, CipherMethod::Aes128Cfb, 40},
+    {"Reseal_first_chunk", true, CipherMethod::Aes128Cfb, 1000},
+    {"Reseal_settled_range", true, CipherMethod::Aes128Cfb, 700000},
+    {"Reseal_last_byte", true, CipherMethod::Aes128Cfb, kLastByte},
+};
+
+// Test listings show the case, not its bytes.
+void PrintTo(const DamageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BatchReadBackDamage : public ::testing::TestWithParam<DamageCase> {};
+
+// The size of the container `method` makes of `content`.
+uint64_t ContainerSize(CipherMethod method, const std::string& content)
+{
+    TempDir scratch{TempDir::Trash::Inside};
+    const std::string path = scratch.File("x");
+    WriteFile(path, content);
+    ScriptedFrontEnd maker;
+    maker.rows = {path};
+    maker.passwords = {kPassword};
+    EXPECT_EQ(Encrypt(maker, method).done, 1);
+    return fs::file_size(path + ".enc");
+}
+
+TEST_P(BatchReadBackDamage, FlippedByteKeepsTheFile)
+{
+    const DamageCase c = GetParam();
+    TempDir dir{TempDir::Trash::Inside};
+    const std::string content = Pattern(1000000, 9);
+    std::string path = dir.File("big.dat");
+    WriteFile(path, content);
+    if (c.reseal) {
+        ScriptedFrontEnd maker;
+        maker.rows = {path};
+        maker.passwords = {kPassword};
+        ASSERT_EQ(Encrypt(maker, c.method).done, 1);
+        path += ".enc";
+    }
+    const uint64_t offset =
+        c.offset != kLastByte
+            ? c.offset
+            : ContainerSize(c.reseal ? CipherMethod::Sealed : c.method, content) - 1;
+    const auto before = Snapshot(dir.Path());
+
+    FaultyFileSystem files;
+    files.flipReadBackAt = offset;
+    ScriptedFrontEnd ui;
+    ui.rows = {path};
+    ui.passwords = {kPassword, "NewSecret42"};
+    BatchOptions options;
+    options.files = &files;
+    options.chunkSize = 64 * 1024;
+    const BatchOutcome outcome = c.reseal ? RunResealBatch(ui, ui.Start(), options)
+                                          : RunEncryptBatch(ui, ui.Start(), c.method, options);
+    EXPECT_EQ(outcome.done, 0);
+    EXPECT_EQ(outcome.reported, 1);
+    ASSERT_FALSE(ui.reports.empty());
+    EXPECT_EQ(ui.reports[0].code, ReportCode::VerifyMismatch) << CodeName(ui.reports[0].code);
+    EXPECT_EQ(Snapshot(dir.Path()), before);
+    // The flipped byte was read back, so the check reached it.
+    bool reached = false;
+    for (const FaultyFileSystem::Io& e : files.io)
+        if (e.step == Step::ReadAt && e.offset <= offset && offset - e.offset < e.length)
+            reached = true;
+    EXPECT_TRUE(reached);
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, BatchReadBackDamage, ::testing::ValuesIn(kDamageCases),
+                         [](const ::testing::TestParamInfo<DamageCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A large file's data is flushed to the device in steps while it is written,
+// each step after the range it ends with was settled, so that the final
+// flush has only the last step left; a failing step stops the batch at this
+// file and leaves everything as it was.
+struct FlushCase {
+    const char* name;
+    CipherMethod method;
+    int error;  // of the step's flush
+};
+
+void PrintTo(const FlushCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BatchFlushSteps : public ::testing::TestWithParam<FlushCase> {};
+
+TEST_P(BatchFlushSteps, LargeFileIsFlushedInStepsWhileWritten)
+{
+    const FlushCase c = GetParam();
+    TempDir dir{TempDir::Trash::Inside};
+    // 48 chunks of 64 KiB: flushed every 16 chunks (1 MiB).
+    const std::string content = Pattern(48 * 64 * 1024, 3);
+    const std::string path = dir.File("big.dat");
+    WriteFile(path, content);
+    const std::string later = dir.File("later.dat");
+    WriteFile(later, "a later file");
+    const auto before = Snapshot(dir.Path());
+
+    FaultyFileSystem files;
+    files.flushDataError = c.error;
+    // The writing waits for the check's first flush once 1.5 MiB are
+    // written, and for its second at 2.75 MiB, as a slow device would make it.
+    std::atomic<int> flushesTried{0};
+    files.beforeStep = [&](Step step) {
+        if (step == Step::FlushData) ++flushesTried;
+    };
+    files.beforeWrite = [&](uint64_t written) {
+        const int want = written >= (11u << 18) ? (c.error ? 1 : 2) : written >= (3u << 19) ? 1 : 0;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (flushesTried < want && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    ScriptedFrontEnd ui;
+    ui.rows = {path, later};
+    ui.passwords = {kPassword, kPassword};
+    BatchOptions options;
+    options.files = &files;
+    options.chunkSize = 64 * 1024;
+    const BatchOutcome outcome = RunEncryptBatch(ui, ui.Start(), c.method, options);
+
+    if (c.error) {
+        EXPECT_TRUE(outcome.aborted);
+        ASSERT_FALSE(ui.reports.empty());
+        EXPECT_EQ(ui.reports[0].code, ReportCode::FileError);
+        EXPECT_EQ(ui.reports[0].status.Errno(), c.error);
+        EXPECT_EQ(Snapshot(dir.Path()), before);
+        return;
+    }
+    ASSERT_EQ(outcome.done, 2);
+    size_t flushes = 0, lastWrite = 0, firstFlush = 0, finalFlush = 0;
+    uint64_t settled = 0;
+    for (size_t i = 0; i < files.io.size(); ++i) {
+        const FaultyFileSystem::Io& e = files.io[i];
+        if (e.step == Step::Write && finalFlush == 0) lastWrite = i;
+        if (e.step == Step::SettleRange && finalFlush == 0) settled = e.offset + e.length;
+        if (e.step == Step::SyncAndDropCache && finalFlush == 0) finalFlush = i;
+        if (e.step == Step::FlushData) {
+            SCOPED_TRACE("event " + std::to_string(i));
+            EXPECT_EQ(finalFlush, 0u);  // none after the final flush
+            EXPECT_GE(settled, (flushes + 1) * (1u << 20));
+            if (flushes++ == 0) firstFlush = i;
+        }
+    }
+    EXPECT_GE(flushes, 2u);
+    EXPECT_LT(firstFlush, lastWrite);
+    EXPECT_GT(finalFlush, lastWrite);
+}
+
+const FlushCase kFlushCases[] = {
+    {"XorKey", CipherMethod::XorKey, 0},
+    {"Sealed", CipherMethod::Sealed, 0},
+    {"XorKey_step_fails", CipherMethod::XorKey, EIO},
+    {"Sealed_step_fails", CipherMethod::Sealed, EIO},
+};
+
+INSTANTIATE_TEST_SUITE_P(Methods, BatchFlushSteps, ::testing::ValuesIn(kFlushCases),
+                         [](const ::testing::TestParamInfo<FlushCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace

@@ -292,6 +292,7 @@ enum class Step {
     Write,
     CopyMetadata,
     SettleRange,
+    FlushData,
     SyncAndDropCache,
     Publish,
     Discard,
@@ -329,9 +330,11 @@ public:
     std::optional<uint64_t> sourceEndsAfter;  // the source seems to end after this many bytes
     std::optional<uint64_t> reportedSize;     // Stat of the source answers this size
     bool corruptReadBack = false;             // flips the last byte of every read of the new file
+    std::optional<uint64_t> flipReadBackAt;   // flips this byte of the new file when read back
     bool noTrash = false;                     // TrashIfUnchanged and LinkIntoTrash find no trash
     int trashError = 0;                       // TrashIfUnchanged fails with this error
     int settleCopyError = 0;                  // SettleTrashCopy
+    int flushDataError = 0;                   // FlushData, the flush of a step of a large file
     bool timeless = false;  // StatAt tells every entry's times as 0, as if all were made at once
     std::function<void(Step)> beforeStep;
     // Called before each Write with the new file's size so far.
@@ -404,6 +407,8 @@ public:
         Before(Step::ReadAt);
         const Status status = m_real.ReadAt(file, path, offset, buffer, size, got);
         if (status && corruptReadBack && got > 0) buffer[got - 1] ^= 0x55;
+        if (status && flipReadBackAt && *flipReadBackAt >= offset && *flipReadBackAt - offset < got)
+            buffer[*flipReadBackAt - offset] ^= 0x01;
         if (status) Done(Step::ReadAt, offset, got);
         return status;
     }
@@ -447,6 +452,14 @@ public:
         if (settleError) return Status::Error(Status::Op::Sync, path, settleError);
         const Status status = m_real.SettleRange(file, path, offset, length);
         if (status) Done(Step::SettleRange, offset, length);
+        return status;
+    }
+    Status FlushData(const NewFile& file, const std::string& path) override
+    {
+        Before(Step::FlushData);
+        if (flushDataError) return Status::Error(Status::Op::Sync, path, flushDataError);
+        const Status status = m_real.FlushData(file, path);
+        if (status) Done(Step::FlushData, 0, 0);
         return status;
     }
     Status SyncAndDropCache(NewFile& file, const std::string& path) override
