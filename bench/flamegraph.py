@@ -134,6 +134,33 @@ def colour(name, what):
     return "rgb(%d,%d,%d)" % (220 + 30 * h, 70 + 60 * h, 60 + 20 * h)
 
 
+# Clicking a frame widens it to the whole graph, with what it called above it
+# and its callers below it; the frames keep their full names in data-n.
+ZOOM = """<style>g.f { cursor: pointer }</style>
+<script><![CDATA[
+var W = %d, CHAR = %.2f, frames = document.querySelectorAll("g.f");
+function fit(g, x, w) {
+  var t = g.querySelector("text"), n = g.getAttribute("data-n"), c = Math.floor((w - 4) / CHAR);
+  g.querySelector("rect").setAttribute("x", x);
+  g.querySelector("rect").setAttribute("width", w);
+  t.setAttribute("x", x + 2);
+  t.textContent = c < 3 ? "" : n.length <= c ? n : n.slice(0, c - 2) + "..";
+}
+function zoom(z) {
+  var x0 = +z.dataset.x, w0 = +z.dataset.w, d0 = +z.dataset.d;
+  frames.forEach(function (g) {
+    var x = +g.dataset.x, w = +g.dataset.w, d = +g.dataset.d;
+    var inside = d >= d0 && x >= x0 - 0.01 && x + w <= x0 + w0 + 0.01;
+    var below = d < d0 && x <= x0 + 0.01 && x + w >= x0 + w0 - 0.01;
+    g.style.display = inside || below ? "" : "none";
+    if (below) fit(g, 10, W);
+    else if (inside) fit(g, 10 + (x - x0) * W / w0, w * W / w0);
+  });
+}
+frames.forEach(function (g) { g.addEventListener("click", function () { zoom(g); }); });
+]]></script>"""
+
+
 def build_tree(stacks):
     tree = {"n": "all", "v": 0.0, "c": {}}
     for stack, ms in stacks.items():
@@ -177,17 +204,17 @@ def svg(tree, dso_of, title, subtitle, width=1200, row=16, font=11):
         y = height - 20 - (depth + 1) * row
         what = "root" if is_root or depth == 1 else kind(node["n"], dso_of)
         tip = "%s (%.1f ms, %.1f%%)" % (node["n"], node["v"], 100 * node["v"] / total)
-        out.append('<g><title>%s</title><rect x="%.1f" y="%d" width="%.1f" height="%d" '
-                   'fill="%s" rx="2"/>' % (html.escape(tip), x, y, w, row - 1,
-                                          colour(node["n"], what)))
         chars = int((w - 4) / char_w)
-        if chars >= 3:
-            label = node["n"] if len(node["n"]) <= chars else node["n"][:chars - 2] + ".."
-            out.append('<text x="%.1f" y="%d">%s</text>' % (x + 2, y + row - 4, html.escape(label)))
-        out.append("</g>")
+        label = "" if chars < 3 else node["n"] if len(node["n"]) <= chars else node["n"][:chars - 2] + ".."
+        out.append('<g class="f" data-n="%s" data-x="%.3f" data-w="%.3f" data-d="%d">'
+                   '<title>%s</title><rect x="%.1f" y="%d" width="%.1f" height="%d" fill="%s" rx="2"/>'
+                   '<text x="%.1f" y="%d">%s</text></g>'
+                   % (html.escape(node["n"]), x, w, depth, html.escape(tip), x, y, w, row - 1,
+                      colour(node["n"], what), x + 2, y + row - 4, html.escape(label)))
     out.append('<text x="10" y="%d" fill="rgb(90,90,90)">red: program, yellow: libraries, '
-               'orange: kernel, blue: off the processor; hover a frame for its time</text>'
-               % (height - 5))
+               'orange: kernel, blue: off the processor; hover a frame for its time, click to '
+               'zoom, click the bottom frame to go back</text>' % (height - 5))
+    out.append(ZOOM % (width - 20, char_w))
     out.append("</svg>")
     return "\n".join(out) + "\n"
 
