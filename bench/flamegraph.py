@@ -13,7 +13,7 @@ leaving the processor (sched:sched_switch, with its stack) and coming back
 says why it waited: I/O (state D, e.g. a flush), sleep (state S, e.g. a lock
 or a condition variable) or preempted (ready, waiting for a core). Widths are
 milliseconds of thread time, so a graph of three threads that ran 0.4 s is
-1.2 s wide. Frames: red our program, yellow shared libraries, orange the
+1.2 s wide. Frames: red our code, yellow libraries (shared or linked in), orange the
 kernel, blue time off the processor, grey the process.
 
 Only the standard library is used.
@@ -27,8 +27,9 @@ import sys
 
 HEADER = re.compile(r"^(\S.*?)\s+(\d+)/(\d+)\s+(\d+\.\d+):\s+(.*)$")
 FRAME = re.compile(r"^\s+([0-9a-f]+)\s+(.*)\s+\((.*)\)$")
-# Libraries linked into the program itself, told apart by their names.
-STATIC_LIBRARIES = ("CryptoPP::", "crypto_", "sodium", "_sodium", "argon2", "blake2b")
+# Crypto++ and libsodium are linked into the program: in its file, only our
+# namespace (and main) is ours.
+OURS = re.compile(r"\bsealer::|^main$")
 WAIT_LABELS = {"D": "off-CPU: I/O wait (D)", "S": "off-CPU: sleep (S)",
                "R": "off-CPU: preempted, waiting for a core", "?": "off-CPU: stack not sampled"}
 
@@ -116,7 +117,7 @@ def kind(name, dso_of):
     dso = dso_of.get(name, "")
     if dso.startswith("[kernel") or name.startswith("[kernel"):
         return "kernel"
-    if ".so" in dso or ".so" in name or name.startswith(STATIC_LIBRARIES):
+    if ".so" in dso or ".so" in name or not OURS.search(name):
         return "library"
     return "program"
 
