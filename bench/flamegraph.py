@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """Draw an SVG flame graph of wall-clock thread time from `perf script` output.
 
-    perf record --call-graph dwarf -F 999 -e cpu-clock -e sched:sched_switch \
-        --switch-events -- COMMAND
-    perf script --show-switch-events -F comm,pid,tid,time,event,period,trace,ip,sym,dso \
+    perf record --call-graph dwarf --switch-events \
+        -c 1 -e cpu-clock/freq=999/ -e sched:sched_switch -- COMMAND
+    perf script --no-inline --show-switch-events \
+        -F comm,pid,tid,time,event,period,trace,ip,sym,dso \
         | bench/flamegraph.py --title TITLE [--summary FILE] [--folded FILE] > graph.svg
+
+(-c 1 keeps every switch; the processor is sampled 999 times a second.)
 
 Every thread's life is drawn, not only its time on a processor: a cpu-clock
 sample stands for its period on the processor, and the time between a thread
