@@ -5,10 +5,13 @@
 # and the peak memory below.
 #
 #   bench/readme-table.sh OUTPUT...          from saved outputs of bench/e2e.sh
+#                                            (and of build/bench/window_gap)
 #   bench/readme-table.sh --run [DIR [SIZE_MIB [SMALL_FILES]]]
 #                                            runs bench/e2e.sh on /dev/shm and on
-#                                            DIR (default /var/tmp) first, keeping
-#                                            their outputs in build/bench/
+#                                            DIR (default /var/tmp) first, and
+#                                            window_gap in DIR when built and
+#                                            DISPLAY is set, keeping their
+#                                            outputs in build/bench/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,8 +21,12 @@ if [ "${1:-}" = --run ]; then
   bench/e2e.sh /dev/shm "${2:-256}" "${3:-1000}" | tee build/bench/e2e-tmpfs.txt >&2
   bench/e2e.sh "${1:-/var/tmp}" "${2:-256}" "${3:-1000}" | tee build/bench/e2e-disk.txt >&2
   set -- build/bench/e2e-tmpfs.txt build/bench/e2e-disk.txt
+  if [ -x build/bench/window_gap ] && [ -n "${DISPLAY:-}" ]; then
+    SEALER_BENCH_DIR="${1:-/var/tmp}" build/bench/window_gap | tee build/bench/window-gap.txt >&2
+    set -- "$@" build/bench/window-gap.txt
+  fi
 fi
-[ $# -gt 0 ] || { sed -n '2,11s/^# \{0,1\}//p' "$0" >&2; exit 2; }
+[ $# -gt 0 ] || { sed -n '2,/^set /s/^# \{0,1\}//p' "$0" >&2; exit 2; }
 BUILD="$(git rev-parse --short HEAD)$(git diff --quiet HEAD -- src || echo '+changes')"
 
 python3 - "$BUILD" "$@" <<'EOF'
@@ -32,12 +39,18 @@ MEMORY = re.compile(r"^  (encrypt|decrypt) (\S+)\s+(\d+) KiB$")
 build, paths = sys.argv[1], sys.argv[2:]
 
 
+def fs_of(directory):
+    found = subprocess.run(["findmnt", "-n", "-o", "FSTYPE", "--target", directory],
+                           capture_output=True, text=True).stdout.strip()
+    return found or "?"
+
+
 def key(name):
     # The same figure on a disk names the flush the other tool is given.
     return re.sub(r"( \+ sync| conv=fsync)$", "", name)
 
 
-runs, order = [], []
+runs, order, gaps = [], [], []
 for path in paths:
     run = {"figures": {}, "memory": {}, "load": ["?", "?"], "fs": path, "goals": (32, 96)}
     for line in open(path, encoding="utf-8"):
@@ -62,10 +75,13 @@ for path in paths:
         m = MEMORY.match(line)
         if m:
             run["memory"][(m.group(2), m.group(1))] = int(m.group(3))
+        m = re.match(r"^window_gap: (\d+) MiB in (\S+): .* longest gap ([\d.]+) ms", line)
+        if m:
+            gaps.append((fs_of(m.group(2)), m.group(1), m.group(3)))
+    if "dir" not in run:
+        continue  # not a run of bench/e2e.sh
     if run["fs"] == "ext2/ext3":  # what stat calls every ext file system
-        found = subprocess.run(["findmnt", "-n", "-o", "FSTYPE", "--target", run["dir"]],
-                               capture_output=True, text=True).stdout.strip()
-        run["fs"] = found or run["fs"]
+        run["fs"] = fs_of(run["dir"])
     runs.append(run)
 
 print("Ours / theirs, medians of one hyperfine run of both commands per figure "
@@ -95,4 +111,8 @@ for method, way in sorted(set(memory), key=memory.index):
              else "" for r in runs]
     goal = runs[0]["goals"][1 if method == "Sealed" else 0]
     print("| Peak memory, %s %s of 1 GiB | %s | ≤ %d MiB |" % (way, method, " | ".join(cells), goal))
+for fs, mib, ms in gaps:
+    cells = ["%s ms" % ms if r["fs"] == fs else "" for r in runs]
+    print("| Window's longest event gap, Shift3 encrypt of %s MiB | %s | ≤ 50 ms |"
+          % (mib, " | ".join(cells)))
 EOF
