@@ -70,9 +70,12 @@ profile() {
   "$@" 3<"$W/pw" >/dev/null
   end=$(date +%s.%N)
 
+  # Every switch off the processor is kept (-c 1) with its stack, the
+  # processor sampled 999 times a second; the buffer is large enough that a
+  # burst of switches loses none (the "unsampled" column of NAME.txt).
   eval "$prepare"
   sync
-  perf record -q -o "$P/perf.data" --switch-events --call-graph dwarf,32768 \
+  perf record -q -o "$P/perf.data" -m 32M --switch-events --call-graph dwarf,32768 \
     -c 1 -e cpu-clock/freq=999/ -e sched:sched_switch -- "$@" 3<"$W/pw" >/dev/null
   perf script -i "$P/perf.data" --no-inline --show-switch-events \
     -F comm,pid,tid,time,event,period,trace,ip,sym,dso 2>/dev/null |
