@@ -41,8 +41,8 @@ build, paths = sys.argv[1], sys.argv[2:]
 
 def fs_of(directory):
     found = subprocess.run(["findmnt", "-n", "-o", "FSTYPE", "--target", directory],
-                           capture_output=True, text=True).stdout.strip()
-    return found or "?"
+                           capture_output=True, text=True).stdout.split()
+    return found[-1] if found else "?"  # the last of the mounts stacked there
 
 
 def key(name):
@@ -111,8 +111,8 @@ for method, way in sorted(set(memory), key=memory.index):
              else "" for r in runs]
     goal = runs[0]["goals"][1 if method == "Sealed" else 0]
     print("| Peak memory, %s %s of 1 GiB | %s | ≤ %d MiB |" % (way, method, " | ".join(cells), goal))
-for fs, mib, ms in gaps:
-    cells = ["%s ms" % ms if r["fs"] == fs else "" for r in runs]
+for mib in sorted({g[1] for g in gaps}, key=int):
+    cells = [", ".join("%s ms" % g[2] for g in gaps if g[:2] == (r["fs"], mib)) for r in runs]
     print("| Window's longest event gap, Shift3 encrypt of %s MiB | %s | ≤ 50 ms |"
           % (mib, " | ".join(cells)))
 EOF
