@@ -235,8 +235,8 @@ def main():
 
     on = sum(t["on-CPU"] for t in threads.values())
     off = sum(v for t in threads.values() for k, v in t.items() if k != "on-CPU")
-    subtitle = "%d threads, %.0f ms on the processor, %.0f ms off it (width: thread time)" % (
-        len(threads), on, off)
+    subtitle = "%d thread%s, %.0f ms on the processor, %.0f ms off it (width: thread time)" % (
+        len(threads), "" if len(threads) == 1 else "s", on, off)
     sys.stdout.write(svg(build_tree(stacks), dso_of, args.title, subtitle))
 
     if args.summary:
