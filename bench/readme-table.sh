@@ -50,6 +50,13 @@ def key(name):
     return re.sub(r"( \+ sync| conv=fsync)$", "", name)
 
 
+def shown(name):
+    # The other tool's command in code type: "x / one `openssl enc` loop".
+    m = re.match(r"^(.* / )(one )?((?:openssl|age|dd) .*?)( loop)?$", name)
+    name = "%s%s`%s`%s" % (m.group(1), m.group(2) or "", m.group(3), m.group(4) or "") if m else name
+    return name.replace("|", "\\|")
+
+
 runs, order, gaps = [], [], []
 for path in paths:
     run = {"figures": {}, "memory": {}, "load": ["?", "?"], "fs": path, "goals": (32, 96)}
@@ -104,7 +111,7 @@ for k in order:
             goals.append("≤ " + f[3])
     if len(goals) > 1:
         goals = ["%s %s" % (r["fs"], "≤ " + r["figures"][k][3]) for r in runs if k in r["figures"]]
-    print("| %s | %s | %s |" % (k.replace("|", "\\|"), " | ".join(cells), ", ".join(goals)))
+    print("| %s | %s | %s |" % (shown(k), " | ".join(cells), ", ".join(goals)))
 memory = [m for r in runs for m in r["memory"]]
 for method, way in sorted(set(memory), key=memory.index):
     cells = ["%.1f MiB" % (r["memory"][(method, way)] / 1024) if (method, way) in r["memory"]
