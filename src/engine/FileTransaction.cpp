@@ -139,66 +139,23 @@ private:
     Clock::time_point m_lastPump;
 };
 
-// How much of a body the check decrypts from what was read back when the
-// whole body is proven by the hash of its bytes as written: the first chunk
-// of a Sealed body.
-constexpr uint64_t kCheckLead = kSealedChunkSize;
-
-// The hash of the first kCheckLead bytes of a stream.
-struct LeadHash {
-    ContentHash hash;
-    uint64_t left = kCheckLead;
-
-    void Update(const uint8_t* data, size_t size)
-    {
-        const size_t take = static_cast<size_t>(std::min<uint64_t>(size, left));
-        hash.Update(data, take);
-        left -= take;
-    }
-    bool Full() const { return left == 0; }
-};
-
 // The check of a new file while and after it is written: each range waits
 // until it is on the storage device and leaves the page cache, is read again
 // and goes through `decrypt` (when there is one) into a hash, which the
 // caller compares with the hash of what was read or produced.
 //
-// A Sealed body is proven differently (`byWrittenHash`). Its chunks are
-// authenticated, so a body that decrypts at all decrypts to what the encryptor
-// was given; what the device must prove is that it holds the bytes that were
-// written. The worker hashes the body as it writes it, the check hashes what
-// it reads back, and the two must agree. Decrypting the whole body a second
-// time proved nothing more and cost a fifth of the CPU time of a 256 MiB
-// encryption (0.94 s -> 0.73 s with the key derivation, on 2 busy cores).
-// The header is still compared and its key check tried, and the first chunk
-// read back is still authenticated and decrypted and compared with the first
-// plain bytes: that proves the key, the stream header and the start of the
-// stream from the device, for the price of 64 KiB. A body shorter than that
-// is decrypted whole, as before. The older methods have no authentication:
-// decrypting all that was read back is the only proof that their body
-// algorithms invert, and they keep it (a tenth of their CPU time).
+// A container is decrypted whole from what was read back, Sealed ones too:
+// a hash of the bytes as written would prove only that the device holds
+// them, not that they open to the content (a fault in the encryption, or in
+// memory between it and the write, would pass). Measured on a 256 MiB Sealed
+// encryption on 2 busy cores, the whole decryption costs about a fifth of the
+// processor time; it stays.
 struct ReadBackCheck {
     // Leading bytes handed to `onHeader` instead (false: they differ from
     // what was written); it may set `decrypt` for the bytes after them.
     size_t headerSize = 0;
     std::function<bool(const uint8_t* data, size_t size)> onHeader;
     std::unique_ptr<BodyTransform> decrypt;
-
-    // Set before the body is written: the body is compared with `written`,
-    // and only its lead goes through `decrypt`, into `readLead`, to be
-    // compared with `sourceLead`.
-    bool byWrittenHash = false;
-    ContentHash written;  // what was written after the header
-    LeadHash sourceLead;  // the first plain bytes, as they were encrypted
-    LeadHash readLead;    // the same, decrypted from what was read back
-
-    // `size` bytes were written at `offset` of the file.
-    void Wrote(uint64_t offset, const uint8_t* data, size_t size)
-    {
-        const uint64_t skip =
-            offset < headerSize ? std::min<uint64_t>(size, headerSize - offset) : 0;
-        written.Update(data + skip, size - static_cast<size_t>(skip));
-    }
 
     ContentHash hash;
     uint64_t position = 0;             // the next byte of the file to read back
@@ -247,8 +204,6 @@ public:
         : m_open(std::move(open)), m_seal(std::move(seal)), m_plainHash(plainHash)
     {
     }
-    // The first plain bytes go into `lead` too.
-    void HashLeadInto(LeadHash& lead) { m_lead = &lead; }
     ~ResealTransform() override
     {
         if (m_plain) WipeBytes(m_plain.get(), m_room);
@@ -265,7 +220,6 @@ public:
         uint8_t* plain = Room(m_open->MaxOutput(size));
         const size_t count = m_open->Update(in, size, plain);
         m_plainHash.Update(plain, count);
-        if (m_lead) m_lead->Update(plain, count);
         return m_seal->Update(plain, count, out);
     }
     size_t Finish(uint8_t* out) override
@@ -273,7 +227,6 @@ public:
         uint8_t* plain = Room(m_open->MaxOutput(0));
         const size_t count = m_open->Finish(plain);
         m_plainHash.Update(plain, count);
-        if (m_lead) m_lead->Update(plain, count);
         const size_t produced = m_seal->Update(plain, count, out);
         return produced + m_seal->Finish(out + produced);
     }
@@ -294,7 +247,6 @@ private:
     std::unique_ptr<BodyTransform> m_open;
     std::unique_ptr<BodyTransform> m_seal;
     ContentHash& m_plainHash;
-    LeadHash* m_lead = nullptr;
     std::unique_ptr<uint8_t[]> m_plain;
     size_t m_room = 0;
 };
@@ -385,6 +337,7 @@ public:
     const Directory& Dir() const { return m_place.Dir(); }
     const std::string& Name() const { return m_place.name; }
     const std::string& Target() const { return m_targetName; }
+    bool NewFileHasName() const { return m_created && !m_output.hiddenName.empty(); }
     const FileInfo& SourceInfo() const { return m_sourceInfo; }
     // Whether the old file goes to the trash (or is removed for good).
     bool ToTrash() const { return m_kind == BatchKind::Decrypt && !m_ctx.removeContainers; }
@@ -582,8 +535,6 @@ private:
         auto hashInput = [&](const uint8_t* data, size_t size) {
             if (!inputHash) return;
             inputHash->Update(data, size);
-            // The input of an encryption is the plain content.
-            if (check.byWrittenHash) check.sourceLead.Update(data, size);
         };
         size_t got = 0;
         Check(Listed(), m_files.Read(m_source, Listed(), in[0], chunk, got));
@@ -597,7 +548,6 @@ private:
             auto work = [&, slot, got, out] {
                 const size_t produced = transform.Update(in[slot], got, out);
                 if (outputHash) outputHash->Update(out, produced);
-                if (check.byWrittenHash) check.Wrote(m_output.written, out, produced);
                 wrote = WriteStatus(out, produced);
             };
             Status read = Status::Ok();
@@ -629,7 +579,6 @@ private:
         const size_t last = transform.Finish(out);
         checkTransform();
         if (outputHash) outputHash->Update(out, last);
-        if (check.byWrittenHash) check.Wrote(m_output.written, out, last);
         Write(out, last);
         return done;
     }
@@ -783,14 +732,7 @@ private:
                 return Status::Ok();
             }
             check.position += got;
-            if (check.byWrittenHash) {
-                check.hash.Update(data, got);
-                check.checked += got;
-                if (check.decrypt && !check.readLead.Full()) {
-                    uint8_t* plain = m_ctx.readBackPlain.Room(check.decrypt->MaxOutput(got));
-                    check.readLead.Update(plain, check.decrypt->Update(data, got, plain));
-                }
-            } else if (check.decrypt) {
+            if (check.decrypt) {
                 uint8_t* plain = m_ctx.readBackPlain.Room(check.decrypt->MaxOutput(got));
                 const size_t count = check.decrypt->Update(data, got, plain);
                 check.hash.Update(plain, count);
@@ -836,19 +778,6 @@ private:
         }
         Check(Listed(), CheckUpTo(check, m_output.written));
         if (check.mismatch || check.position != m_output.written) Mismatch();
-        if (check.byWrittenHash) {
-            // A lead that is not full took the whole body: it ends here.
-            if (check.decrypt && !check.readLead.Full()) {
-                uint8_t* plain = m_ctx.readBackPlain.Room(check.decrypt->MaxOutput(0));
-                check.readLead.Update(plain, check.decrypt->Finish(plain));
-            }
-            if (!check.decrypt || !check.decrypt->Ok()) Mismatch();
-            progress.Checked(check.checked, BatchPhase::Checking);
-            if (check.hash.Final() != check.written.Final() ||
-                check.readLead.hash.Final() != check.sourceLead.hash.Final())
-                Mismatch();
-            return;
-        }
         if (check.decrypt) {
             uint8_t* plain = m_ctx.readBackPlain.Room(check.decrypt->MaxOutput(0));
             const size_t count = check.decrypt->Finish(plain);
@@ -991,7 +920,6 @@ private:
         // read, its header first.
         ReadBackCheck& check = m_check;
         check.headerSize = sealed ? kSealedHeaderSize : kHeaderSize;
-        check.byWrittenHash = sealed != nullptr;
         check.onHeader = [this, header, sealed, method, &check = m_check](const uint8_t* start,
                                                                           size_t got) {
             if (!std::equal(header.begin(), header.end(), start)) return false;
@@ -1158,8 +1086,6 @@ private:
         Write(header.data(), header.size());
         ReadBackCheck check;
         check.headerSize = kSealedHeaderSize;
-        check.byWrittenHash = true;
-        transform.HashLeadInto(check.sourceLead);
         check.onHeader = [&](const uint8_t* start, size_t got) {
             if (!std::equal(header.begin(), header.end(), start)) return false;
             const SealedHeaderParseResult written = ParseSealedHeader(start, got);
@@ -1315,8 +1241,18 @@ bool FileGroup::HasRoom(uint64_t size, const std::string& path) const
 
 bool FileGroup::TryAdd(size_t index, const std::string& path)
 {
+    const std::string folder = DirectoryOf(TrimmedPath(path));
+    if (m_namedNewFiles.count(folder) > 0) return false;
     auto member = std::make_unique<Member>(m_ctx, index, path);
     const std::optional<FileResult> ended = member->work.Begin(m_kind, m_method);
+    // Where a new file needs a name from the start (FAT, exFAT), a run
+    // killed midway leaves it behind, and the mark that lets the next run
+    // clear it may not hold there: files are done alone, so that at most
+    // one is left.
+    if (!ended && member->work.NewFileHasName()) {
+        m_namedNewFiles.insert(folder);
+        return false;
+    }
     // Anything but a new file written waits for its turn, and is done then
     // as if this attempt had never been. So does a file whose new name an
     // earlier file of the group takes (or takes but for the case of its
@@ -1326,7 +1262,7 @@ bool FileGroup::TryAdd(size_t index, const std::string& path)
     const FileIdentity dir = m_ctx.DirectoryIdentity(member->work.Dir().path);
     if (!m_targets.insert({dir.device, dir.inode, FoldCase(member->work.Target())}).second)
         return false;
-    m_directories.insert(DirectoryOf(TrimmedPath(path)));
+    m_directories.insert(folder);
     m_bytes += member->work.SourceInfo().size;
     m_members.push_back(std::move(member));
     return true;

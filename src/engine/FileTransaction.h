@@ -200,6 +200,9 @@ private:
     size_t m_mostFiles = kMostFiles;
     std::vector<std::unique_ptr<Member>> m_members;
     std::set<std::string> m_directories;  // as the list names them
+    // Directories where a new file has a name from the start: their files
+    // are done alone.
+    std::set<std::string> m_namedNewFiles;
     // The new names the group's files take: directory and folded name.
     std::set<std::tuple<uint64_t, uint64_t, std::string>> m_targets;
     uint64_t m_bytes = 0;

@@ -133,13 +133,13 @@ protected:
         return paths;
     }
 
-    void ExpectEncryptedOnlyTheFirst(const std::vector<std::string>& added)
+    void ExpectEncryptedOnlyTheFirst(const std::vector<std::string>& added, size_t size = 4096)
     {
         const std::string first = added.back();
         EXPECT_FALSE(fs::exists(first));
         EXPECT_EQ(ReadFile(first + ".enc").substr(0, 24), "Qelvonbox Morvane SealeR");
         for (size_t i = 0; i + 1 < added.size(); ++i) {
-            EXPECT_EQ(ReadFile(added[i]), std::string(4096, 'x')) << added[i];
+            EXPECT_EQ(ReadFile(added[i]), std::string(size, 'x')) << added[i];
             EXPECT_FALSE(fs::exists(added[i] + ".enc")) << added[i];
         }
         // The first file's work is complete: no new file is left half-made.
@@ -340,7 +340,10 @@ TEST_F(MainBatchThreadTest, RealInputEscapeDuringAPasswordBatchAsksNoFurtherPass
 
 TEST_F(MainBatchThreadTest, RealInputCloseBoxDuringABatchEndsAfterTheCurrentFile)
 {
-    const std::vector<std::string> added = MakeFiles(3, 4096);
+    // Files too large for a group of small files (which is finished as one
+    // piece of work): the current file is one file.
+    constexpr size_t kSize = (size_t{1} << 20) + 1;
+    const std::vector<std::string> added = MakeFiles(3, kSize);
     for (RegistryRoot root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser})
         for (const char* key : kMarkerKeys) m_registry.SetDword(root, key, "active", 1);
     m_dlg = std::make_unique<TestMainDlg>();
@@ -366,7 +369,7 @@ TEST_F(MainBatchThreadTest, RealInputCloseBoxDuringABatchEndsAfterTheCurrentFile
     EXPECT_TRUE(hold.Held());
     closing.Seen().ExpectStopping(Text(TextId::StatusStopping));
     EXPECT_FALSE(dlg.IsBatchRunning());
-    ExpectEncryptedOnlyTheFirst(added);
+    ExpectEncryptedOnlyTheFirst(added, kSize);
     // The close box's own clean-up ran.
     for (RegistryRoot root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser})
         for (const char* key : kMarkerKeys) EXPECT_FALSE(m_registry.HasValue(root, key, "active"));

@@ -271,6 +271,31 @@ TEST_F(FileGroupBatch, ANewFileThatReadsBackWrongIsKeptAloneInItsGroup)
     ExpectEachWholeAndNothingElse({true, true, false, true, true, true});
 }
 
+// Where new files have names from the start (as on FAT and exFAT), a killed
+// run leaves them behind: files are done alone there, never two new files at
+// once.
+TEST_F(FileGroupBatch, WhereNewFilesHaveNamesEachFileIsDoneAlone)
+{
+    FileSystemLimits limits;
+    limits.unnamedFiles = false;
+    const auto named = MakeSystemFileSystem(limits);
+    MakeFiles(6);
+    files.emplace(*named);
+    // New files at work at once (a discard after the naming is a no-op).
+    int atOnce = 0;
+    int most = 0;
+    Step last = Step::Discard;
+    files->beforeStep = [&](Step step) {
+        if (step == Step::CreateNew) most = std::max(most, ++atOnce);
+        if (step == Step::Publish || (step == Step::Discard && last != Step::Publish)) --atOnce;
+        if (step == Step::CreateNew || step == Step::Publish || step == Step::Discard) last = step;
+    };
+    const BatchOutcome outcome = Run(true, CipherMethod::Shift3);
+    EXPECT_EQ(outcome.done, 6);
+    EXPECT_EQ(most, 1);
+    ExpectEachWholeAndNothingElse(std::vector<bool>(6, true));
+}
+
 // The user stops the batch while a group is being formed: its files were not
 // begun as far as anyone was told, so they stay exactly as they were.
 TEST_F(FileGroupBatch, AStopWhileAGroupFormsLeavesItsFilesUntouched)

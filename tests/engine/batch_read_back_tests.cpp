@@ -141,10 +141,9 @@ namespace {
 
 // A byte that differs on the device from what was written, wherever it is:
 // the container is not kept, the file stays as it was, nothing else appears.
-// A Sealed body is proven by the hash of the bytes written and the
-// decryption of its first chunk, an older method's by decrypting it all; the
-// flipped byte is found in the header, in the first chunk, in a range settled
-// while the file was still written, and in the last byte.
+// The body is decrypted whole from what was read back, whatever the method;
+// the flipped byte is found in the header, in the first chunk, in a range
+// settled while the file was still written, and in the last byte.
 struct DamageCase {
     const char* name;
     bool reseal;          // else encrypt
