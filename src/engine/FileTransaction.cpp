@@ -163,12 +163,6 @@ struct ReadBackCheck {
     std::atomic<uint64_t> checked{0};  // bytes hashed; read for the progress while it grows
     std::atomic<bool> pause{false};    // the check stops at its next piece
     bool mismatch = false;
-
-    // A large file's data is flushed to the device every `flushStep` bytes
-    // that were settled (none when 0), so that the final flush finds only
-    // the last step to do; `flushed` is where the last flush ended.
-    uint64_t flushStep = 0;
-    uint64_t flushed = 0;
 };
 
 // How many chunks the check stays behind the writing while a large file is at
@@ -521,7 +515,6 @@ private:
     {
         const size_t chunk = ChunkFor(m_sourceInfo.size);
         const bool overlap = m_sourceInfo.size > chunk;
-        check.flushStep = FlushStepFor(m_sourceInfo.size);
         uint8_t* in[2] = {m_ctx.in[0].Room(chunk), overlap ? m_ctx.in[1].Room(chunk) : nullptr};
         auto checkTransform = [&] {
             if (!transform.Ok()) {
@@ -674,16 +667,6 @@ private:
         return static_cast<size_t>(std::clamp<uint64_t>(size, 4096, m_ctx.chunkSize));
     }
 
-    // How often the check flushes a large file's data while it is written:
-    // an eighth of the file, from 16 to 128 chunks (16-128 MiB); a file
-    // smaller than two steps is flushed only at the end (0).
-    uint64_t FlushStepFor(uint64_t size) const
-    {
-        const uint64_t least = 16 * uint64_t{m_ctx.chunkSize};
-        if (size < 2 * least) return 0;
-        return std::clamp<uint64_t>(size / 8, least, 8 * least);
-    }
-
     [[noreturn]] void Mismatch() { Keep(ReportCode::VerifyMismatch, Listed()); }
 
     // Checks the new file up to the byte `end` (see ReadBackCheck). Failures
@@ -700,10 +683,6 @@ private:
             if (Status settled = m_files.SettleRange(m_output, path, from, end - from); !settled)
                 return settled;
             check.settled = end;
-        }
-        if (check.flushStep > 0 && end - check.flushed >= check.flushStep) {
-            if (Status flushed = m_files.FlushData(m_output, path); !flushed) return flushed;
-            check.flushed = end;
         }
         size_t got = 0;
         if (check.position == 0 && check.headerSize > 0) {
@@ -770,7 +749,6 @@ private:
     // hash of all it holds with `expected`.
     void FinishCheck(ReadBackCheck& check, const ContentHash::Digest& expected, Progress& progress)
     {
-        check.flushStep = 0;  // the file is flushed whole by now
         // In steps, so that the progress moves while a large rest is checked.
         while (!check.mismatch && m_output.written - check.position > kCheckStep) {
             Check(Listed(), CheckUpTo(check, check.position + kCheckStep));

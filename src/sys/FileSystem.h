@@ -174,10 +174,6 @@ public:
     // a Write of later bytes on another thread.
     virtual Status SettleRange(const NewFile& file, const std::string& path, uint64_t offset,
                                uint64_t length) = 0;
-    // Forces the data written so far to the storage device, while the file
-    // is still being written (safe beside a Write on another thread): a
-    // large file flushed in steps leaves the final flush little to wait for.
-    virtual Status FlushData(const NewFile& file, const std::string& path) = 0;
     // Forces the data and the file's metadata to the storage device, then lets
     // the page cache forget the data.
     virtual Status SyncAndDropCache(NewFile& file, const std::string& path) = 0;

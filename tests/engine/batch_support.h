@@ -292,7 +292,6 @@ enum class Step {
     Write,
     CopyMetadata,
     SettleRange,
-    FlushData,
     SyncAndDropCache,
     Publish,
     Discard,
@@ -334,7 +333,6 @@ public:
     bool noTrash = false;                     // TrashIfUnchanged and LinkIntoTrash find no trash
     int trashError = 0;                       // TrashIfUnchanged fails with this error
     int settleCopyError = 0;                  // SettleTrashCopy
-    int flushDataError = 0;                   // FlushData, the flush of a step of a large file
     bool timeless = false;  // StatAt tells every entry's times as 0, as if all were made at once
     std::function<void(Step)> beforeStep;
     // Called before each Write with the new file's size so far.
@@ -452,14 +450,6 @@ public:
         if (settleError) return Status::Error(Status::Op::Sync, path, settleError);
         const Status status = m_real.SettleRange(file, path, offset, length);
         if (status) Done(Step::SettleRange, offset, length);
-        return status;
-    }
-    Status FlushData(const NewFile& file, const std::string& path) override
-    {
-        Before(Step::FlushData);
-        if (flushDataError) return Status::Error(Status::Op::Sync, path, flushDataError);
-        const Status status = m_real.FlushData(file, path);
-        if (status) Done(Step::FlushData, 0, 0);
         return status;
     }
     Status SyncAndDropCache(NewFile& file, const std::string& path) override

@@ -880,12 +880,6 @@ public:
         return Status::Ok();
     }
 
-    Status FlushData(const NewFile& file, const std::string& path) override
-    {
-        if (::fdatasync(file.handle.Fd()) != 0) return Status::Error(Status::Op::Sync, path, errno);
-        return Status::Ok();
-    }
-
     Status SyncAndDropCache(NewFile& file, const std::string& path) override
     {
         if (::fsync(file.handle.Fd()) != 0) return Status::Error(Status::Op::Sync, path, errno);
