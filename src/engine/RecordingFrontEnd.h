@@ -50,38 +50,18 @@ public:
         forBatch = false;
         return Asked();
     }
-    void Report(const BatchReport& report) override
-    {
-        Event event;
-        event.type = Type::Report;
-        event.report = report;
-        m_events.push_back(std::move(event));
-    }
+    void Report(const BatchReport& report) override { Keep({Type::Report, 0, {}, {}, 0, report}); }
     // A file of a group is never the first or the last thing of a batch.
     void BatchStarted(BatchKind) override {}
     void BatchEnded(BatchKind) override {}
     void FileStarted(size_t index, BatchKind kind) override
     {
-        Event event;
-        event.type = Type::FileStarted;
-        event.index = index;
-        event.kind = kind;
-        m_events.push_back(std::move(event));
+        Keep({Type::FileStarted, index, kind, {}, 0, {}});
     }
-    void SetCurrentMethod(int method) override
-    {
-        Event event;
-        event.type = Type::Method;
-        event.value = method;
-        m_events.push_back(std::move(event));
-    }
+    void SetCurrentMethod(int method) override { Keep({Type::Method, 0, {}, {}, method, {}}); }
     void SetProgress(BatchPhase phase, int percent) override
     {
-        Event event;
-        event.type = Type::Progress;
-        event.phase = phase;
-        event.value = percent;
-        m_events.push_back(std::move(event));
+        Keep({Type::Progress, 0, {}, phase, percent, {}});
     }
     // The batch, not the file's work, tells when a file is finished.
     void FileFinished(size_t, FileOutcome) override {}
@@ -89,12 +69,6 @@ public:
     bool StopRequested() override { return m_real.StopRequested(); }
 
 private:
-    bool Asked()
-    {
-        m_needsUser = true;
-        return false;
-    }
-
     enum class Type { FileStarted, Method, Progress, Report };
     struct Event {
         Type type = Type::Report;
@@ -104,6 +78,14 @@ private:
         int value = 0;
         BatchReport report;
     };
+
+    void Keep(Event event) { m_events.push_back(std::move(event)); }
+
+    bool Asked()
+    {
+        m_needsUser = true;
+        return false;
+    }
 
     BatchFrontEnd& m_real;
     std::vector<Event> m_events;
