@@ -100,7 +100,10 @@ private:
     // One flush per directory for the old files removed from it.
     void FlushRemovals()
     {
-        for (const Directory* dir : m_context.removedIn) m_context.files.SyncDirectory(*dir);
+        // A removal the device has not yet seen at a crash brings the old
+        // file back beside its finished new one: nothing is lost, so a
+        // failed flush here is not reported.
+        for (const Directory* dir : m_context.removedIn) (void)m_context.files.SyncDirectory(*dir);
         m_context.removedIn.clear();
     }
 

@@ -588,7 +588,9 @@ private:
         {
             file.m_ctx.checker.Start([this] { Follow(); });
         }
-        ~CheckFollower() { End(); }
+        // On an early way out the work has already failed; the follower's
+        // own outcome adds nothing to it.
+        ~CheckFollower() { (void)End(); }
         CheckFollower(const CheckFollower&) = delete;
         CheckFollower& operator=(const CheckFollower&) = delete;
 
@@ -1375,7 +1377,10 @@ Status BatchContext::OpenDirectory(const std::string& path, const Directory*& di
             if (held.directory.handle.IsOpen() && (!oldest || held.lastUse < oldest->lastUse))
                 oldest = &held;
         if (oldest) {
-            if (removedIn.erase(&oldest->directory) > 0) files.SyncDirectory(oldest->directory);
+            // As after a batch: a removal not yet flushed at a crash brings
+            // the old file back beside its new one, and nothing is lost.
+            if (removedIn.erase(&oldest->directory) > 0)
+                (void)files.SyncDirectory(oldest->directory);
             oldest->directory.handle.Reset();
             --directoriesHeld;
         }

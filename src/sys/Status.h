@@ -1,15 +1,20 @@
 #pragma once
-// The outcome of an operation on the outside world: success, or what failed
-// (the operation), on which file (the path as the user gave it) and why (the
-// system's error number, or one of our own reasons with the value it names).
-// The one error type of the program; cheap to copy. Where a result cannot
-// carry it, FileError throws it.
+// The outcome of an operation: success, or what failed (the operation), on
+// which file (the path as the user gave it) and why (the system's error number,
+// or one of our own reasons with the value it names). The one error type below
+// the front ends; cheap to copy. A function that also hands back a value
+// returns Expected<T>: the value, or the Status that says why there is none.
+// Both must be used; a result dropped on purpose says so with a cast to void
+// and a comment.
 
+#include <cassert>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace sealer {
 
-class Status {
+class [[nodiscard]] Status {
 public:
     // What was being done when it failed.
     enum class Op {
@@ -91,6 +96,43 @@ private:
     int m_errno = 0;
     std::string m_path;
     std::string m_detail;
+};
+
+// A value, or the Status that says why there is none.
+template <typename T>
+class [[nodiscard]] Expected {
+public:
+    Expected(T value) : m_value(std::move(value)) {}
+    Expected(Status status) : m_status(std::move(status)) { assert(!m_status.ok()); }
+
+    bool ok() const { return m_value.has_value(); }
+    explicit operator bool() const { return ok(); }
+    // Ok() when there is a value.
+    const Status& status() const { return m_status; }
+
+    T& value() &
+    {
+        assert(ok());
+        return *m_value;
+    }
+    const T& value() const&
+    {
+        assert(ok());
+        return *m_value;
+    }
+    T&& value() &&
+    {
+        assert(ok());
+        return std::move(*m_value);
+    }
+    T& operator*() & { return value(); }
+    const T& operator*() const& { return value(); }
+    T* operator->() { return &value(); }
+    const T* operator->() const { return &value(); }
+
+private:
+    std::optional<T> m_value;
+    Status m_status;
 };
 
 // The system's description of an error number, in English.

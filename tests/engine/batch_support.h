@@ -424,7 +424,9 @@ public:
         if (writeError) {
             if (m_written + size > writeAllowance) {
                 const size_t part = static_cast<size_t>(writeAllowance - m_written);
-                if (part) m_real.Write(file, path, data, part);
+                // The part written before the made-up failure; its own
+                // outcome is the real file layer's and is not the point here.
+                if (part) (void)m_real.Write(file, path, data, part);
                 m_written = writeAllowance;
                 return Status::Error(Status::Op::Write, path, writeError);
             }
