@@ -1,6 +1,7 @@
 #pragma once
 // The ways a file body can be transformed. The number is both the index in
 // the method list of the main window and the method byte of a container header.
+// FORMAT.md describes each method's body.
 
 #include <optional>
 #include <string_view>

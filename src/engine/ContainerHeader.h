@@ -1,13 +1,6 @@
 #pragma once
-// The 30-byte header at the start of every container, shared by reader and writer.
-//
-//   0..23  magic "Qelvonbox Morvane SealeR" (older files: "...Sealer")
-//   24     a space (never examined)
-//   25     version mark: 'y' written; 'x' marks an older container
-//   26     digestA (read signed)
-//   27     digestB (read unsigned)
-//   28     password length (read signed)
-//   29     method (read signed; +1 for an older container)
+// The 30-byte header at the start of every container, shared by reader and
+// writer. FORMAT.md describes it field by field, with what a reader accepts.
 
 #include "engine/CipherMethod.h"
 #include "engine/PasswordDigest.h"
@@ -49,10 +42,10 @@ using HeaderBytes = std::array<uint8_t, kHeaderSize>;
 HeaderBytes BuildContainerHeader(CipherMethod method, PasswordDigest digest, int passwordLength);
 
 enum class HeaderStatus {
-    Ok,            // a container whose method is 0..5
+    Ok,            // a container whose method is 0..6
     NotContainer,  // shorter than 24 bytes, or neither magic
     Truncated,     // a magic, but shorter than the 30-byte header
-    BadMethod,     // method outside 0..5 after the adjustment
+    BadMethod,     // method outside 0..6 after the adjustment, or Sealed in an older one
     Inconsistent,  // digest and length bytes that do not fit the method
 };
 

@@ -1,20 +1,9 @@
 #pragma once
-// Method 6, Sealed: the body is authenticated encryption under a key derived
-// from the password with Argon2id. The container starts with the ordinary
-// 30-byte header and goes on with 66 bytes of its own (integers little-endian):
-//
-//   0..29   ContainerHeader: method 6; digestA, digestB and length bytes all 0
-//   30      sealed format version (1)
-//   31      key derivation (1: Argon2id v1.3)
-//   32..35  opslimit (uint32)
-//   36..39  memlimit in KiB (uint32)
-//   40..55  salt
-//   56..71  key check: 16-byte BLAKE2b keyed with the derived key, over bytes 0..55
-//   72..95  secretstream (XChaCha20-Poly1305) header
-//   96..    body: the plain data in chunks of 65,536 bytes, each stored 17 bytes
-//           longer; full chunks are tagged MESSAGE, the remaining 0..65,535 bytes
-//           form a last chunk tagged FINAL (empty when the size is a multiple of
-//           65,536, the empty file included)
+// Method 6, Sealed: the body is authenticated encryption (libsodium's
+// XChaCha20-Poly1305 secretstream, in chunks of 65,536 plain bytes) under a
+// key derived from the password with Argon2id. The container starts with the
+// ordinary 30-byte header and goes on with 66 bytes of its own; FORMAT.md
+// describes every field, the chunks and what a reader accepts.
 //
 // A batch derives one key per distinct password (SealedKeyCache); every file
 // still gets its own random stream header.
