@@ -3,8 +3,10 @@
 // close themselves; every step after a directory is opened is taken relative
 // to that directory's handle, never by re-reading a path, so a directory that
 // is swapped for a symbolic link mid-way never redirects a write or a removal.
-// Every operation returns a Status. Tests wrap the layer to make any step fail
-// or to act between two steps.
+// Every operation that can fail returns a Status; the group operations give
+// each entry a Status of its own, and the hint StartWriteback and the clean-up
+// Discard return nothing. Tests wrap the layer to make any step fail or to act
+// between two steps.
 
 #include "sys/Status.h"
 
