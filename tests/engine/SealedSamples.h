@@ -1,6 +1,7 @@
 #pragma once
-// The fixed inputs of the Sealed known-answer containers in tests/data/sealed,
-// shared by the tests and by make_sealed_samples, which wrote the files.
+// The inputs of the Sealed sample containers in tests/data/sealed (written by
+// scripts/make-sealed-samples.py from the same values) and of the containers
+// the tests seal themselves.
 
 #include "engine/SealedFormat.h"
 
@@ -23,7 +24,8 @@ inline SealedSalt SampleSalt()
     return salt;
 }
 
-// Stream header bytes 0x20, 0x21, ... 0x37.
+// Stream header bytes 0x20, 0x21, ... 0x37, for the containers the tests seal
+// themselves (the samples of tests/data/sealed have random ones).
 inline SealedStreamHeader SampleStreamHeader()
 {
     SealedStreamHeader header{};
@@ -42,22 +44,4 @@ inline std::vector<uint8_t> SamplePlain(size_t size)
 inline std::string SampleFileName(size_t size)
 {
     return "plain-" + std::to_string(size) + ".enc";
-}
-
-// The whole container for a plain file of `size` bytes, sealed in one piece.
-// `key` is the key derived from the sample password, salt and parameters.
-inline std::vector<uint8_t> SampleContainer(const SealedKey& key, size_t size)
-{
-    const HeaderBytes front = SealedContainerHeader();
-    std::vector<uint8_t> file(front.begin(), front.end());
-    auto encryptor = MakeSealedEncryptorWithFixedStreamHeader(key, SampleSalt(), kSampleParams,
-                                                              SampleStreamHeader());
-    const std::vector<uint8_t> plain = SamplePlain(size);
-    std::vector<uint8_t> out(encryptor->MaxOutput(size));
-    size_t produced = encryptor->Update(plain.data(), plain.size(), out.data());
-    file.insert(file.end(), out.begin(), out.begin() + static_cast<long>(produced));
-    out.assign(encryptor->MaxOutput(0), 0);
-    produced = encryptor->Finish(out.data());
-    file.insert(file.end(), out.begin(), out.begin() + static_cast<long>(produced));
-    return file;
 }

@@ -1,10 +1,15 @@
-// The committed Sealed containers of tests/data/sealed: they open to their
-// plain pattern, sealing that pattern again with the same fixed inputs gives
-// them byte for byte, and they follow the container layout when read field by
-// field with the crypto library alone.
+// Sealed containers written by another implementation open to their content,
+// damaged and cut ones are refused, and the containers this program writes
+// open when read field by field with the crypto library's documented calls
+// alone.
+//
+// tests/data/sealed was written with PyNaCl (scripts/make-sealed-samples.py),
+// none of this program's code: a shared misreading of the layout by our
+// writer and reader cannot pass here.
 
 #include "SealedTestSupport.h"
 
+#include <gmock/gmock.h>
 #include <sodium.h>
 
 #include <cstring>
@@ -15,11 +20,10 @@ using namespace sealer;
 
 namespace {
 
-Bytes ReadSample(size_t size)
+Bytes ReadSample(const std::string& name)
 {
-    std::ifstream in(std::string(SEALER_TEST_DATA_DIR) + "/sealed/" + SampleFileName(size),
-                     std::ios::binary);
-    EXPECT_TRUE(in) << "cannot open " << SampleFileName(size);
+    std::ifstream in(std::string(SEALER_TEST_DATA_DIR) + "/sealed/" + name, std::ios::binary);
+    EXPECT_TRUE(in) << "cannot open " << name;
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -50,7 +54,10 @@ Bytes OpenByLayout(const Bytes& file, const char* password)
     EXPECT_EQ(Bytes(check, check + 16), Bytes(file.begin() + 56, file.begin() + 72)) << "key check";
 
     crypto_secretstream_xchacha20poly1305_state state;
-    crypto_secretstream_xchacha20poly1305_init_pull(&state, &file[72], key);
+    if (crypto_secretstream_xchacha20poly1305_init_pull(&state, &file[72], key) != 0) {
+        ADD_FAILURE() << "the stream header is refused";
+        return {};
+    }
     Bytes plain;
     for (size_t at = 96; at < file.size();) {
         const size_t size = std::min<size_t>(65536 + 17, file.size() - at);
@@ -76,27 +83,60 @@ Bytes OpenByLayout(const Bytes& file, const char* password)
     return plain;
 }
 
-class SealedKnownAnswers : public testing::TestWithParam<size_t> {};
+std::string SizeName(const testing::TestParamInfo<size_t>& info)
+{
+    return "plain_" + std::to_string(info.param);
+}
 
-TEST_P(SealedKnownAnswers, OpensResealsAndFollowsTheLayout)
+class SealedForeignSample : public testing::TestWithParam<size_t> {};
+
+TEST_P(SealedForeignSample, OpensToItsContent)
 {
     const size_t size = GetParam();
-    const Bytes file = ReadSample(size);
+    const Bytes file = ReadSample(SampleFileName(size));
     ASSERT_EQ(file.size(), SealedFileSize(size));
-    const Bytes plain = SamplePlain(size);
 
     SealedKeyCache cache(kSampleParams);
     const ReadResult read = ReadSealed(file, kSamplePassword, cache, {4096});
     EXPECT_EQ(read.verdict, Verdict::Opened) << read.error;
-    EXPECT_EQ(read.plain, plain);
+    EXPECT_EQ(read.plain, SamplePlain(size));
+}
 
-    EXPECT_EQ(SealSample(plain), file);
+INSTANTIATE_TEST_SUITE_P(Sizes, SealedForeignSample, testing::ValuesIn(kSampleSizes), SizeName);
+
+TEST(SealedForeignSample, DamagedOrCutShortIsRefused)
+{
+    const struct {
+        const char* name;
+        const char* why;  // a part of the decryptor's reason
+    } cases[] = {
+        {"damaged-65537.enc", "chunk 1 of the body fails its authentication"},
+        {"truncated-65537.enc", "without its last chunk"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SealedKeyCache cache(kSampleParams);
+        const ReadResult read = ReadSealed(ReadSample(c.name), kSamplePassword, cache);
+        EXPECT_EQ(read.verdict, Verdict::Damaged) << VerdictName(read.verdict);
+        EXPECT_THAT(read.error, testing::HasSubstr(c.why));
+    }
+}
+
+class SealedWriterLayout : public testing::TestWithParam<size_t> {};
+
+TEST_P(SealedWriterLayout, OpensWithTheCryptoLibraryAlone)
+{
+    const size_t size = GetParam();
+    SealedKeyCache cache(kSampleParams);
+    const SealedBatchKey* batchKey = cache.ForEncryption(kSamplePassword);
+    ASSERT_TRUE(batchKey);
+    auto encryptor = MakeSealedEncryptor(*batchKey);
+    const Bytes plain = SamplePlain(size);
+    const Bytes file = SealWith(*encryptor, plain, {4096});
+    ASSERT_EQ(file.size(), SealedFileSize(size));
     EXPECT_EQ(OpenByLayout(file, kSamplePassword), plain);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, SealedKnownAnswers, testing::ValuesIn(kSampleSizes),
-                         [](const testing::TestParamInfo<size_t>& info) {
-                             return "plain_" + std::to_string(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Sizes, SealedWriterLayout, testing::ValuesIn(kSampleSizes), SizeName);
 
 }  // namespace
