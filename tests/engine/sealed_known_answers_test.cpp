@@ -1,17 +1,20 @@
 // Sealed containers written by another implementation open to their content,
 // damaged and cut ones are refused, and the containers this program writes
 // open when read field by field with the crypto library's documented calls
-// alone.
+// alone, byte for byte as the reference model builds them from the same
+// salt and stream header.
 //
 // tests/data/sealed was written with PyNaCl (scripts/make-sealed-samples.py),
 // none of this program's code: a shared misreading of the layout by our
 // writer and reader cannot pass here.
 
 #include "SealedTestSupport.h"
+#include "support/SealedReference.h"
 
 #include <gmock/gmock.h>
 #include <sodium.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -122,9 +125,30 @@ TEST(SealedForeignSample, DamagedOrCutShortIsRefused)
     }
 }
 
+// The Sealed worked example of FORMAT.md, computed there apart from the program.
+TEST(SealedWorkedExample, OpensAndIsWhatTheReferenceBuilds)
+{
+    const Bytes file = FromHex(
+        "51656C766F6E626F78204D6F7276616E65205365616C65522079000000060101"
+        "0100000000200000000102030405060708090A0B0C0D0E0FF9FCE10B5194F87E"
+        "D40EEA118D0C71D0202122232425262728292A2B2C2D2E2F3031323334353637"
+        "BC865AB1834C1509B0CF36A6C55679BAB914FD957C288462B84C9C4D1FB1258F");
+    const Bytes plain = FromText("Hello, Sealed!\n");
+
+    SealedKeyCache cache(kSampleParams);
+    const ReadResult read = ReadSealed(file, kSamplePassword, cache);
+    EXPECT_EQ(read.verdict, Verdict::Opened) << read.error;
+    EXPECT_EQ(read.plain, plain);
+
+    SealedReferenceInputs inputs;
+    for (size_t i = 0; i < 16; ++i) inputs.salt[i] = static_cast<uint8_t>(i);
+    for (size_t i = 0; i < 24; ++i) inputs.streamHeader[i] = static_cast<uint8_t>(0x20 + i);
+    EXPECT_EQ(Printable(SealedReferenceContainer(kSamplePassword, inputs, plain)), Printable(file));
+}
+
 class SealedWriterLayout : public testing::TestWithParam<size_t> {};
 
-TEST_P(SealedWriterLayout, OpensWithTheCryptoLibraryAlone)
+TEST_P(SealedWriterLayout, OpensWithTheCryptoLibraryAloneAndMatchesTheReference)
 {
     const size_t size = GetParam();
     SealedKeyCache cache(kSampleParams);
@@ -135,6 +159,19 @@ TEST_P(SealedWriterLayout, OpensWithTheCryptoLibraryAlone)
     const Bytes file = SealWith(*encryptor, plain, {4096});
     ASSERT_EQ(file.size(), SealedFileSize(size));
     EXPECT_EQ(OpenByLayout(file, kSamplePassword), plain);
+
+    // The salt and the stream header are the writer's random choice; given
+    // the same, the reference builds the same container.
+    SealedReferenceInputs inputs;
+    std::copy(file.begin() + 40, file.begin() + 56, inputs.salt.begin());
+    inputs.passes = kSampleParams.opslimit;
+    inputs.memoryKiB = kSampleParams.memlimitKiB;
+    std::copy(file.begin() + 72, file.begin() + 96, inputs.streamHeader.begin());
+    const Bytes reference = SealedReferenceContainer(kSamplePassword, inputs, plain);
+    ASSERT_EQ(reference.size(), file.size());
+    const auto differ = std::mismatch(reference.begin(), reference.end(), file.begin());
+    EXPECT_EQ(differ.first, reference.end())
+        << "first difference at byte " << (differ.first - reference.begin());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SealedWriterLayout, testing::ValuesIn(kSampleSizes), SizeName);
