@@ -4,6 +4,7 @@
 #include "cli/TerminalText.h"
 #include "engine/PasswordRules.h"
 #include "engine/SecureWipe.h"
+#include "i18n/PasswordRuleText.h"
 #include "i18n/ReportText.h"
 #include "i18n/TextIds.h"
 
@@ -156,9 +157,10 @@ bool CliFrontEnd::ReadPassword(const PasswordRequest& request, std::string& pass
             }
         }
     }
-    const std::vector<int> broken = PasswordRuleViolations(password, repeat, twoFields);
+    const std::vector<PasswordRule> broken = PasswordRuleViolations(password, repeat, twoFields);
     WipeString(repeat);
-    for (int number : broken) WriteToStandardError(Text(number) + "\n");
+    for (const PasswordRule rule : broken)
+        WriteToStandardError(Text(PasswordRuleText(rule)) + "\n");
     if (password.size() > kMaxPasswordLength) {
         WriteToStandardError(LongerThanAllowed());
         return false;
