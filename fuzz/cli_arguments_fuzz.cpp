@@ -5,12 +5,11 @@
 
 #include "cli/CommandLine.h"
 #include "cli/TerminalText.h"
-#include "i18n/TextIds.h"
+#include "sys/Status.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
-#include <variant>
 #include <vector>
 
 using namespace sealer;
@@ -39,21 +38,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 args.back() += static_cast<char>(data[i]);
         }
     }
-    const auto parsed = ParseCommandLine(args);
-    if (const auto* problem = std::get_if<UsageProblem>(&parsed)) {
-        if (problem->text < TextId::CliNoCommand || problem->text > TextId::CliNoFiles)
+    const Expected<CommandLine> parsed = ParseCommandLine(args);
+    if (!parsed) {
+        const Status& problem = parsed.status();
+        if (problem.Why() < Status::Reason::UsageNoCommand ||
+            problem.Why() > Status::Reason::UsageNoFiles)
             std::abort();
         // What the message quotes was typed, and its shown form on a terminal
         // has no control character left.
-        const bool typed = problem->arg.empty() ||
-                           std::any_of(args.begin(), args.end(), [&](const std::string& arg) {
-                               return arg.find(problem->arg) != std::string::npos;
-                           });
+        const std::string& quoted = problem.Detail();
+        const bool typed =
+            quoted.empty() || std::any_of(args.begin(), args.end(), [&](const std::string& arg) {
+                return arg.find(quoted) != std::string::npos;
+            });
         if (!typed) std::abort();
-        if (HasControlCharacter(EscapedText(problem->arg))) std::abort();
+        if (HasControlCharacter(EscapedText(quoted))) std::abort();
         return 0;
     }
-    const CommandLine& line = std::get<CommandLine>(parsed);
+    const CommandLine& line = *parsed;
     switch (line.action) {
         case CliAction::Encrypt:
         case CliAction::Decrypt:

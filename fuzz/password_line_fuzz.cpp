@@ -20,15 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (::lseek(fd, 0, SEEK_SET) != 0) std::abort();
 
     std::string password = "left over";
-    const PasswordRead read = ReadPasswordLine(fd, password);
+    const Status read = ReadPasswordLine(fd, password);
     ::close(fd);
 
     std::string_view line(reinterpret_cast<const char*>(data), size);
     line = line.substr(0, line.find('\n'));
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.size() > kPasswordReadLimit) {
-        if (read.status != PasswordReadStatus::TooLong || !password.empty()) std::abort();
-    } else if (read.status != PasswordReadStatus::Ok || password != line) {
+        if (read.Why() != Status::Reason::PasswordTooLong || !password.empty()) std::abort();
+    } else if (!read.ok() || password != line) {
         std::abort();
     }
     return 0;

@@ -3,6 +3,7 @@
 
 #include "engine/PasswordRules.h"
 #include "engine/SecureWipe.h"
+#include "i18n/PasswordRuleText.h"
 #include "i18n/TextIds.h"
 
 #include <wx/button.h>
@@ -183,16 +184,17 @@ bool CPassword::TryAccept()
 
     TransferDataFromWindow();
     const wxString caption = ToWx(m_translation.GetText(TextId::MessageCaption));
-    std::vector<int> broken = PasswordRuleViolations(m_strEntry, m_strRepeat, m_nMode != 1);
+    std::vector<PasswordRule> broken =
+        PasswordRuleViolations(m_strEntry, m_strRepeat, m_nMode != 1);
     // The length counts characters, not the bytes of their UTF-8 form.
     wxString entry = ToWx(m_strEntry);
     const bool shortInCharacters = entry.length() < kMinPasswordLength;
     WipeWx(entry);
-    if (shortInCharacters && (broken.empty() || broken.front() != TextId::PasswordTooShort)) {
-        broken.insert(broken.begin(), TextId::PasswordTooShort);
+    if (shortInCharacters && (broken.empty() || broken.front() != PasswordRule::TooShort)) {
+        broken.insert(broken.begin(), PasswordRule::TooShort);
     }
-    for (const int text : broken) {
-        ShowMessage(ToWx(m_translation.GetText(text)), caption, wxOK);
+    for (const PasswordRule rule : broken) {
+        ShowMessage(ToWx(m_translation.GetText(PasswordRuleText(rule))), caption, wxOK);
     }
     if (broken.empty()) return true;
     // Both fields are typed afresh after a refusal, the first one first.

@@ -4,6 +4,7 @@
 #include "cli/TerminalText.h"
 #include "engine/PasswordRules.h"
 #include "engine/SecureWipe.h"
+#include "i18n/PasswordRuleText.h"
 #include "i18n/ReportText.h"
 #include "i18n/TextIds.h"
 
@@ -23,24 +24,14 @@ std::string CliFrontEnd::LongerThanAllowed() const
 
 // Tells why no password was read from descriptor `fd` (none: the terminal);
 // true when one was.
-bool CliFrontEnd::PasswordWasRead(const PasswordRead& read, std::optional<int> fd) const
+bool CliFrontEnd::PasswordWasRead(const Status& read, std::optional<int> fd) const
 {
-    std::string reason;
-    switch (read.status) {
-        case PasswordReadStatus::Ok:
-            return true;
-        case PasswordReadStatus::TooLong:
-            WriteToStandardError(LongerThanAllowed());
-            return false;
-        case PasswordReadStatus::NoTerminal:
-            WriteToStandardError(Text(TextId::CliNoTerminal) + "\n");
-            return false;
-        case PasswordReadStatus::NotOpen:
-            reason = Text(TextId::CliReasonNotOpen);
-            break;
-        case PasswordReadStatus::ReadError:
-            reason = LocalizedSystemError(read.error, m_locale);
-            break;
+    if (read) return true;
+    const std::string reason = StatusReason(read, m_texts, m_locale);
+    // These say all there is to say; any other reason is why the read failed.
+    if (read.Why() == Status::Reason::PasswordTooLong || read.Why() == Status::Reason::NoTerminal) {
+        WriteToStandardError(reason + "\n");
+        return false;
     }
     WriteToStandardError(
         (fd ? FillPlaceholders(Text(TextId::CliPasswordFromFd),
@@ -156,9 +147,10 @@ bool CliFrontEnd::ReadPassword(const PasswordRequest& request, std::string& pass
             }
         }
     }
-    const std::vector<int> broken = PasswordRuleViolations(password, repeat, twoFields);
+    const std::vector<PasswordRule> broken = PasswordRuleViolations(password, repeat, twoFields);
     WipeString(repeat);
-    for (int number : broken) WriteToStandardError(Text(number) + "\n");
+    for (const PasswordRule rule : broken)
+        WriteToStandardError(Text(PasswordRuleText(rule)) + "\n");
     if (password.size() > kMaxPasswordLength) {
         WriteToStandardError(LongerThanAllowed());
         return false;

@@ -5,6 +5,7 @@
 
 #include "cli/PasswordInput.h"
 #include "engine/BatchFrontEnd.h"
+#include "sys/Status.h"
 
 #include <functional>
 #include <optional>
@@ -55,7 +56,7 @@ private:
     bool ReadPasswordFromFd(int fd, std::string& password);
     bool ReadPasswordFromTerminal(const std::string& prompt, std::string& password);
     std::string LongerThanAllowed() const;
-    bool PasswordWasRead(const PasswordRead& read, std::optional<int> fd) const;
+    bool PasswordWasRead(const Status& read, std::optional<int> fd) const;
     void ClearProgressLine();
     std::string ShownPath(const std::string& path) const;
 

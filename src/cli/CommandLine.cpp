@@ -62,10 +62,11 @@ std::string MethodList(bool withNumbers, bool (*include)(CipherMethod))
     return list;
 }
 
-UsageProblem Problem(int text, std::string option = {}, std::string arg = {},
-                     std::string command = {})
+// `about`: the option the problem concerns (for an unknown option, the
+// command); `typed`: the argument as typed.
+Status Problem(Status::Reason reason, std::string about = {}, std::string typed = {})
 {
-    return UsageProblem{text, std::move(option), std::move(arg), std::move(command)};
+    return Status::Failure(Status::Op::Read, std::move(about), reason, std::move(typed));
 }
 
 }  // namespace
@@ -87,7 +88,7 @@ const std::vector<CliOption>& CliOptions()
     return options;
 }
 
-std::variant<CommandLine, UsageProblem> ParseCommandLine(const std::vector<std::string>& args)
+Expected<CommandLine> ParseCommandLine(const std::vector<std::string>& args)
 {
     const auto find = [](const std::string& arg) -> const CliOption* {
         for (const CliOption& option : CliOptions())
@@ -97,14 +98,14 @@ std::variant<CommandLine, UsageProblem> ParseCommandLine(const std::vector<std::
     };
 
     CommandLine line;
-    if (args.empty()) return Problem(TextId::CliNoCommand);
+    if (args.empty()) return Problem(Status::Reason::UsageNoCommand);
     const std::string& command = args[0];
     if (const CliOption* alone = find(command); alone && alone->standsAlone) {
         line.action = alone->name == "--version" ? CliAction::Version : CliAction::Help;
         return line;
     }
     if (command != "encrypt" && command != "decrypt" && command != "verify" && command != "reseal")
-        return Problem(TextId::CliUnknownCommand, "", command);
+        return Problem(Status::Reason::UsageUnknownCommand, "", command);
     const bool encrypting = command == "encrypt";
     const bool verifying = command == "verify";
     const bool resealing = command == "reseal";
@@ -140,15 +141,15 @@ std::variant<CommandLine, UsageProblem> ParseCommandLine(const std::vector<std::
             hasValue = true;
         }
         const CliOption* option = find(arg);
-        if (option && option->standsAlone) return Problem(TextId::CliStandsAlone, arg);
+        if (option && option->standsAlone) return Problem(Status::Reason::UsageStandsAlone, arg);
         if (!option || !belongs(*option))
-            return Problem(TextId::CliUnknownOption, "", arg, command);
+            return Problem(Status::Reason::UsageUnknownOption, command, arg);
         if (!option->takesValue) {
-            if (hasValue) return Problem(TextId::CliTakesNoValue, arg);
+            if (hasValue) return Problem(Status::Reason::UsageTakesNoValue, arg);
         } else if (!hasValue) {
             if (i + 1 >= args.size())
-                return Problem(option->name == "--method" ? TextId::CliNeedsMethod
-                                                          : TextId::CliNeedsDescriptor,
+                return Problem(option->name == "--method" ? Status::Reason::UsageNeedsMethod
+                                                          : Status::Reason::UsageNeedsDescriptor,
                                arg);
             value = args[++i];
         }
@@ -163,19 +164,19 @@ std::variant<CommandLine, UsageProblem> ParseCommandLine(const std::vector<std::
             line.settings.quiet = true;
         } else if (option->name == "--method") {
             const auto parsed = ParseMethod(value);
-            if (!parsed) return Problem(TextId::CliUnknownMethod, arg, value);
+            if (!parsed) return Problem(Status::Reason::UsageUnknownMethod, arg, value);
             line.method = *parsed;
         } else if (option->name == "--password-fd") {
             const auto fd = ParseDescriptor(value);
-            if (!fd) return Problem(TextId::CliNotADescriptor, arg, value);
+            if (!fd) return Problem(Status::Reason::UsageNotADescriptor, arg, value);
             line.settings.passwordFd = *fd;
         } else if (option->name == "--new-password-fd") {
             const auto fd = ParseDescriptor(value);
-            if (!fd) return Problem(TextId::CliNotADescriptor, arg, value);
+            if (!fd) return Problem(Status::Reason::UsageNotADescriptor, arg, value);
             line.settings.newPasswordFd = *fd;
         }
     }
-    if (line.files.empty()) return Problem(TextId::CliNoFiles);
+    if (line.files.empty()) return Problem(Status::Reason::UsageNoFiles);
     return line;
 }
 

@@ -5,10 +5,10 @@
 #include "cli/CliFrontEnd.h"
 #include "engine/CipherMethod.h"
 #include "i18n/ReportText.h"
+#include "sys/Status.h"
 
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 namespace sealer {
@@ -30,15 +30,6 @@ struct CommandLine {
     // A folder among the files stands for the regular files below it.
     bool recursive = false;
     std::vector<std::string> files;
-};
-
-// Why a command line cannot be followed: a text number and the values of its
-// placeholders {option}, {arg} (as typed) and {command}.
-struct UsageProblem {
-    int text = 0;
-    std::string option;
-    std::string arg;
-    std::string command;
 };
 
 // An option the parser accepts: its name, its short form (empty when it has
@@ -74,8 +65,11 @@ std::vector<std::string> UsageForms(const TextLookup& text);
 // The paragraph on passwords with the methods that need one and the lengths.
 std::string PasswordParagraph(const TextLookup& text);
 
-// `args` without the program name.
-std::variant<CommandLine, UsageProblem> ParseCommandLine(const std::vector<std::string>& args);
+// `args` without the program name. A command line that cannot be followed
+// fails with one of the Status::Reason::Usage... reasons (StatusReason says it
+// in the user's language): Path() is the option it concerns (for an unknown
+// option, the command), Detail() the argument as typed.
+Expected<CommandLine> ParseCommandLine(const std::vector<std::string>& args);
 
 // The synopsis ("Usage:" and one line per form) and the whole help, wrapped to
 // `width` columns.

@@ -7,7 +7,7 @@
 
 #include <Version.h>
 
-#include <stdexcept>
+#include <string_view>
 
 namespace sealer {
 
@@ -154,11 +154,14 @@ constexpr const char* kCliReferenceHtml = R"({{synopsis}}
 
 }  // namespace
 
-std::string FillPage(const std::string& page, PageFormat format, const TextLookup& text,
-                     const std::vector<LanguageInfo>& languages)
+Expected<std::string> FillPage(const std::string& page, PageFormat format, const TextLookup& text,
+                               const std::vector<LanguageInfo>& languages)
 {
     const bool html = format == PageFormat::Html;
     const auto escape = [&](const std::string& plain) { return html ? Html(plain) : Roff(plain); };
+    const auto mistyped = [](const std::string& placeholder) {
+        return Status::Failure(Status::Op::Read, {}, Status::Reason::PagePlaceholder, placeholder);
+    };
     std::string out;
     size_t at = 0;
     for (;;) {
@@ -166,83 +169,68 @@ std::string FillPage(const std::string& page, PageFormat format, const TextLooku
         out += page.substr(at, open - at);
         if (open == std::string::npos) return out;
         const size_t close = page.find("}}", open);
-        if (close == std::string::npos)
-            throw std::invalid_argument("unclosed placeholder at " + page.substr(open, 30));
+        if (close == std::string::npos) return mistyped(page.substr(open, 30));
         const std::string inner = page.substr(open + 2, close - open - 2);
+        const std::string placeholder = "{{" + inner + "}}";
         // A brace inside is a placeholder typed one brace short.
-        if (inner.find_first_of("{}") != std::string::npos)
-            throw std::invalid_argument("mistyped placeholder {{" + inner + "}}");
+        if (inner.find_first_of("{}") != std::string::npos) return mistyped(placeholder);
         const std::vector<std::string> parts = Split(inner, '|');
         const std::string& name = parts[0];
-        const auto args = [&](size_t count) {
-            if (parts.size() != count + 1)
-                throw std::invalid_argument("placeholder {{" + inner + "}} needs " +
-                                            std::to_string(count) + " values");
+        // The placeholder is `name` and takes `count` values.
+        const auto is = [&](std::string_view wanted, size_t count) {
+            return name == wanted && parts.size() == count + 1;
         };
-        if (name == "text") {
-            args(1);
+        if (is("text", 1)) {
             if (parts[1].empty() || parts[1].size() > 5 ||
                 parts[1].find_first_not_of("0123456789") != std::string::npos)
-                throw std::invalid_argument("placeholder {{" + inner + "}} needs a text number");
+                return mistyped(placeholder);
             const int number = std::stoi(parts[1]);
             out += escape(WithoutMnemonic(text(number)));
-        } else if (name == "methods") {
-            args(2);
+        } else if (is("methods", 2)) {
             out += MethodRows(format, text, parts[1], parts[2]);
-        } else if (name == "min" || name == "max") {
-            args(0);
+        } else if (is("min", 0) || is("max", 0)) {
             out += std::to_string(name == "min" ? kMinPasswordLength : kMaxPasswordLength);
-        } else if (name == "synopsis") {
-            args(0);
+        } else if (is("synopsis", 0)) {
             out += html ? "<pre>" : ".nf\n";
             for (const std::string& form : UsageForms(text))
                 out += (html ? std::string(kCliProgramName)
                              : "\\fB" + Roff(kCliProgramName) + "\\fR") +
                        " " + escape(form) + "\n";
             out += html ? "</pre>" : ".fi";
-        } else if (name == "commands") {
-            args(0);
+        } else if (is("commands", 0)) {
             out += Rows(format, CliCommandRows(text));
-        } else if (name == "options") {
-            args(0);
+        } else if (is("options", 0)) {
             out += Rows(format, CliOptionRows(text));
-        } else if (name == "cli-passwords") {
-            args(0);
+        } else if (is("cli-passwords", 0)) {
             out += escape(PasswordParagraph(text));
-        } else if (name == "cli-writing") {
-            args(0);
+        } else if (is("cli-writing", 0)) {
             out += escape(text(TextId::CliWritingParagraph));
-        } else if (name == "cli-messages") {
-            args(0);
+        } else if (is("cli-messages", 0)) {
             out += escape(
                 FillPlaceholders(text(TextId::CliMessagesParagraph), {{"config", "config.ini"}}));
-        } else if (name == "cli-exit") {
-            args(0);
+        } else if (is("cli-exit", 0)) {
             out += escape(text(TextId::CliExitParagraph));
-        } else if (name == "languages") {
-            args(0);
+        } else if (is("languages", 0)) {
             out += html ? "<ul>\n" : "";
             for (const LanguageInfo& language : languages)
                 out += html ? "<li>" + Html(language.name) + " <code>" + Html(language.tag) +
                                   "</code></li>\n"
                             : ".TP\n.B " + Roff(language.tag) + "\n" + Roff(language.name) + "\n";
             out += html ? "</ul>" : "";
-        } else if (name == "cli-reference" && html) {
-            args(0);
-            out += FillPage(kCliReferenceHtml, format, text, languages);
-        } else if (name == "style" && html) {
-            args(0);
+        } else if (is("cli-reference", 0) && html) {
+            Expected<std::string> reference = FillPage(kCliReferenceHtml, format, text, languages);
+            if (!reference) return reference.status();
+            out += *reference;
+        } else if (is("style", 0) && html) {
             out += kStyle;
-        } else if (name == "version") {
-            args(0);
+        } else if (is("version", 0)) {
             out += SEALER_VERSION;
-        } else if (name == "product-version") {
-            args(0);
+        } else if (is("product-version", 0)) {
             out += escape(FillPlaceholders(
                 text(TextId::AboutProduct),
                 {{"product", text(TextId::MessageCaption)}, {"version", SEALER_VERSION}}));
         } else {
-            throw std::invalid_argument("unknown placeholder {{" + inner + "}}");
+            return mistyped(placeholder);
         }
         at = close + 2;
     }

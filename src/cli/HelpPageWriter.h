@@ -6,6 +6,7 @@
 
 #include "i18n/LanguageList.h"
 #include "i18n/ReportText.h"
+#include "sys/Status.h"
 
 #include <string>
 #include <vector>
@@ -30,10 +31,10 @@ enum class PageFormat {
 //   {{languages}}       the shipped languages as a list
 //   {{style}} (help pages only) {{version}}
 //   {{product-version}}  the product and its version, as the About box says
-// Catalogue texts are escaped for the format. Throws std::invalid_argument
-// naming an unknown or unclosed placeholder: a page template is the
-// program's own.
-std::string FillPage(const std::string& page, PageFormat format, const TextLookup& text,
-                     const std::vector<LanguageInfo>& languages);
+// Catalogue texts are escaped for the format. An unknown, unclosed or
+// mistyped placeholder, or one with the wrong number of values, fails with
+// Status::Reason::PagePlaceholder naming it (Detail()).
+Expected<std::string> FillPage(const std::string& page, PageFormat format, const TextLookup& text,
+                               const std::vector<LanguageInfo>& languages);
 
 }  // namespace sealer

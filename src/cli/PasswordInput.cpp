@@ -1,6 +1,7 @@
 #include "cli/PasswordInput.h"
 
 #include "cli/TerminalEchoOff.h"
+#include "engine/PasswordRules.h"
 #include "engine/SecureWipe.h"
 
 #include <array>
@@ -25,12 +26,12 @@ void ReservePasswordDescriptor(int fd)
     }
 }
 
-PasswordRead ReadPasswordLine(int fd, std::string& password)
+Status ReadPasswordLine(int fd, std::string& password)
 {
     password.clear();
     std::array<char, kPasswordReadLimit + 2> buffer;  // the limit and "\r\n"
     size_t length = 0;
-    PasswordRead result;
+    Status result;
     for (;;) {
         if (const void* end = std::memchr(buffer.data(), '\n', length)) {
             length = static_cast<size_t>(static_cast<const char*>(end) - buffer.data());
@@ -44,18 +45,19 @@ PasswordRead ReadPasswordLine(int fd, std::string& password)
         const ssize_t n = ::read(fd, buffer.data() + length, 1);
         if (n < 0) {
             if (errno == EINTR) continue;
-            result.status =
-                errno == EBADF ? PasswordReadStatus::NotOpen : PasswordReadStatus::ReadError;
-            result.error = errno;
+            result = errno == EBADF
+                         ? Status::Failure(Status::Op::Read, {}, Status::Reason::PasswordNotOpen)
+                         : Status::Error(Status::Op::Read, {}, errno);
             break;
         }
         if (n == 0) break;  // the end of the input ends the line too
         length += static_cast<size_t>(n);
     }
-    if (result.status == PasswordReadStatus::Ok) {
+    if (result.ok()) {
         if (length > 0 && buffer[length - 1] == '\r') --length;
         if (length > kPasswordReadLimit)
-            result.status = PasswordReadStatus::TooLong;
+            result = Status::Failure(Status::Op::Read, {}, Status::Reason::PasswordTooLong,
+                                     std::to_string(kMaxPasswordLength));
         else
             password.assign(buffer.data(), length);
     }
@@ -63,12 +65,12 @@ PasswordRead ReadPasswordLine(int fd, std::string& password)
     return result;
 }
 
-PasswordRead ReadPasswordFromTerminal(const std::string& prompt, std::string& password)
+Status ReadPasswordFromTerminal(const std::string& prompt, std::string& password)
 {
     password.clear();
     const int tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
-    if (tty < 0) return {PasswordReadStatus::NoTerminal};
-    PasswordRead result;
+    if (tty < 0) return Status::Failure(Status::Op::Open, "/dev/tty", Status::Reason::NoTerminal);
+    Status result;
     {
         TerminalEchoOff echoOff(tty);
         const std::string shown = prompt + " ";
@@ -76,7 +78,7 @@ PasswordRead ReadPasswordFromTerminal(const std::string& prompt, std::string& pa
             // The prompt is a courtesy; reading still works.
         }
         result = ReadPasswordLine(tty, password);
-        if (result.status == PasswordReadStatus::TooLong) ::tcflush(tty, TCIFLUSH);
+        if (result.Why() == Status::Reason::PasswordTooLong) ::tcflush(tty, TCIFLUSH);
     }
     ::close(tty);
     return result;

@@ -4,6 +4,8 @@
 // characters plus the line end, so no source can make the tool read without
 // end.
 
+#include "sys/Status.h"
+
 #include <cstddef>
 #include <string>
 
@@ -12,35 +14,31 @@ namespace sealer {
 // Characters read before the line end; a longer line is refused unread.
 inline constexpr size_t kPasswordReadLimit = 128;
 
-enum class PasswordReadStatus {
-    Ok,
-    TooLong,     // more than kPasswordReadLimit characters before the line end
-    NotOpen,     // the descriptor is not open for reading
-    ReadError,   // `error` holds the reason
-    NoTerminal,  // no terminal to ask on
-};
-
-struct PasswordRead {
-    PasswordReadStatus status = PasswordReadStatus::Ok;
-    int error = 0;  // errno for ReadError
-};
-
 // When `fd` is not open, puts a descriptor open for writing only on /dev/null
 // (close-on-exec) in its place, so that no file the tool opens later gets the
 // number and is read as the password; reading it then reports NotOpen. Call it
 // before the tool opens any file.
 void ReservePasswordDescriptor(int fd);
 
+// Both readers put the password straight into `password`, the caller's
+// buffer that it wipes, rather than returning it: a returned string would
+// leave copies of it behind as it is moved along. `password` is empty unless
+// the read succeeds. A failure is one of
+//   PasswordTooLong  more than kPasswordReadLimit characters before the line
+//                    end (Detail(): kMaxPasswordLength, which it exceeds)
+//   PasswordNotOpen  the descriptor is not open for reading
+//   NoTerminal       no terminal to ask on
+//   System           the read failed (Errno())
+
 // The first line of `fd` without its line end ("\n" or "\r\n"); at the end of
 // the input without a line end, what was read. Reads in blocks, so bytes after
 // the line end may be consumed (a terminal hands over one line per read).
-// `password` is empty unless the status is Ok.
-PasswordRead ReadPasswordLine(int fd, std::string& password);
+Status ReadPasswordLine(int fd, std::string& password);
 
 // Shows `prompt` on the controlling terminal and reads one line with echo off.
 // The terminal's settings come back however the read ends, also when a signal
 // ends the process; input left after a refused line is discarded so that the
 // shell does not receive it.
-PasswordRead ReadPasswordFromTerminal(const std::string& prompt, std::string& password);
+Status ReadPasswordFromTerminal(const std::string& prompt, std::string& password);
 
 }  // namespace sealer

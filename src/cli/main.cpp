@@ -19,7 +19,6 @@
 #include <cstdlib>
 #include <map>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include <unistd.h>
@@ -55,17 +54,18 @@ int main(int argc, char** argv)
     // session's LANGUAGE holds.
     ::setenv("LANGUAGE", LanguageListForSection(catalogue.Section()).c_str(), 1);
 
-    const auto parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    if (const auto* problem = std::get_if<UsageProblem>(&parsed)) {
-        WriteToStandardError(
-            std::string(kCliProgramName) + ": " +
-            FillPlaceholders(text(problem->text), {{"option", problem->option},
-                                                   {"arg", Shown(problem->arg)},
-                                                   {"command", problem->command}}) +
-            "\n" + UsageText(text));
+    Expected<CommandLine> parsed =
+        ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed) {
+        // What was typed is shown as it may appear on standard error.
+        const Status& problem = parsed.status();
+        const Status shown = Status::Failure(problem.Operation(), Shown(problem.Path()),
+                                             problem.Why(), Shown(problem.Detail()));
+        WriteToStandardError(std::string(kCliProgramName) + ": " + StatusReason(shown, text, {}) +
+                             "\n" + UsageText(text));
         return kExitUsage;
     }
-    CommandLine line = std::get<CommandLine>(parsed);
+    CommandLine line = std::move(parsed).value();
     if (line.action == CliAction::Version) {
         std::printf("%s %s\n", kCliProgramName, SEALER_VERSION);
         return kExitAllDone;

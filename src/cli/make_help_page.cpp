@@ -13,7 +13,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
 
 using namespace sealer;
 
@@ -27,32 +29,40 @@ int main(int argc, char** argv)
     }
     const std::string name = std::filesystem::path(argv[2]).filename().string();
     const std::string section = manual ? std::string(kEnglishSection) : HelpPageSection(name);
+    const auto fail = [&](const std::string& why) {
+        std::fprintf(stderr, "make_help_page: %s: %s\n", argv[2], why.c_str());
+        return 1;
+    };
+    if (section.empty()) return fail("no language has a page named " + name);
     try {
-        if (section.empty()) throw std::invalid_argument("no language has a page named " + name);
         const std::string translations = textfile::ReadText(argv[1]);
         const auto entries = ReadTranslationSection(translations, section);
-        if (!entries) throw std::invalid_argument("the translation file has no section " + section);
+        if (!entries) return fail("the translation file has no section " + section);
+        // A text the section lacks is noted; the page is then not written.
+        std::vector<int> missing;
         const TextLookup text = [&](int number) {
             for (const TranslationEntry& entry : *entries)
                 if (entry.number == number) return entry.text;
-            throw std::invalid_argument("section " + section + " has no text " +
-                                        std::to_string(number));
+            missing.push_back(number);
+            return std::string();
         };
-        const std::string page =
+        const Expected<std::string> page =
             FillPage(textfile::ReadText(argv[2]), manual ? PageFormat::Manual : PageFormat::Html,
                      text, LanguageListOf(translations));
+        if (!page) return fail(page.status().ReasonText());
+        if (!missing.empty())
+            return fail("section " + section + " has no text " + std::to_string(missing.front()));
         const std::string temporary = std::string(argv[3]) + ".new";
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << page;
+        out << *page;
         out.close();
-        if (!out) throw std::runtime_error("cannot write " + temporary);
-        std::filesystem::rename(temporary, argv[3]);
+        if (!out) return fail("cannot write " + temporary);
+        std::error_code renamed;
+        std::filesystem::rename(temporary, argv[3], renamed);
+        if (renamed) return fail("cannot rename " + temporary + ": " + renamed.message());
     } catch (const FileError& error) {
         std::fprintf(stderr, "make_help_page: %s: %s\n", error.Path().c_str(),
                      error.Reason().c_str());
-        return 1;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "make_help_page: %s: %s\n", argv[2], error.what());
         return 1;
     }
     return 0;

@@ -182,6 +182,37 @@ int ActionText(Status::Op op)
     return TextId::ActionOpen;
 }
 
+// The command line's problems and their texts.
+struct UsageProblemText {
+    Status::Reason reason;
+    int text;
+};
+constexpr UsageProblemText kUsageTexts[] = {
+    {Status::Reason::UsageNoCommand, TextId::CliNoCommand},
+    {Status::Reason::UsageUnknownCommand, TextId::CliUnknownCommand},
+    {Status::Reason::UsageStandsAlone, TextId::CliStandsAlone},
+    {Status::Reason::UsageUnknownOption, TextId::CliUnknownOption},
+    {Status::Reason::UsageTakesNoValue, TextId::CliTakesNoValue},
+    {Status::Reason::UsageNeedsMethod, TextId::CliNeedsMethod},
+    {Status::Reason::UsageNeedsDescriptor, TextId::CliNeedsDescriptor},
+    {Status::Reason::UsageUnknownMethod, TextId::CliUnknownMethod},
+    {Status::Reason::UsageNotADescriptor, TextId::CliNotADescriptor},
+    {Status::Reason::UsageNoFiles, TextId::CliNoFiles},
+};
+
+// A usage problem's text: {option} and {command} are what it concerns, {arg}
+// what was typed.
+std::string UsageReason(const Status& status, const TextLookup& text)
+{
+    for (const auto& [reason, number] : kUsageTexts) {
+        if (reason != status.Why()) continue;
+        return FillPlaceholders(
+            text(number),
+            {{"option", status.Path()}, {"arg", status.Detail()}, {"command", status.Path()}});
+    }
+    return status.ReasonText();
+}
+
 }  // namespace
 
 std::string StatusReason(const Status& status, const TextLookup& text, const std::string& locale)
@@ -228,6 +259,27 @@ std::string StatusReason(const Status& status, const TextLookup& text, const std
                                     {{"section", status.Detail()}, {"fallback", kEnglishSection}});
         case R::NotReplaced:
             return text(TextId::ReasonNotReplaced);
+        // The command-line tool's own reasons.
+        case R::UsageNoCommand:
+        case R::UsageUnknownCommand:
+        case R::UsageStandsAlone:
+        case R::UsageUnknownOption:
+        case R::UsageTakesNoValue:
+        case R::UsageNeedsMethod:
+        case R::UsageNeedsDescriptor:
+        case R::UsageUnknownMethod:
+        case R::UsageNotADescriptor:
+        case R::UsageNoFiles:
+            return UsageReason(status, text);
+        case R::PasswordTooLong:
+            return FillPlaceholders(text(TextId::CliPasswordTooLong), {{"max", status.Detail()}});
+        case R::PasswordNotOpen:
+            return text(TextId::CliReasonNotOpen);
+        case R::NoTerminal:
+            return text(TextId::CliNoTerminal);
+        case R::PagePlaceholder:
+            // A page template is the program's own: only its build says this.
+            break;
     }
     return status.ReasonText();
 }

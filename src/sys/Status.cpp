@@ -41,6 +41,35 @@ std::string Status::ReasonText() const
             return "the file has neither the language section " + m_detail + " nor the English one";
         case Reason::NotReplaced:
             return "the new content could not replace the file";
+        // The command-line tool's own reasons.
+        case Reason::UsageNoCommand:
+            return "a command is needed";
+        case Reason::UsageUnknownCommand:
+            return "unknown command \"" + m_detail + "\"";
+        case Reason::UsageStandsAlone:
+            return m_path + " stands alone";
+        case Reason::UsageUnknownOption:
+            return "unknown option \"" + m_detail + "\" for " + m_path;
+        case Reason::UsageTakesNoValue:
+            return m_path + " takes no value";
+        case Reason::UsageNeedsMethod:
+            return m_path + " needs a method name or number";
+        case Reason::UsageNeedsDescriptor:
+            return m_path + " needs a file descriptor number";
+        case Reason::UsageUnknownMethod:
+            return "unknown method \"" + m_detail + "\"";
+        case Reason::UsageNotADescriptor:
+            return "\"" + m_detail + "\" is not a file descriptor number";
+        case Reason::UsageNoFiles:
+            return "no files given";
+        case Reason::PasswordTooLong:
+            return "the password is longer than " + m_detail + " characters";
+        case Reason::PasswordNotOpen:
+            return "the descriptor is not open for reading";
+        case Reason::NoTerminal:
+            return "there is no terminal to ask for the password";
+        case Reason::PagePlaceholder:
+            return "unknown or mistyped placeholder " + m_detail;
     }
     return {};
 }

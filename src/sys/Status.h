@@ -53,6 +53,23 @@ public:
         NoSection,             // the translation file lacks the section Detail()
         NoSectionNorFallback,  // ... lacks the section Detail() and the English one
         NotReplaced,           // the new content could not be renamed over the file
+        // The command-line tool's own reasons. A usage problem's Path() is
+        // the option it concerns (the command for UsageUnknownOption), its
+        // Detail() the argument as typed.
+        UsageNoCommand,        // no command
+        UsageUnknownCommand,   // Detail() in the command's place is none
+        UsageStandsAlone,      // --help or --version after a command
+        UsageUnknownOption,    // the command takes no option Detail()
+        UsageTakesNoValue,     // a value for an option that takes none
+        UsageNeedsMethod,      // --method last, without its value
+        UsageNeedsDescriptor,  // a descriptor option last, without its value
+        UsageUnknownMethod,    // no method is named Detail()
+        UsageNotADescriptor,   // Detail() is no descriptor number
+        UsageNoFiles,          // a command without files
+        PasswordTooLong,       // a password line longer than Detail() characters
+        PasswordNotOpen,       // the password's descriptor is not open for reading
+        NoTerminal,            // no terminal to ask for the password on
+        PagePlaceholder,       // a page template's placeholder Detail() is unknown or mistyped
     };
 
     Status() = default;

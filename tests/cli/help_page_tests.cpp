@@ -246,14 +246,30 @@ INSTANTIATE_TEST_SUITE_P(Languages, HelpPageContentTest,
 TEST(HelpPageWriterTest, RefusesMistypedPlaceholders)
 {
     const TextLookup text = [](int number) { return "text " + std::to_string(number); };
-    for (const char* page : {
-             "<p>{{text|5} keeps the window open. {{min}}</p>",  // one brace short
-             "<p>{{text|1e2}}</p>",                              // not a number
-             "<p>{{text|40x}}</p>",                              // a letter too many
+    struct Case {
+        const char* page;
+        const char* named;
+    };
+    for (const Case& c : {
+             // one brace short
+             Case{"<p>{{text|5} keeps the window open. {{min}}</p>",
+                  "{{text|5} keeps the window open. {{min}}"},
+             Case{"<p>{{text|1e2}}</p>", "{{text|1e2}}"},  // not a number
+             Case{"<p>{{text|40x}}</p>", "{{text|40x}}"},  // a letter too many
+             Case{"<p>{{text|5|6}}</p>", "{{text|5|6}}"},  // a value too many
+             Case{"<p>{{min|6}}</p>", "{{min|6}}"},
+             Case{"<p>{{colour}}</p>", "{{colour}}"},  // no such placeholder
+             Case{"<p>{{text|5</p>", "{{text|5</p>"},  // never closed
          }) {
-        SCOPED_TRACE(page);
-        EXPECT_THROW(FillPage(page, PageFormat::Html, text, {}), std::invalid_argument);
+        SCOPED_TRACE(c.page);
+        const Expected<std::string> filled = FillPage(c.page, PageFormat::Html, text, {});
+        ASSERT_FALSE(filled.ok());
+        EXPECT_EQ(filled.status().Why(), Status::Reason::PagePlaceholder);
+        EXPECT_EQ(filled.status().Detail(), c.named);
     }
+    // The page-only placeholders are no manual page's.
+    EXPECT_FALSE(FillPage("{{style}}", PageFormat::Manual, text, {}).ok());
+    EXPECT_TRUE(FillPage("{{style}}", PageFormat::Html, text, {}).ok());
 }
 
 // The reader of numbers used above, on the ways languages write them.

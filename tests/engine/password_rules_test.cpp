@@ -1,7 +1,5 @@
 #include "engine/PasswordRules.h"
 
-#include "i18n/TextIds.h"
-
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -16,7 +14,7 @@ struct RuleCase {
     std::string entry;
     std::string repeat;
     bool twoFields;
-    std::vector<int> expected;
+    std::vector<PasswordRule> expected;
 };
 
 // Keeps the case name (not its bytes) in test listings.
@@ -33,33 +31,26 @@ TEST_P(PasswordRulesTest, ReportsBrokenRulesInOrder)
     EXPECT_EQ(PasswordRuleViolations(c.entry, c.repeat, c.twoFields), c.expected);
 }
 
-using namespace TextId;
+using enum PasswordRule;
 INSTANTIATE_TEST_SUITE_P(
     Cases, PasswordRulesTest,
-    testing::Values(RuleCase{"EmptyBoth", "", "", true, {PasswordTooShort}},
-                    RuleCase{"FiveLettersDifferentRepeat",
-                             "abcde",
-                             "abcdf",
-                             true,
-                             {PasswordTooShort, PasswordsDiffer}},
-                    RuleCase{"AllThree",
-                             "ab-c",
-                             "x",
-                             true,
-                             {PasswordTooShort, PasswordsDiffer, PasswordBadCharacter}},
-                    RuleCase{"BlankInside", "abc def", "abc def", true, {PasswordBadCharacter}},
-                    RuleCase{"Hyphen", "abc-def", "abc-def", true, {PasswordBadCharacter}},
+    testing::Values(RuleCase{"EmptyBoth", "", "", true, {TooShort}},
+                    RuleCase{
+                        "FiveLettersDifferentRepeat", "abcde", "abcdf", true, {TooShort, Differ}},
+                    RuleCase{"AllThree", "ab-c", "x", true, {TooShort, Differ, BadCharacter}},
+                    RuleCase{"BlankInside", "abc def", "abc def", true, {BadCharacter}},
+                    RuleCase{"Hyphen", "abc-def", "abc-def", true, {BadCharacter}},
                     RuleCase{"AccentedLetter",
                              "abc\xC3\xA9"
                              "de",
                              "abc\xC3\xA9"
                              "de",
                              true,
-                             {PasswordBadCharacter}},
+                             {BadCharacter}},
                     RuleCase{"ExactlySix", "aB3dE9", "aB3dE9", true, {}},
-                    RuleCase{"CaseMatters", "aB3dE9", "ab3de9", true, {PasswordsDiffer}},
+                    RuleCase{"CaseMatters", "aB3dE9", "ab3de9", true, {Differ}},
                     RuleCase{"OneFieldIgnoresRepeat", "aB3dE9", "whatever", false, {}},
-                    RuleCase{"OneFieldStillChecksLength", "abc", "abc", false, {PasswordTooShort}},
+                    RuleCase{"OneFieldStillChecksLength", "abc", "abc", false, {TooShort}},
                     RuleCase{"Longest", std::string(127, 'z'), std::string(127, 'z'), true, {}}),
     [](const testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
 

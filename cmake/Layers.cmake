@@ -1,0 +1,90 @@
+# The libraries under src/, each in its directory, and what each may use. A
+# library includes the headers of, and links to, only the ones it names, so
+# that they stack in one direction:
+#   sys <- engine <- i18n <- app, cli
+# The platform layer uses nothing of ours; the engine returns codes and never
+# words; i18n turns the engine's codes into words; the two front ends stand
+# side by side and share nothing but what lies below them.
+set(SEALER_LAYERS sys engine i18n app cli)
+set(SEALER_LAYER_USES_sys "")
+set(SEALER_LAYER_USES_engine sys)
+set(SEALER_LAYER_USES_i18n engine sys)
+set(SEALER_LAYER_USES_app i18n engine sys)
+set(SEALER_LAYER_USES_cli i18n engine sys)
+
+# Sets `out_var` to one line per #include under `root` (a tree laid out like
+# src/) that reaches across the wrong way: into a library its own may not use,
+# or out of its directory with "..". Angle brackets name a library only where
+# no system header has that name: <sys/stat.h> is the system's.
+function(sealer_wrong_layer_includes root out_var)
+  set(found "")
+  set(checked 0)
+  foreach(layer IN LISTS SEALER_LAYERS)
+    set(allowed ${layer} ${SEALER_LAYER_USES_${layer}})
+    file(GLOB_RECURSE sources LIST_DIRECTORIES false RELATIVE ${root}
+         ${root}/${layer}/*.h ${root}/${layer}/*.hpp ${root}/${layer}/*.cpp ${root}/${layer}/*.inc)
+    list(SORT sources)
+    foreach(source IN LISTS sources)
+      math(EXPR checked "${checked} + 1")
+      file(STRINGS ${root}/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+      foreach(line IN LISTS lines)
+        if(NOT line MATCHES "include[ \t]*([\"<])([^\">]*)[\">]")
+          continue()
+        endif()
+        set(quote "${CMAKE_MATCH_1}")
+        set(header "${CMAKE_MATCH_2}")
+        if(header MATCHES "^\\.\\./|/\\.\\./")
+          list(APPEND found "${source} includes ${header}: headers are named from src/, never with \"..\"")
+          continue()
+        endif()
+        if(NOT header MATCHES "^([^/]+)/")
+          continue()
+        endif()
+        set(target_layer "${CMAKE_MATCH_1}")
+        if(NOT target_layer IN_LIST SEALER_LAYERS)
+          continue()
+        endif()
+        if(quote STREQUAL "<" AND target_layer STREQUAL "sys")
+          continue()
+        endif()
+        if(NOT target_layer IN_LIST allowed)
+          string(REPLACE ";" ", " uses "${SEALER_LAYER_USES_${layer}}")
+          if(uses STREQUAL "")
+            set(uses "nothing of ours")
+          endif()
+          list(APPEND found "${source} includes ${header}: ${layer} may use ${uses}")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  # A tree without any library's files is a wrong path, not a clean tree.
+  if(checked EQUAL 0)
+    string(REPLACE ";" ", " layers "${SEALER_LAYERS}")
+    list(APPEND found "${root} holds no source file of ${layers}")
+  endif()
+  set(${out_var} "${found}" PARENT_SCOPE)
+endfunction()
+
+# Sets `out_var` to one line per library target sealer_<layer> that links to
+# another one its own may not use. Call it once every library is defined.
+function(sealer_wrong_layer_links out_var)
+  set(found "")
+  foreach(layer IN LISTS SEALER_LAYERS)
+    if(NOT TARGET sealer_${layer})
+      continue()
+    endif()
+    get_target_property(links sealer_${layer} LINK_LIBRARIES)
+    if(NOT links)
+      continue()
+    endif()
+    foreach(other IN LISTS SEALER_LAYERS)
+      if(other STREQUAL layer OR other IN_LIST SEALER_LAYER_USES_${layer})
+        continue()
+      endif()
+      if(sealer_${other} IN_LIST links)
+        list(APPEND found "sealer_${layer} links to sealer_${other}")
+      endif()
+    endforeach()
+  endforeach()
+  set(${out_var} "${found}" PARENT_SCOPE)
+endfunction()
