@@ -14,8 +14,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: make_sealed_samples DIR\n");
         return 2;
     }
-    const std::optional<SealedKey> key =
-        SealedKey::Derive(kSamplePassword, SampleSalt(), kSampleParams);
+    const Expected<SealedKey> key = SealedKey::Derive(kSamplePassword, SampleSalt(), kSampleParams);
     if (!key) {
         std::fprintf(stderr, "key derivation failed\n");
         return 1;
