@@ -159,10 +159,12 @@ int main(int argc, char** argv)
     // Sealed: one key derivation per batch, then the body.
     SealedKeyCache cache;
     const auto start = std::chrono::steady_clock::now();
-    const SealedBatchKey* batchKey = cache.ForEncryption("Bench1234password");
+    const Expected<const SealedBatchKey*> derived = cache.ForEncryption("Bench1234password");
     const std::chrono::duration<double> derivation = std::chrono::steady_clock::now() - start;
+    const SealedBatchKey* batchKey = derived ? *derived : nullptr;
     if (!batchKey) {
-        std::fprintf(stderr, "Sealed key derivation failed\n");
+        std::fprintf(stderr, "Sealed key derivation failed: %s\n",
+                     derived.status().ReasonText().c_str());
         return 1;
     }
     std::printf("\nSealed key derivation (opslimit %u, memlimit %u KiB): %.0f ms\n",

@@ -26,8 +26,7 @@ using Bytes = std::vector<uint8_t>;
 const SealedKey& FuzzKey()
 {
     static const SealedKey key = [] {
-        std::optional<SealedKey> derived =
-            SealedKey::Derive("Fuzz2024pass", SealedSalt{}, {1, 8192});
+        Expected<SealedKey> derived = SealedKey::Derive("Fuzz2024pass", SealedSalt{}, {1, 8192});
         if (!derived) std::abort();
         return std::move(*derived);
     }();

@@ -26,46 +26,44 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kPumpInterval = std::chrono::milliseconds(20);
 
-// Ends the work on one file: the report is told, the file and every other
-// file stay as they were.
-class FileAbandoned : public std::exception {
-public:
-    FileAbandoned(BatchReport report, FileOutcome outcome, bool stopBatch)
-        : m_report(std::move(report)), m_outcome(outcome), m_stop(stopBatch)
-    {
-    }
-    const char* what() const noexcept override { return "file abandoned"; }
-    const BatchReport& Report() const { return m_report; }
-    FileOutcome Outcome() const { return m_outcome; }
-    bool StopsBatch() const { return m_stop; }
-
-private:
-    BatchReport m_report;
-    FileOutcome m_outcome;
-    bool m_stop;
+// How the work on a file ends when a step fails: whether the file is
+// reported (under which code) and whether the batch stops. The engine's own
+// reasons keep the file and let the batch go on; any other failure (the
+// system's) stops the batch at this file, which stays as it was.
+struct FileEnding {
+    Status::Reason reason;
+    std::optional<ReportCode> code;  // nothing: the file ends without a report
+    FileOutcome outcome;
+    bool stopsBatch;
 };
 
-// The file is reported and kept; the batch goes on.
-[[noreturn]] void Keep(ReportCode code, const std::string& file, BatchReport report = {})
-{
-    report.code = code;
-    report.file = file;
-    throw FileAbandoned(std::move(report), FileOutcome::Reported, false);
-}
+constexpr FileEnding kFileEndings[] = {
+    {Status::Reason::NotRegularFile, ReportCode::NotRegularFile, FileOutcome::Reported, false},
+    {Status::Reason::NotAContainer, ReportCode::NotAContainer, FileOutcome::Reported, false},
+    {Status::Reason::Damaged, ReportCode::Damaged, FileOutcome::Reported, false},
+    {Status::Reason::PasswordRejected, ReportCode::PasswordRejected, FileOutcome::Reported, false},
+    {Status::Reason::ChangedWhileRead, ReportCode::ChangedWhileRead, FileOutcome::Reported, false},
+    {Status::Reason::VerifyMismatch, ReportCode::VerifyMismatch, FileOutcome::Reported, false},
+    {Status::Reason::HardLinked, ReportCode::HardLinked, FileOutcome::Reported, false},
+    {Status::Reason::InUse, ReportCode::InUse, FileOutcome::Reported, false},
+    {Status::Reason::TargetExists, ReportCode::TargetExists, FileOutcome::Reported, false},
+    {Status::Reason::TargetInList, ReportCode::TargetInList, FileOutcome::Reported, false},
+    {Status::Reason::NameTooLong, ReportCode::NameTooLong, FileOutcome::Reported, false},
+    {Status::Reason::NameTooShort, ReportCode::NameTooShort, FileOutcome::Reported, false},
+    {Status::Reason::MetadataNotCopied, ReportCode::MetadataNotCopied, FileOutcome::Reported,
+     false},
+    {Status::Reason::DirectoryChanged, ReportCode::DirectoryChanged, FileOutcome::Reported, false},
+    {Status::Reason::AlreadySealed, ReportCode::AlreadySealed, FileOutcome::Reported, false},
+    {Status::Reason::NotResealed, ReportCode::NotResealed, FileOutcome::Reported, false},
+    {Status::Reason::Declined, std::nullopt, FileOutcome::Skipped, false},
+    {Status::Reason::StoppedByUser, std::nullopt, FileOutcome::Skipped, true},
+};
 
-// A step failed: the batch stops at this file.
-[[noreturn]] void Stop(const std::string& file, const Status& status)
+FileEnding EndingFor(const Status& status)
 {
-    BatchReport report;
-    report.code = ReportCode::FileError;
-    report.file = file;
-    report.status = status;
-    throw FileAbandoned(std::move(report), FileOutcome::Failed, true);
-}
-
-void Check(const std::string& file, const Status& status)
-{
-    if (!status) Stop(file, status);
+    for (const FileEnding& ending : kFileEndings)
+        if (ending.reason == status.Why()) return ending;
+    return {status.Why(), ReportCode::FileError, FileOutcome::Failed, true};
 }
 
 // Wipes a password when the file is done, however it ends.
@@ -279,12 +277,17 @@ public:
     std::optional<FileResult> Begin(BatchKind kind, CipherMethod method)
     {
         m_kind = kind;
-        return Guarded([&]() -> std::optional<FileResult> {
+        std::optional<FileResult> resealed;
+        const std::optional<FileResult> ended = Guarded([&]() -> Status {
             m_ui.FileStarted(m_index, kind);
             if (kind == BatchKind::Encrypt) return Encrypt(method);
-            if (kind == BatchKind::Reseal) return Reseal();
-            return Decrypt();
+            if (kind == BatchKind::Decrypt) return Decrypt();
+            Expected<FileResult> done = Reseal();
+            if (!done) return done.status();
+            resealed = *done;
+            return Status::Ok();
         });
+        return ended ? ended : resealed;
     }
 
     // Gives the new file its metadata and lets the device start on it while
@@ -293,10 +296,10 @@ public:
     // journal carries them all. Nullopt, or how the file ended.
     std::optional<FileResult> Prepare()
     {
-        return Guarded([&]() -> std::optional<FileResult> {
-            CopyMetadata();
+        return Guarded([&]() -> Status {
+            if (Status status = CopyMetadata(); !status) return status;
             m_files.StartWriteback(m_output);
-            return std::nullopt;
+            return Status::Ok();
         });
     }
 
@@ -305,13 +308,13 @@ public:
     // directory is flushed), else how the file ended.
     std::optional<FileResult> Seal()
     {
-        return Guarded([&]() -> std::optional<FileResult> {
-            Flush();
-            FinishCheck(m_check, m_expected, *m_progress);
+        return Guarded([&]() -> Status {
+            if (Status status = Flush(); !status) return status;
+            if (Status status = FinishCheck(m_check, m_expected, *m_progress); !status)
+                return status;
             WipeString(m_password);
             m_progress->Finish();
-            Publish();
-            return std::nullopt;
+            return Publish();
         });
     }
 
@@ -320,7 +323,12 @@ public:
     // group did that already (`removal`).
     FileResult Settle(const Status& synced, const std::optional<Status>& removal)
     {
-        return *Guarded([&]() -> std::optional<FileResult> { return RemoveOld(synced, removal); });
+        FileResult settled;
+        const std::optional<FileResult> failed = Guarded([&]() -> Status {
+            settled = RemoveOld(synced, removal);
+            return Status::Ok();
+        });
+        return failed ? *failed : settled;
     }
 
     // The new file, for a group that flushes its files at once, and how
@@ -347,19 +355,15 @@ public:
 private:
     const std::string& Listed() const { return m_place.listed; }
 
-    // Runs a step of the work: a file abandoned on the way is told to the
-    // front end and leaves nothing behind.
+    // Runs a step of the work: a file whose work ends on the way is told to
+    // the front end and leaves nothing behind. Nullopt when the step went
+    // through.
     template <class Step>
     std::optional<FileResult> Guarded(Step step)
     {
         try {
-            return step();
-        } catch (const FileAbandoned& abandoned) {
-            Discard();
-            m_ui.Report(abandoned.Report());
-            return FileResult{abandoned.Outcome(), abandoned.StopsBatch()};
-        } catch (const std::exception& error) {
-            // Nothing of ours throws anything else; out of memory, say.
+            return Ended(step());
+        } catch (const std::bad_alloc& error) {
             Discard();
             BatchReport report;
             report.code = ReportCode::FileError;
@@ -371,82 +375,105 @@ private:
         }
     }
 
+    // Ends the work on the file for one of the engine's own reasons;
+    // `report` holds what the file's report tells beside its code.
+    Status Ends(Status::Reason reason, BatchReport report = {})
+    {
+        m_ending = std::move(report);
+        return Status::Failure(Status::Op::Read, Listed(), reason, m_ending.detail);
+    }
+
+    // How the file ends after a step that failed (see kFileEndings): its new
+    // file discarded and its report told. Nullopt when the step went through.
+    std::optional<FileResult> Ended(const Status& status)
+    {
+        BatchReport report = std::exchange(m_ending, BatchReport{});
+        if (status) return std::nullopt;
+        Discard();
+        const FileEnding ending = EndingFor(status);
+        if (ending.code) {
+            if (*ending.code == ReportCode::FileError) report = BatchReport{};
+            report.code = *ending.code;
+            report.file = Listed();
+            if (*ending.code == ReportCode::FileError) report.status = status;
+            m_ui.Report(report);
+        }
+        return FileResult{ending.outcome, ending.stopsBatch};
+    }
+
     // Opens the file's directory and the file itself (never through a
     // symbolic link), and makes sure it is a regular file of one name that
     // no other run is working on.
-    void OpenSource(BatchKind kind)
+    Status OpenSource(BatchKind kind)
     {
         const std::string path = TrimmedPath(Listed());
         m_place.name = NameOf(path);
         const Directory* dir = nullptr;
         const Status opened = m_ctx.OpenDirectory(DirectoryOf(path), dir);
         if (!opened && opened.Why() == Status::Reason::Changed)
-            Keep(ReportCode::DirectoryChanged, Listed());
-        Check(Listed(), opened);
+            return Ends(Status::Reason::DirectoryChanged);
+        if (!opened) return opened;
         m_place.directory = dir;
 
+        auto notRegular = [&](FileKind kind) {
+            BatchReport report;
+            report.kind = kind;
+            return Ends(Status::Reason::NotRegularFile, report);
+        };
         FileInfo entry;
-        Check(Listed(), m_files.StatAt(m_place.Dir(), m_place.name, entry));
-        if (entry.kind != FileKind::Regular) {
-            BatchReport report;
-            report.kind = entry.kind;
-            Keep(ReportCode::NotRegularFile, Listed(), report);
-        }
-        Check(Listed(), m_files.OpenForReading(m_place.Dir(), m_place.name, m_source));
-        Check(Listed(), m_files.Stat(m_source, Listed(), m_sourceInfo));
-        if (m_sourceInfo.kind != FileKind::Regular) {
-            BatchReport report;
-            report.kind = m_sourceInfo.kind;
-            Keep(ReportCode::NotRegularFile, Listed(), report);
-        }
+        if (Status status = m_files.StatAt(m_place.Dir(), m_place.name, entry); !status)
+            return status;
+        if (entry.kind != FileKind::Regular) return notRegular(entry.kind);
+        if (Status status = m_files.OpenForReading(m_place.Dir(), m_place.name, m_source); !status)
+            return status;
+        if (Status status = m_files.Stat(m_source, Listed(), m_sourceInfo); !status) return status;
+        if (m_sourceInfo.kind != FileKind::Regular) return notRegular(m_sourceInfo.kind);
         // Encrypting one name of a file with several would leave the plain
         // content under the others.
         if (kind == BatchKind::Encrypt && m_sourceInfo.links > 1) {
             BatchReport report;
             report.actual = m_sourceInfo.links;
-            Keep(ReportCode::HardLinked, Listed(), report);
+            return Ends(Status::Reason::HardLinked, report);
         }
-        if (Status status = m_files.Lock(m_source, Listed()); !status) {
-            if (status.Why() == Status::Reason::InUse) Keep(ReportCode::InUse, Listed());
-            Stop(Listed(), status);
-        }
+        // Another run's lock (Reason::InUse) keeps the file; see kFileEndings.
+        return m_files.Lock(m_source, Listed());
     }
 
     // Decides whether the new file may take the name `target`: a free name,
-    // or an existing file the user lets us replace. False: the file is kept
-    // and its entry stays.
-    bool ClaimTarget(const std::string& target)
+    // or an existing file the user lets us replace (Reason::Declined when
+    // not: the file is kept and its entry stays).
+    Status ClaimTarget(const std::string& target)
     {
         m_targetName = target;
         BatchReport report;
         report.target = m_place.PathOf(target);
         if (target.size() > m_files.MaxNameLength(m_place.Dir()))
-            Keep(ReportCode::NameTooLong, Listed(), report);
+            return Ends(Status::Reason::NameTooLong, report);
         FileInfo existing;
         const Status status = m_files.StatAt(m_place.Dir(), target, existing);
         if (!status) {
-            if (status.Errno() == ENOENT) return true;
-            if (status.Errno() == ENAMETOOLONG) Keep(ReportCode::NameTooLong, Listed(), report);
-            Stop(Listed(), status);
+            if (status.Errno() == ENOENT) return Status::Ok();
+            if (status.Errno() == ENAMETOOLONG) return Ends(Status::Reason::NameTooLong, report);
+            return status;
         }
         const std::string& folder = m_place.Dir().path;
         if (m_ctx.isLaterEntry &&
             m_ctx.isLaterEntry(m_index,
                                {existing, m_ctx.DirectoryIdentity(folder), folder, target}))
-            Keep(ReportCode::TargetInList, Listed(), report);
-        if (existing.kind != FileKind::Regular) Keep(ReportCode::TargetExists, Listed(), report);
-        if (!m_ui.ConfirmReplace(Listed(), report.target)) return false;
+            return Ends(Status::Reason::TargetInList, report);
+        if (existing.kind != FileKind::Regular) return Ends(Status::Reason::TargetExists, report);
+        if (!m_ui.ConfirmReplace(Listed(), report.target)) return Ends(Status::Reason::Declined);
         m_replace = true;
-        return true;
+        return Status::Ok();
     }
 
-    // Asks the password for this file, unless the batch is being stopped.
-    // False when there is none: the user stopped the batch. `forBatch`: the
-    // user gave it for the batch's other files too.
-    bool AskPassword(BatchKind kind, std::string& password, bool& forBatch,
-                     bool batchPasswordFailed = false)
+    // Asks the password for this file, unless the batch is being stopped
+    // (Reason::StoppedByUser then, or when the user gives none). `forBatch`:
+    // the user gave it for the batch's other files too.
+    Status AskPassword(BatchKind kind, std::string& password, bool& forBatch,
+                       bool batchPasswordFailed = false)
     {
-        if (m_ui.StopRequested()) return false;
+        if (m_ui.StopRequested()) return Ends(Status::Reason::StoppedByUser);
         PasswordRequest request;
         request.kind = kind;
         request.file = Listed();
@@ -455,49 +482,61 @@ private:
         const bool given = m_ui.AskPassword(request, password, forBatch);
         if (!given || m_ui.StopRequested()) {
             WipeString(password);
-            return false;
+            return Ends(Status::Reason::StoppedByUser);
         }
-        return true;
+        return Status::Ok();
     }
 
+    // Whether a password opens the container at work (or why that could not
+    // be found out).
+    using Opens = std::function<Expected<bool>(const std::string&)>;
+
     // The password that opens this container: one of the batch's, or one the
-    // user gives for it. False when the user stopped the batch.
-    bool PasswordForContainer(std::string& password,
-                              const std::function<bool(const std::string&)>& opens)
+    // user gives for it.
+    Status PasswordForContainer(std::string& password, const Opens& opens)
     {
         for (const std::string& known : m_ctx.batchPasswords.All()) {
-            if (opens(known)) {
+            const Expected<bool> opened = opens(known);
+            if (!opened) return opened.status();
+            if (*opened) {
                 password = known;
-                return true;
+                return Status::Ok();
             }
         }
         bool forBatch = false;
-        if (!AskPassword(BatchKind::Decrypt, password, forBatch, !m_ctx.batchPasswords.Empty()))
-            return false;
+        if (Status asked =
+                AskPassword(BatchKind::Decrypt, password, forBatch, !m_ctx.batchPasswords.Empty());
+            !asked)
+            return asked;
         // A password serves the others only once it has opened one.
-        if (!password.empty() && opens(password)) {
-            if (forBatch) m_ctx.batchPasswords.Add(password);
-            return true;
+        if (!password.empty()) {
+            const Expected<bool> opened = opens(password);
+            if (!opened) return opened.status();
+            if (*opened) {
+                if (forBatch) m_ctx.batchPasswords.Add(password);
+                return Status::Ok();
+            }
         }
-        Keep(ReportCode::PasswordRejected, Listed());
+        return Ends(Status::Reason::PasswordRejected);
     }
 
-    void CreateOutput()
+    Status CreateOutput()
     {
         if (m_ctx.enteringDirectory) m_ctx.enteringDirectory(m_place.Dir());
-        Check(Listed(), m_files.CreateNew(m_place.Dir(), m_output));
+        if (Status status = m_files.CreateNew(m_place.Dir(), m_output); !status) return status;
         m_created = true;
+        return Status::Ok();
     }
 
-    void Write(const uint8_t* data, size_t size) { Check(Listed(), WriteStatus(data, size)); }
-
-    // Reads exactly `size` bytes unless the file ends first.
-    size_t ReadFull(uint8_t* buffer, size_t size)
+    // Reads exactly `size` bytes unless the file ends first; how many.
+    Expected<size_t> ReadFull(uint8_t* buffer, size_t size)
     {
         size_t total = 0;
         while (total < size) {
             size_t got = 0;
-            Check(Listed(), m_files.Read(m_source, Listed(), buffer + total, size - total, got));
+            if (Status status = m_files.Read(m_source, Listed(), buffer + total, size - total, got);
+                !status)
+                return status;
             if (got == 0) break;
             total += got;
         }
@@ -509,19 +548,20 @@ private:
     // bytes read. For a file of several chunks the worker transforms, hashes
     // and writes a chunk while this thread reads the next, and the checker
     // follows the writing a few chunks behind at its own pace (see
-    // CheckFollower); a file of one chunk is done in line.
-    uint64_t TransformBody(BodyTransform& transform, Progress& progress, ContentHash* inputHash,
-                           ContentHash* outputHash, ReadBackCheck& check, const ReportCode damaged)
+    // CheckFollower); a file of one chunk is done in line. A body the
+    // transform finds damaged ends the file under `damaged`.
+    Expected<uint64_t> TransformBody(BodyTransform& transform, Progress& progress,
+                                     ContentHash* inputHash, ContentHash* outputHash,
+                                     ReadBackCheck& check, const Status::Reason damaged)
     {
         const size_t chunk = ChunkFor(m_sourceInfo.size);
         const bool overlap = m_sourceInfo.size > chunk;
         uint8_t* in[2] = {m_ctx.in[0].Room(chunk), overlap ? m_ctx.in[1].Room(chunk) : nullptr};
-        auto checkTransform = [&] {
-            if (!transform.Ok()) {
-                BatchReport report;
-                report.detail = transform.Error();
-                Keep(damaged, Listed(), report);
-            }
+        auto transformed = [&] {
+            if (transform.Ok()) return Status::Ok();
+            BatchReport report;
+            report.detail = transform.Error();
+            return Ends(damaged, report);
         };
         // The input is hashed by this thread as it is read, beside the
         // worker, whose share of the work is the larger one.
@@ -530,50 +570,58 @@ private:
             inputHash->Update(data, size);
         };
         size_t got = 0;
-        Check(Listed(), m_files.Read(m_source, Listed(), in[0], chunk, got));
+        if (Status status = m_files.Read(m_source, Listed(), in[0], chunk, got); !status)
+            return status;
         hashInput(in[0], got);
         std::optional<CheckFollower> follower;
         if (overlap) follower.emplace(*this, check, kCheckLagChunks * chunk);
         uint64_t done = 0;
         for (size_t slot = 0; got > 0; slot = overlap ? 1 - slot : 0) {
             uint8_t* out = m_ctx.out[slot].Room(transform.MaxOutput(got));
-            Status wrote = Status::Ok();
             auto work = [&, slot, got, out] {
                 const size_t produced = transform.Update(in[slot], got, out);
                 if (outputHash) outputHash->Update(out, produced);
-                wrote = WriteStatus(out, produced);
+                return WriteStatus(out, produced);
             };
+            Status wrote = Status::Ok();
             Status read = Status::Ok();
             size_t next = 0;
             if (overlap) {
-                m_ctx.worker.Start(work);
+                ScopedTask task(m_ctx.worker, work);
                 read = m_files.Read(m_source, Listed(), in[1 - slot], chunk, next);
                 if (read) hashInput(in[1 - slot], next);
-                m_ctx.worker.Wait();
+                wrote = OnFileIfNone(task.Wait());
                 if (wrote) follower->Written(m_output.written);
             } else {
-                work();
+                wrote = work();
                 if (wrote) read = m_files.Read(m_source, Listed(), in[0], chunk, next);
                 if (wrote && read) hashInput(in[0], next);
             }
-            Check(Listed(), wrote);
-            Check(Listed(), read);
-            checkTransform();
+            if (!wrote) return wrote;
+            if (!read) return read;
+            if (Status status = transformed(); !status) return status;
             done += got;
             progress.Transformed(done);
             if (follower) progress.Checked(follower->Checked(), BatchPhase::Transforming);
             got = next;
         }
         if (follower) {
-            Check(Listed(), follower->End());
-            if (check.mismatch) Mismatch();
+            if (Status status = follower->End(); !status) return status;
+            if (check.mismatch) return Mismatch();
         }
         uint8_t* out = m_ctx.out[0].Room(transform.MaxOutput(0));
         const size_t last = transform.Finish(out);
-        checkTransform();
+        if (Status status = transformed(); !status) return status;
         if (outputHash) outputHash->Update(out, last);
-        Write(out, last);
+        if (Status status = WriteStatus(out, last); !status) return status;
         return done;
+    }
+
+    // A failure of a job that names no file (it could not start, or ran out
+    // of memory), as one on this file.
+    Status OnFileIfNone(const Status& status) const
+    {
+        return status || !status.Path().empty() ? status : OnFile(status, Listed());
     }
 
     // The check of a file of several chunks while it is written: a job on
@@ -584,9 +632,11 @@ private:
     class CheckFollower {
     public:
         CheckFollower(Transaction& file, ReadBackCheck& check, uint64_t lag)
-            : m_file(file), m_check(check), m_lag(lag)
+            : m_file(file), m_check(check), m_lag(lag), m_task(file.m_ctx.checker, [this] {
+                  Follow();
+                  return Status::Ok();
+              })
         {
-            file.m_ctx.checker.Start([this] { Follow(); });
         }
         // On an early way out the work has already failed; the follower's
         // own outcome adds nothing to it.
@@ -616,12 +666,8 @@ private:
             }
             m_check.pause = true;
             m_changed.notify_one();
-            try {
-                m_file.m_ctx.checker.Wait();
-            } catch (const std::exception&) {
-                // Out of memory.
-                m_status = Status::Error(Status::Op::Read, m_file.Listed(), ENOMEM);
-            }
+            const Status waited = m_task.Wait();
+            if (!waited) m_status = m_file.OnFileIfNone(waited);
             m_check.pause = false;
             return m_status;
         }
@@ -656,6 +702,8 @@ private:
         uint64_t m_written = 0;
         bool m_ended = false;
         Status m_status = Status::Ok();
+        // Last: the job uses every member above.
+        ScopedTask m_task;
     };
 
     Status WriteStatus(const uint8_t* data, size_t size)
@@ -669,7 +717,7 @@ private:
         return static_cast<size_t>(std::clamp<uint64_t>(size, 4096, m_ctx.chunkSize));
     }
 
-    [[noreturn]] void Mismatch() { Keep(ReportCode::VerifyMismatch, Listed()); }
+    Status Mismatch() { return Ends(Status::Reason::VerifyMismatch); }
 
     // Checks the new file up to the byte `end` (see ReadBackCheck). Failures
     // come back as a status and as `check.mismatch`: this runs on the checker
@@ -729,82 +777,85 @@ private:
     // The source gave `got` of its `expected` bytes: any other count means
     // it changed while it was read, and it is kept. Then the new file is
     // flushed and the rest of it checked against `digest`.
-    void FinishNewFile(uint64_t expected, uint64_t got, ReadBackCheck& check,
-                       const ContentHash::Digest& digest, Progress& progress)
+    Status FinishNewFile(uint64_t expected, uint64_t got, ReadBackCheck& check,
+                         const ContentHash::Digest& digest, Progress& progress)
     {
-        ExpectRead(expected, got);
-        Flush();
-        FinishCheck(check, digest, progress);
+        if (Status status = ExpectRead(expected, got); !status) return status;
+        if (Status status = Flush(); !status) return status;
+        return FinishCheck(check, digest, progress);
     }
 
-    void ExpectRead(uint64_t expected, uint64_t got)
+    Status ExpectRead(uint64_t expected, uint64_t got)
     {
-        if (got != expected) {
-            BatchReport report;
-            report.expected = expected;
-            report.actual = got;
-            Keep(ReportCode::ChangedWhileRead, Listed(), report);
-        }
+        if (got == expected) return Status::Ok();
+        BatchReport report;
+        report.expected = expected;
+        report.actual = got;
+        return Ends(Status::Reason::ChangedWhileRead, report);
     }
 
     // Checks the rest of the new file, once it is flushed, and compares the
     // hash of all it holds with `expected`.
-    void FinishCheck(ReadBackCheck& check, const ContentHash::Digest& expected, Progress& progress)
+    Status FinishCheck(ReadBackCheck& check, const ContentHash::Digest& expected,
+                       Progress& progress)
     {
         // In steps, so that the progress moves while a large rest is checked.
         while (!check.mismatch && m_output.written - check.position > kCheckStep) {
-            Check(Listed(), CheckUpTo(check, check.position + kCheckStep));
+            if (Status status = CheckUpTo(check, check.position + kCheckStep); !status)
+                return status;
             progress.Checked(check.checked, BatchPhase::Checking);
         }
-        Check(Listed(), CheckUpTo(check, m_output.written));
-        if (check.mismatch || check.position != m_output.written) Mismatch();
+        if (Status status = CheckUpTo(check, m_output.written); !status) return status;
+        if (check.mismatch || check.position != m_output.written) return Mismatch();
         if (check.decrypt) {
             uint8_t* plain = m_ctx.readBackPlain.Room(check.decrypt->MaxOutput(0));
             const size_t count = check.decrypt->Finish(plain);
             check.hash.Update(plain, count);
             check.checked += count;
-            if (!check.decrypt->Ok()) Mismatch();
+            if (!check.decrypt->Ok()) return Mismatch();
         }
         progress.Checked(check.checked, BatchPhase::Checking);
-        if (check.hash.Final() != expected) Mismatch();
+        if (check.hash.Final() != expected) return Mismatch();
+        return Status::Ok();
     }
 
     // Gives the new file its metadata and flushes it, data and metadata, to
     // the storage device; the rest of the check then reads what the device
     // holds where there is one.
-    void Flush()
+    Status Flush()
     {
-        CopyMetadata();
-        Check(Listed(), m_synced
-                            ? *m_synced
-                            : m_files.SyncAndDropCache(m_output, m_place.PathOf(m_targetName)));
+        if (Status status = CopyMetadata(); !status) return status;
+        return m_synced ? *m_synced
+                        : m_files.SyncAndDropCache(m_output, m_place.PathOf(m_targetName));
     }
 
-    void CopyMetadata()
+    Status CopyMetadata()
     {
-        if (m_metadataCopied) return;
+        if (m_metadataCopied) return Status::Ok();
         if (Status status = m_files.CopyMetadata(m_source, m_sourceInfo, m_output,
                                                  m_place.PathOf(m_targetName));
             !status) {
             BatchReport report;
             report.status = status;
-            Keep(ReportCode::MetadataNotCopied, Listed(), report);
+            return Ends(Status::Reason::MetadataNotCopied, report);
         }
         m_metadataCopied = true;
+        return Status::Ok();
     }
 
     // Gives the checked file its name; the file it replaces is then no
     // longer held.
-    void Publish()
+    Status Publish()
     {
         if (Status status = m_files.Publish(m_place.Dir(), m_output, m_targetName, m_replace);
             !status) {
             BatchReport report;
             report.target = m_place.PathOf(m_targetName);
-            if (status.Errno() == EEXIST) Keep(ReportCode::TargetExists, Listed(), report);
-            Stop(Listed(), status);
+            if (status.Errno() == EEXIST) return Ends(Status::Reason::TargetExists, report);
+            return status;
         }
         m_source.Reset();  // the lock ends with the handle
+        return Status::Ok();
     }
 
     // Once the new name is on the device (`synced`), removes (or moves to
@@ -849,16 +900,10 @@ private:
         m_created = false;
     }
 
-    // The key of a Sealed batch could not be derived: out of memory.
-    [[noreturn]] void NoMemoryForKey()
+    Status Encrypt(CipherMethod method)
     {
-        Stop(Listed(), Status::Error(Status::Op::Read, Listed(), ENOMEM));
-    }
-
-    std::optional<FileResult> Encrypt(CipherMethod method)
-    {
-        OpenSource(BatchKind::Encrypt);
-        if (!ClaimTarget(m_place.name + ".enc")) return FileResult{FileOutcome::Skipped, false};
+        if (Status status = OpenSource(BatchKind::Encrypt); !status) return status;
+        if (Status status = ClaimTarget(m_place.name + ".enc"); !status) return status;
 
         // Kept until the new file is checked.
         std::string& password = m_password;
@@ -866,21 +911,22 @@ private:
             bool forBatch = false;
             if (!m_ctx.batchPasswords.Empty()) {
                 password = m_ctx.batchPasswords.All().front();
-            } else if (!AskPassword(BatchKind::Encrypt, password, forBatch)) {
-                return FileResult{FileOutcome::Skipped, true};
+            } else if (Status asked = AskPassword(BatchKind::Encrypt, password, forBatch); !asked) {
+                return asked;
             } else if (forBatch && AcceptablePassword(password)) {
                 m_ctx.batchPasswords.Add(password);
             }
             // No acceptable password: no container; the file stays.
-            if (!AcceptablePassword(password)) return FileResult{FileOutcome::Skipped, false};
+            if (!AcceptablePassword(password)) return Ends(Status::Reason::Declined);
         }
 
         HeaderBytes header;
         std::unique_ptr<BodyTransform> transform;
         const SealedBatchKey* sealed = nullptr;
         if (method == CipherMethod::Sealed) {
-            sealed = m_ctx.sealedKeys.ForEncryption(password);
-            if (!sealed) NoMemoryForKey();
+            const Expected<const SealedBatchKey*> key = m_ctx.sealedKeys.ForEncryption(password);
+            if (!key) return OnFile(key.status(), Listed());
+            sealed = *key;
             header = SealedContainerHeader();
             transform = MakeSealedEncryptor(*sealed);
         } else {
@@ -893,8 +939,8 @@ private:
 
         const uint64_t size = m_sourceInfo.size;
         Progress& progress = m_progress.emplace(m_ui, size, size);
-        CreateOutput();
-        Write(header.data(), header.size());
+        if (Status status = CreateOutput(); !status) return status;
+        if (Status status = WriteStatus(header.data(), header.size()); !status) return status;
 
         // The container is read back, decrypted and compared with what was
         // read, its header first.
@@ -913,11 +959,12 @@ private:
             return true;
         };
         ContentHash plainHash;
-        const uint64_t read =
-            TransformBody(*transform, progress, &plainHash, nullptr, check, ReportCode::Damaged);
-        ExpectRead(size, read);
+        const Expected<uint64_t> read = TransformBody(*transform, progress, &plainHash, nullptr,
+                                                      check, Status::Reason::Damaged);
+        if (!read) return read.status();
+        if (Status status = ExpectRead(size, *read); !status) return status;
         m_expected = plainHash.Final();
-        return std::nullopt;
+        return Status::Ok();
     }
 
     // A container's header, as read from its start.
@@ -931,112 +978,116 @@ private:
 
     // Reads the header of the container at work; a file that is no
     // container, or a damaged one, is reported and kept.
-    void ReadContainer(OpenedContainer& container)
+    Status ReadContainer(OpenedContainer& container)
     {
-        container.headerRead = ReadFull(container.start.data(), kHeaderSize);
+        const Expected<size_t> got = ReadFull(container.start.data(), kHeaderSize);
+        if (!got) return got.status();
+        container.headerRead = *got;
         const HeaderParseResult parsed =
             ParseContainerHeader(container.start.data(), container.headerRead);
-        if (parsed.status == HeaderStatus::NotContainer) Keep(ReportCode::NotAContainer, Listed());
+        if (parsed.status == HeaderStatus::NotContainer) return Ends(Status::Reason::NotAContainer);
         BatchReport damaged;
         damaged.detail = parsed.reason;
-        if (!parsed.Ok()) Keep(ReportCode::Damaged, Listed(), damaged);
+        if (!parsed.Ok()) return Ends(Status::Reason::Damaged, damaged);
         container.header = parsed.header;
         container.method = *MethodFromNumber(container.header.method);
         m_ui.SetCurrentMethod(container.header.method);
         if (container.method == CipherMethod::Sealed) {
-            container.headerRead +=
+            const Expected<size_t> rest =
                 ReadFull(container.start.data() + kHeaderSize, kSealedHeaderSize - kHeaderSize);
+            if (!rest) return rest.status();
+            container.headerRead += *rest;
             container.sealed = ParseSealedHeader(container.start.data(), container.headerRead);
             damaged.detail = container.sealed.reason;
-            if (!container.sealed.Ok()) Keep(ReportCode::Damaged, Listed(), damaged);
+            if (!container.sealed.Ok()) return Ends(Status::Reason::Damaged, damaged);
         }
+        return Status::Ok();
     }
 
     // The decryptor of the container's body, once its password (in
-    // `password`) is found to open it. False when the user stopped the batch.
-    bool OpenBody(const OpenedContainer& container, std::string& password,
-                  std::unique_ptr<BodyTransform>& transform)
+    // `password`) is found to open it.
+    Status OpenBody(const OpenedContainer& container, std::string& password,
+                    std::unique_ptr<BodyTransform>& transform)
     {
         if (container.method == CipherMethod::Sealed) {
             const SealedKey* key = nullptr;
-            auto opens = [&](const std::string& candidate) {
-                key = m_ctx.sealedKeys.ForDecryption(candidate, container.sealed.header);
-                if (!key) NoMemoryForKey();
+            auto opens = [&](const std::string& candidate) -> Expected<bool> {
+                const Expected<const SealedKey*> derived =
+                    m_ctx.sealedKeys.ForDecryption(candidate, container.sealed.header);
+                if (!derived) return OnFile(derived.status(), Listed());
+                key = *derived;
                 return SealedKeyMatches(container.sealed.header, *key);
             };
-            if (!PasswordForContainer(password, opens)) return false;
+            if (Status status = PasswordForContainer(password, opens); !status) return status;
             transform = MakeSealedDecryptor(*key, container.sealed.header);
-            return true;
+            return Status::Ok();
         }
         if (MethodTakesPassword(container.method)) {
-            auto opens = [&](const std::string& candidate) {
+            auto opens = [&](const std::string& candidate) -> Expected<bool> {
                 return PasswordMatchesHeader(container.header, candidate);
             };
-            if (!PasswordForContainer(password, opens)) return false;
+            if (Status status = PasswordForContainer(password, opens); !status) return status;
         }
         transform = MakeBodyTransform(container.method, Direction::Decrypt, password);
-        return true;
+        return Status::Ok();
     }
 
-    std::optional<FileResult> Decrypt()
+    Status Decrypt()
     {
-        OpenSource(BatchKind::Decrypt);
+        if (Status status = OpenSource(BatchKind::Decrypt); !status) return status;
         OpenedContainer container;
-        ReadContainer(container);
+        if (Status status = ReadContainer(container); !status) return status;
 
-        if (m_place.name.size() <= 4) Keep(ReportCode::NameTooShort, Listed());
-        if (!ClaimTarget(m_place.name.substr(0, m_place.name.size() - 4)))
-            return FileResult{FileOutcome::Skipped, false};
+        if (m_place.name.size() <= 4) return Ends(Status::Reason::NameTooShort);
+        if (Status status = ClaimTarget(m_place.name.substr(0, m_place.name.size() - 4)); !status)
+            return status;
 
         // Kept until the new file is checked.
         std::string& password = m_password;
         std::unique_ptr<BodyTransform> transform;
-        if (!OpenBody(container, password, transform))
-            return FileResult{FileOutcome::Skipped, true};
+        if (Status status = OpenBody(container, password, transform); !status) return status;
 
         const uint64_t headerRead = container.headerRead;
         const uint64_t body = m_sourceInfo.size - std::min<uint64_t>(m_sourceInfo.size, headerRead);
         Progress& progress = m_progress.emplace(m_ui, body, body);
-        CreateOutput();
+        if (Status status = CreateOutput(); !status) return status;
         // The new file is read back and compared with what was produced.
         ContentHash producedHash;
-        const uint64_t read = TransformBody(*transform, progress, nullptr, &producedHash, m_check,
-                                            ReportCode::Damaged);
+        const Expected<uint64_t> read = TransformBody(*transform, progress, nullptr, &producedHash,
+                                                      m_check, Status::Reason::Damaged);
+        if (!read) return read.status();
         const ContentHash::Digest produced = producedHash.Final();
         progress.SetCheckWork(produced.length);
-        ExpectRead(m_sourceInfo.size, headerRead + read);
+        if (Status status = ExpectRead(m_sourceInfo.size, headerRead + *read); !status)
+            return status;
         m_expected = produced;
-        return std::nullopt;
+        return Status::Ok();
     }
 
-    // The new password of a re-seal batch: asked once, typed twice. False
-    // when there is none: `stop` says whether the user stopped the batch.
-    bool NewPassword(std::string& password, bool& stop)
+    // The new password of a re-seal batch: asked once, typed twice
+    // (Reason::Declined when it is not acceptable).
+    Status NewPassword(std::string& password)
     {
-        stop = false;
         if (!m_ctx.newPassword.Empty()) {
             password = m_ctx.newPassword.All().front();
-            return true;
+            return Status::Ok();
         }
         bool forBatch = false;
-        if (!AskPassword(BatchKind::Reseal, password, forBatch)) {
-            stop = true;
-            return false;
-        }
-        if (!AcceptablePassword(password)) return false;
+        if (Status asked = AskPassword(BatchKind::Reseal, password, forBatch); !asked) return asked;
+        if (!AcceptablePassword(password)) return Ends(Status::Reason::Declined);
         m_ctx.newPassword.Add(password);
-        return true;
+        return Status::Ok();
     }
 
     // Turns the container into a Sealed one of the same name. Its body is
     // decrypted chunk by chunk in memory and sealed again on the way to the
     // new file, which is read back, authenticated and decrypted, and compared
     // with the plain content's hash before it takes the name.
-    FileResult Reseal()
+    Expected<FileResult> Reseal()
     {
-        OpenSource(BatchKind::Reseal);
+        if (Status status = OpenSource(BatchKind::Reseal); !status) return status;
         OpenedContainer container;
-        ReadContainer(container);
+        if (Status status = ReadContainer(container); !status) return status;
         m_targetName = m_place.name;
         m_replace = true;
 
@@ -1044,17 +1095,17 @@ private:
         std::string password;
         WipeOnExit wipe(password);
         std::unique_ptr<BodyTransform> open;
-        if (!OpenBody(container, password, open)) return FileResult{FileOutcome::Skipped, true};
+        if (Status status = OpenBody(container, password, open); !status) return status;
 
         std::string newPassword;
         WipeOnExit wipeNew(newPassword);
-        bool stop = false;
-        if (!NewPassword(newPassword, stop)) return FileResult{FileOutcome::Skipped, stop};
+        if (Status status = NewPassword(newPassword); !status) return status;
         if (container.method == CipherMethod::Sealed && password == newPassword)
-            Keep(ReportCode::AlreadySealed, Listed());
+            return Ends(Status::Reason::AlreadySealed);
 
-        const SealedBatchKey* sealed = m_ctx.sealedKeys.ForEncryption(newPassword);
-        if (!sealed) NoMemoryForKey();
+        const Expected<const SealedBatchKey*> key = m_ctx.sealedKeys.ForEncryption(newPassword);
+        if (!key) return OnFile(key.status(), Listed());
+        const SealedBatchKey* sealed = *key;
         const HeaderBytes header = SealedContainerHeader();
         ContentHash plainHash;
         ResealTransform transform(std::move(open), MakeSealedEncryptor(*sealed), plainHash);
@@ -1062,8 +1113,8 @@ private:
         const uint64_t headerRead = container.headerRead;
         const uint64_t body = m_sourceInfo.size - std::min<uint64_t>(m_sourceInfo.size, headerRead);
         Progress progress(m_ui, body, body);
-        CreateOutput();
-        Write(header.data(), header.size());
+        if (Status status = CreateOutput(); !status) return status;
+        if (Status status = WriteStatus(header.data(), header.size()); !status) return status;
         ReadBackCheck check;
         check.headerSize = kSealedHeaderSize;
         check.onHeader = [&](const uint8_t* start, size_t got) {
@@ -1073,11 +1124,15 @@ private:
             check.decrypt = MakeSealedDecryptor(sealed->key, written.header);
             return true;
         };
-        const uint64_t read =
-            TransformBody(transform, progress, nullptr, nullptr, check, ReportCode::Damaged);
+        const Expected<uint64_t> read =
+            TransformBody(transform, progress, nullptr, nullptr, check, Status::Reason::Damaged);
+        if (!read) return read.status();
         const ContentHash::Digest plain = plainHash.Final();
         progress.SetCheckWork(plain.length);
-        FinishNewFile(m_sourceInfo.size, headerRead + read, check, plain, progress);
+        if (Status status =
+                FinishNewFile(m_sourceInfo.size, headerRead + *read, check, plain, progress);
+            !status)
+            return status;
         WipeString(password);
         WipeString(newPassword);
         progress.Finish();
@@ -1090,7 +1145,7 @@ private:
     // name holds either the old container or the complete new one, and the
     // old one is never only under the name that changes. Where no trash can
     // keep it, nothing is replaced.
-    FileResult CommitReseal()
+    Expected<FileResult> CommitReseal()
     {
         BatchReport report;
         report.file = Listed();
@@ -1101,11 +1156,11 @@ private:
         if (!status) {
             m_files.UnlinkFromTrash(link);
             report.status = status;
-            Keep(ReportCode::NotResealed, Listed(), report);
+            return Ends(Status::Reason::NotResealed, report);
         }
         if (Status status = m_files.Publish(m_place.Dir(), m_output, m_targetName, true); !status) {
             m_files.UnlinkFromTrash(link);
-            Stop(Listed(), status);
+            return status;
         }
         m_source.Reset();  // the lock ends with the handle
         if (Status status = m_files.SyncDirectory(m_place.Dir()); !status) {
@@ -1178,6 +1233,9 @@ private:
     ContentHash::Digest m_expected;
     std::optional<Progress> m_progress;
     std::string m_password;
+    // What the report of a file that ends for one of the engine's own
+    // reasons tells beside its code (see Ends).
+    BatchReport m_ending;
 };
 
 }  // namespace
@@ -1319,6 +1377,13 @@ void FileGroup::Finish(const std::function<void(size_t, const FileResult&)>& fin
         finished(member->index, *member->result);
     }
     Drop();
+}
+
+Status OnFile(const Status& status, const std::string& path)
+{
+    if (status.Why() == Status::Reason::System)
+        return Status::Error(status.Operation(), path, status.Errno());
+    return Status::Failure(status.Operation(), path, status.Why(), status.Detail());
 }
 
 std::string TrimmedPath(std::string path)

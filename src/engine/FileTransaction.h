@@ -13,9 +13,9 @@
 // existing file as it was.
 
 #include "engine/BatchFrontEnd.h"
-#include "engine/ChunkWorker.h"
 #include "engine/CipherMethod.h"
 #include "engine/SealedFormat.h"
+#include "engine/TaskThread.h"
 #include "sys/FileSystem.h"
 
 #include <cstddef>
@@ -127,8 +127,8 @@ struct BatchContext {
     // For a file of several chunks: the worker transforms, hashes and writes
     // one chunk and the checker reads back what was written a few chunks
     // before, while this thread reads the next.
-    ChunkWorker worker;
-    ChunkWorker checker;
+    TaskThread worker;
+    TaskThread checker;
     // Grow-only buffers, not cleared between files: two of each for the
     // chunks, one for the worker's and one for the read beside it, and the
     // check's own.
@@ -207,6 +207,10 @@ private:
     std::set<std::tuple<uint64_t, uint64_t, std::string>> m_targets;
     uint64_t m_bytes = 0;
 };
+
+// A failure of a step that names no file (a key's derivation, a job that
+// could not start), as a failure on `path`.
+Status OnFile(const Status& status, const std::string& path);
 
 // The path without the slashes at its end (but "/" itself).
 std::string TrimmedPath(std::string path);

@@ -1,5 +1,7 @@
 #include "engine/SealedFormat.h"
 
+#include <cerrno>
+
 #include "engine/PasswordDigest.h"
 
 #include <sodium.h>
@@ -325,25 +327,34 @@ bool SealedKeyMatches(const SealedHeader& header, const SealedKey& key)
 
 // ---------------------------------------------------------------- key
 
-std::optional<SealedKey> SealedKey::Allocate()
+Expected<SealedKey> SealedKey::Allocate()
 {
-    if (!SodiumReady()) return std::nullopt;
+    if (!SodiumReady())
+        return Status::Failure(Status::Op::Open, {}, Status::Reason::KeyNotDerived,
+                               "the crypto library could not start");
     auto* bytes = static_cast<uint8_t*>(sodium_malloc(kSealedKeySize));
-    if (bytes == nullptr) return std::nullopt;
+    if (bytes == nullptr) return Status::Error(Status::Op::Open, {}, ENOMEM);
     return SealedKey(bytes);
 }
 
-std::optional<SealedKey> SealedKey::Derive(std::string_view password, const SealedSalt& salt,
-                                           SealedKdfParams params)
+Expected<SealedKey> SealedKey::Derive(std::string_view password, const SealedSalt& salt,
+                                      SealedKdfParams params)
 {
-    if (!SealedParamsAccepted(params)) return std::nullopt;
-    std::optional<SealedKey> key = Allocate();
-    if (!key) return std::nullopt;
+    if (!SealedParamsAccepted(params))
+        return Status::Failure(Status::Op::Open, {}, Status::Reason::KeyNotDerived,
+                               "parameters outside the accepted range");
+    Expected<SealedKey> key = Allocate();
+    if (!key) return key.status();
     const char* text = password.empty() ? "" : password.data();
+    errno = 0;
     if (crypto_pwhash(key->m_bytes, kSealedKeySize, text, password.size(), salt.data(),
                       params.opslimit, static_cast<size_t>(params.memlimitKiB) * 1024,
-                      crypto_pwhash_ALG_ARGON2ID13) != 0)
-        return std::nullopt;
+                      crypto_pwhash_ALG_ARGON2ID13) != 0) {
+        // Argon2id fails for want of its memory, or for a reason of its own.
+        if (errno == ENOMEM) return Status::Error(Status::Op::Open, {}, ENOMEM);
+        return Status::Failure(Status::Op::Open, {}, Status::Reason::KeyNotDerived,
+                               "Argon2id failed");
+    }
     return key;
 }
 
@@ -368,15 +379,16 @@ SealedKey::~SealedKey()
 
 SealedKeyCache::SealedKeyCache(SealedKdfParams writerParams) : m_params(writerParams) {}
 
-std::optional<SealedKey> SealedKeyCache::PasswordTag(std::string_view password)
+Expected<SealedKey> SealedKeyCache::PasswordTag(std::string_view password)
 {
     if (!m_secret) {
-        m_secret = SealedKey::Allocate();
-        if (!m_secret) return std::nullopt;
+        Expected<SealedKey> secret = SealedKey::Allocate();
+        if (!secret) return secret.status();
+        m_secret = std::move(*secret);
         randombytes_buf(m_secret->m_bytes, kSealedKeySize);
     }
-    std::optional<SealedKey> tag = SealedKey::Allocate();
-    if (!tag) return std::nullopt;
+    Expected<SealedKey> tag = SealedKey::Allocate();
+    if (!tag) return tag;
     static_assert(kPasswordTagSize == kSealedKeySize);
     crypto_generichash(tag->m_bytes, kPasswordTagSize,
                        reinterpret_cast<const uint8_t*>(password.data()), password.size(),
@@ -393,36 +405,38 @@ bool SameTag(const SealedKey& a, const SealedKey& b)
 
 }  // namespace
 
-const SealedBatchKey* SealedKeyCache::ForEncryption(std::string_view password)
+Expected<const SealedBatchKey*> SealedKeyCache::ForEncryption(std::string_view password)
 {
-    std::optional<SealedKey> tag = PasswordTag(password);
-    if (!tag) return nullptr;
+    Expected<SealedKey> tag = PasswordTag(password);
+    if (!tag) return tag.status();
     for (const EncryptionEntry& entry : m_encryption)
         if (SameTag(entry.passwordTag, *tag)) return &entry.batchKey;
 
     SealedSalt salt{};
     randombytes_buf(salt.data(), salt.size());
     ++m_derivations;
-    std::optional<SealedKey> key = SealedKey::Derive(password, salt, m_params);
-    if (!key) return nullptr;
+    Expected<SealedKey> key = SealedKey::Derive(password, salt, m_params);
+    if (!key) return key.status();
     m_encryption.push_back({std::move(*tag), SealedBatchKey{salt, m_params, std::move(*key)}});
     return &m_encryption.back().batchKey;
 }
 
-const SealedKey* SealedKeyCache::ForDecryption(std::string_view password,
-                                               const SealedHeader& header)
+Expected<const SealedKey*> SealedKeyCache::ForDecryption(std::string_view password,
+                                                         const SealedHeader& header)
 {
-    if (!SealedParamsAccepted(header.params)) return nullptr;
-    std::optional<SealedKey> tag = PasswordTag(password);
-    if (!tag) return nullptr;
+    if (!SealedParamsAccepted(header.params))
+        return Status::Failure(Status::Op::Open, {}, Status::Reason::KeyNotDerived,
+                               "parameters outside the accepted range");
+    Expected<SealedKey> tag = PasswordTag(password);
+    if (!tag) return tag.status();
     for (const DecryptionEntry& entry : m_decryption)
         if (entry.salt == header.salt && entry.params == header.params &&
             SameTag(entry.passwordTag, *tag))
             return &entry.key;
 
     ++m_derivations;
-    std::optional<SealedKey> key = SealedKey::Derive(password, header.salt, header.params);
-    if (!key) return nullptr;
+    Expected<SealedKey> key = SealedKey::Derive(password, header.salt, header.params);
+    if (!key) return key.status();
     m_decryption.push_back({std::move(*tag), header.salt, header.params, std::move(*key)});
     return &m_decryption.back().key;
 }

@@ -10,6 +10,7 @@
 
 #include "engine/BodyTransform.h"
 #include "engine/ContainerHeader.h"
+#include "sys/Status.h"
 
 #include <array>
 #include <cstddef>
@@ -80,11 +81,12 @@ HeaderBytes SealedContainerHeader();
 // and freed when destroyed. Movable, not copyable.
 class SealedKey {
 public:
-    // Argon2id v1.3 over the password and salt. Nothing when the parameters lie
-    // outside the accepted range (checked before any work), when the memory
-    // cannot be had, or when the crypto library cannot start.
-    static std::optional<SealedKey> Derive(std::string_view password, const SealedSalt& salt,
-                                           SealedKdfParams params);
+    // Argon2id v1.3 over the password and salt. Fails (Reason::KeyNotDerived,
+    // or ENOMEM when the memory cannot be had) when the parameters lie outside
+    // the accepted range (checked before any work), or the crypto library
+    // cannot start or derive. The status names no file: the caller's does.
+    static Expected<SealedKey> Derive(std::string_view password, const SealedSalt& salt,
+                                      SealedKdfParams params);
 
     SealedKey(SealedKey&& other) noexcept;
     SealedKey& operator=(SealedKey&& other) noexcept;
@@ -97,7 +99,7 @@ public:
 private:
     friend class SealedKeyCache;
     explicit SealedKey(uint8_t* bytes) : m_bytes(bytes) {}
-    static std::optional<SealedKey> Allocate();
+    static Expected<SealedKey> Allocate();
 
     uint8_t* m_bytes = nullptr;
 };
@@ -149,15 +151,15 @@ public:
     explicit SealedKeyCache(SealedKdfParams writerParams = kSealedWriterParams);
 
     // Encryption: the salt and key for this password, derived on its first use
-    // in the batch with a fresh random salt. Nullptr when the derivation fails
-    // (no memory).
-    const SealedBatchKey* ForEncryption(std::string_view password);
+    // in the batch with a fresh random salt; or why it could not be derived
+    // (see SealedKey::Derive).
+    Expected<const SealedBatchKey*> ForEncryption(std::string_view password);
 
     // Decryption: the key for this password under the salt and parameters of a
-    // container; containers sealed in one batch share one derivation. Nullptr
-    // when the derivation fails or the parameters are not accepted (then no
+    // container; containers sealed in one batch share one derivation. Fails
+    // as SealedKey::Derive does (parameters that are not accepted: before any
     // derivation is tried).
-    const SealedKey* ForDecryption(std::string_view password, const SealedHeader& header);
+    Expected<const SealedKey*> ForDecryption(std::string_view password, const SealedHeader& header);
 
     // Argon2id runs started so far.
     size_t DerivationCount() const { return m_derivations; }
@@ -173,7 +175,7 @@ private:
         SealedKdfParams params;
         SealedKey key;
     };
-    std::optional<SealedKey> PasswordTag(std::string_view password);
+    Expected<SealedKey> PasswordTag(std::string_view password);
 
     SealedKdfParams m_params;
     std::optional<SealedKey> m_secret;  // keys the password tags

@@ -10,9 +10,10 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <exception>
 #include <functional>
 #include <memory>
+#include <new>
+#include <optional>
 #include <utility>
 
 namespace sealer {
@@ -37,24 +38,29 @@ uint64_t InconsistentAt(const ContainerHeader& header)
     return header.digestB != 0 ? kDigestBAt : kPasswordLengthAt;
 }
 
-// Ends the work on one file with its report.
-class Finding : public std::exception {
-public:
-    Finding(BatchReport report, FileOutcome outcome)
-        : m_report(std::move(report)), m_outcome(outcome)
-    {
-    }
-    const char* what() const noexcept override { return "file verified"; }
-    const BatchReport& Report() const { return m_report; }
-    FileOutcome Outcome() const { return m_outcome; }
-
-private:
-    BatchReport m_report;
-    FileOutcome m_outcome;
+// What verifying reports of a file whose reading ended early: the engine's
+// own reasons as their reports, any other failure as unreadable. The user
+// stopping the batch at the file's password prompt is the one that stops it.
+struct VerifyEnding {
+    Status::Reason reason;
+    std::optional<ReportCode> code;  // nothing: no report
+    bool stopsBatch;
 };
 
-// The user stopped the batch at this file's password prompt.
-struct Stopped {};
+constexpr VerifyEnding kVerifyEndings[] = {
+    {Status::Reason::NotRegularFile, ReportCode::NotRegularFile, false},
+    {Status::Reason::NotAContainer, ReportCode::NotAContainer, false},
+    {Status::Reason::Damaged, ReportCode::DamagedAt, false},
+    {Status::Reason::PasswordRejected, ReportCode::PasswordRejected, false},
+    {Status::Reason::StoppedByUser, std::nullopt, true},
+};
+
+VerifyEnding VerifyEndingFor(const Status& status)
+{
+    for (const VerifyEnding& ending : kVerifyEndings)
+        if (ending.reason == status.Why()) return ending;
+    return {status.Why(), ReportCode::Unreadable, false};
+}
 
 class Verification {
 public:
@@ -71,16 +77,8 @@ public:
     {
         m_ui.FileStarted(m_index, BatchKind::Verify);
         try {
-            Verify();
-        } catch (const Finding& finding) {
-            WipeBuffer();
-            m_ui.Report(finding.Report());
-            return FileResult{finding.Outcome(), false};
-        } catch (const Stopped&) {
-            WipeBuffer();
-            return FileResult{FileOutcome::Skipped, true};
-        } catch (const std::exception& error) {
-            // Nothing of ours throws anything else; out of memory, say.
+            return Told(Verify());
+        } catch (const std::bad_alloc& error) {
             WipeBuffer();
             BatchReport report;
             report.code = ReportCode::Unreadable;
@@ -90,91 +88,119 @@ public:
             m_ui.Report(report);
             return FileResult{FileOutcome::Reported, false};
         }
-        return FileResult{FileOutcome::Done, false};
     }
 
 private:
-    [[noreturn]] void Found(ReportCode code, BatchReport report = {})
+    // Tells the front end what the file was found to be, or why its reading
+    // ended early (see kVerifyEndings).
+    FileResult Told(Expected<BatchReport> verdict)
     {
-        report.code = code;
+        WipeBuffer();
+        BatchReport report = std::exchange(m_ending, BatchReport{});
+        if (verdict) {
+            report = std::move(*verdict);
+            report.file = m_listed;
+            m_ui.Report(report);
+            return FileResult{FileOutcome::Done, false};
+        }
+        const Status& status = verdict.status();
+        const VerifyEnding ending = VerifyEndingFor(status);
+        if (!ending.code) return FileResult{FileOutcome::Skipped, ending.stopsBatch};
+        if (*ending.code == ReportCode::Unreadable) {
+            report = BatchReport{};
+            report.status = status;
+        }
+        report.code = *ending.code;
         report.file = m_listed;
-        const bool intact = code == ReportCode::VerifiedWhole || code == ReportCode::VerifiedHeader;
-        throw Finding(std::move(report), intact ? FileOutcome::Done : FileOutcome::Reported);
+        m_ui.Report(report);
+        return FileResult{FileOutcome::Reported, ending.stopsBatch};
     }
 
-    [[noreturn]] void DamagedAt(uint64_t offset, std::string why)
+    // Ends the reading for one of the engine's own reasons; `report` holds
+    // what the file's report tells beside its code.
+    Status Ends(Status::Reason reason, BatchReport report = {})
+    {
+        m_ending = std::move(report);
+        return Status::Failure(Status::Op::Read, m_listed, reason, m_ending.detail);
+    }
+
+    Status DamagedAt(uint64_t offset, std::string why)
     {
         BatchReport report;
         report.actual = offset;
         report.detail = std::move(why);
-        Found(ReportCode::DamagedAt, report);
+        return Ends(Status::Reason::Damaged, report);
     }
 
-    void Check(const Status& status)
-    {
-        if (status) return;
-        BatchReport report;
-        report.status = status;
-        Found(ReportCode::Unreadable, report);
-    }
-
-    void NotRegular(FileKind kind)
+    Status NotRegular(FileKind kind)
     {
         BatchReport report;
         report.kind = kind;
-        Found(ReportCode::NotRegularFile, report);
+        return Ends(Status::Reason::NotRegularFile, report);
     }
 
     // The file, opened for reading only and never through a symbolic link.
-    void Open()
+    Status Open()
     {
         std::string path = m_listed;
         while (path.size() > 1 && path.back() == '/') path.pop_back();
         const std::string name = NameOf(path);
         const Directory* dir = nullptr;
-        Check(m_ctx.OpenDirectory(DirectoryOf(path), dir));
+        if (Status status = m_ctx.OpenDirectory(DirectoryOf(path), dir); !status) return status;
         FileInfo entry;
-        Check(m_files.StatAt(*dir, name, entry));
-        if (entry.kind != FileKind::Regular) NotRegular(entry.kind);
-        Check(m_files.OpenForReading(*dir, name, m_source));
-        Check(m_files.Stat(m_source, m_listed, m_info));
-        if (m_info.kind != FileKind::Regular) NotRegular(m_info.kind);
+        if (Status status = m_files.StatAt(*dir, name, entry); !status) return status;
+        if (entry.kind != FileKind::Regular) return NotRegular(entry.kind);
+        if (Status status = m_files.OpenForReading(*dir, name, m_source); !status) return status;
+        if (Status status = m_files.Stat(m_source, m_listed, m_info); !status) return status;
+        if (m_info.kind != FileKind::Regular) return NotRegular(m_info.kind);
+        return Status::Ok();
     }
 
-    // Reads `size` bytes unless the file ends first.
-    size_t ReadFull(uint8_t* buffer, size_t size)
+    // Reads `size` bytes unless the file ends first; how many.
+    Expected<size_t> ReadFull(uint8_t* buffer, size_t size)
     {
         size_t total = 0;
         while (total < size) {
             size_t got = 0;
-            Check(m_files.Read(m_source, m_listed, buffer + total, size - total, got));
+            if (Status status = m_files.Read(m_source, m_listed, buffer + total, size - total, got);
+                !status)
+                return status;
             if (got == 0) break;
             total += got;
         }
         return total;
     }
 
+    // Whether a password opens the container (or why that could not be
+    // found out).
+    using Opens = std::function<Expected<bool>(const std::string&)>;
+
     // The password that opens this container: one of the batch's, or one the
     // user gives for it, as decryption finds it.
-    void FindPassword(const std::function<bool(const std::string&)>& opens)
+    Status FindPassword(const Opens& opens)
     {
         for (const std::string& known : m_ctx.batchPasswords.All()) {
-            if (opens(known)) return;
+            const Expected<bool> opened = opens(known);
+            if (!opened || *opened) return opened.status();
         }
-        if (m_ui.StopRequested()) throw Stopped{};
+        if (m_ui.StopRequested()) return Ends(Status::Reason::StoppedByUser);
         PasswordRequest request;
         request.kind = BatchKind::Verify;
         request.file = m_listed;
         request.batchPasswordFailed = !m_ctx.batchPasswords.Empty();
         bool forBatch = false;
         const bool given = m_ui.AskPassword(request, m_password, forBatch);
-        if (!given || m_ui.StopRequested()) throw Stopped{};
+        if (!given || m_ui.StopRequested()) return Ends(Status::Reason::StoppedByUser);
         // A password serves the others only once it has opened one.
-        if (!m_password.empty() && opens(m_password)) {
-            if (forBatch) m_ctx.batchPasswords.Add(m_password);
-            return;
+        if (!m_password.empty()) {
+            const Expected<bool> opened = opens(m_password);
+            if (!opened) return opened.status();
+            if (*opened) {
+                if (forBatch) m_ctx.batchPasswords.Add(m_password);
+                return Status::Ok();
+            }
         }
-        Found(ReportCode::PasswordRejected);
+        return Ends(Status::Reason::PasswordRejected);
     }
 
     void Progress(uint64_t done, uint64_t total)
@@ -196,24 +222,28 @@ private:
         if (m_plain) WipeBytes(m_plain, m_plainSize);
     }
 
-    void Verify()
+    // What the container was found to be, when it was read to its end:
+    // intact as far as its method can tell.
+    Expected<BatchReport> Verify()
     {
-        Open();
+        if (Status status = Open(); !status) return status;
         Progress(0, m_info.size);
         std::array<uint8_t, kSealedHeaderSize> start{};
-        size_t headerRead = ReadFull(start.data(), kHeaderSize);
+        const Expected<size_t> got = ReadFull(start.data(), kHeaderSize);
+        if (!got) return got.status();
+        size_t headerRead = *got;
         const HeaderParseResult parsed = ParseContainerHeader(start.data(), headerRead);
         switch (parsed.status) {
             case HeaderStatus::Ok:
                 break;
             case HeaderStatus::NotContainer:
-                Found(ReportCode::NotAContainer);
+                return Ends(Status::Reason::NotAContainer);
             case HeaderStatus::Truncated:
-                DamagedAt(headerRead, parsed.reason);
+                return DamagedAt(headerRead, parsed.reason);
             case HeaderStatus::BadMethod:
-                DamagedAt(kMethodAt, parsed.reason);
+                return DamagedAt(kMethodAt, parsed.reason);
             case HeaderStatus::Inconsistent:
-                DamagedAt(InconsistentAt(parsed.header), parsed.reason);
+                return DamagedAt(InconsistentAt(parsed.header), parsed.reason);
         }
         const ContainerHeader& header = parsed.header;
         const CipherMethod method = *MethodFromNumber(header.method);
@@ -221,51 +251,68 @@ private:
         BatchReport intact;
         intact.actual = static_cast<uint64_t>(header.method);
         if (method != CipherMethod::Sealed) {
-            if (MethodTakesPassword(method))
-                FindPassword([&](const std::string& candidate) {
-                    return PasswordMatchesHeader(header, candidate);
-                });
+            if (MethodTakesPassword(method)) {
+                if (Status status = FindPassword([&](const std::string& candidate) {
+                        return Expected<bool>(PasswordMatchesHeader(header, candidate));
+                    });
+                    !status)
+                    return status;
+            }
             // Of the older bodies only Hex has a form to check: digits.
-            if (method == CipherMethod::Hex) CheckHexBody();
+            if (method == CipherMethod::Hex) {
+                if (Status status = CheckHexBody(); !status) return status;
+            }
             Progress(m_info.size, m_info.size);
-            Found(ReportCode::VerifiedHeader, intact);
+            intact.code = ReportCode::VerifiedHeader;
+            return intact;
         }
 
-        headerRead += ReadFull(start.data() + kHeaderSize, kSealedHeaderSize - kHeaderSize);
+        const Expected<size_t> rest =
+            ReadFull(start.data() + kHeaderSize, kSealedHeaderSize - kHeaderSize);
+        if (!rest) return rest.status();
+        headerRead += *rest;
         const SealedHeaderParseResult sealed = ParseSealedHeader(start.data(), headerRead);
-        if (sealed.status == SealedHeaderStatus::Truncated) DamagedAt(headerRead, sealed.reason);
+        if (sealed.status == SealedHeaderStatus::Truncated)
+            return DamagedAt(headerRead, sealed.reason);
         if (!sealed.Ok()) {
             const uint64_t at = start[kSealedVersionAt] != kSealedFormatVersion ? kSealedVersionAt
                                 : start[kSealedKdfAt] != kSealedKdfArgon2id13   ? kSealedKdfAt
                                                                                 : kSealedOpslimitAt;
-            DamagedAt(at, sealed.reason);
+            return DamagedAt(at, sealed.reason);
         }
         const SealedKey* key = nullptr;
-        FindPassword([&](const std::string& candidate) {
-            key = m_ctx.sealedKeys.ForDecryption(candidate, sealed.header);
-            if (!key) throw std::bad_alloc();
-            return SealedKeyMatches(sealed.header, *key);
-        });
-        CheckSealedBody(*key, sealed.header);
+        if (Status status = FindPassword([&](const std::string& candidate) -> Expected<bool> {
+                const Expected<const SealedKey*> derived =
+                    m_ctx.sealedKeys.ForDecryption(candidate, sealed.header);
+                if (!derived) return OnFile(derived.status(), m_listed);
+                key = *derived;
+                return SealedKeyMatches(sealed.header, *key);
+            });
+            !status)
+            return status;
+        if (Status status = CheckSealedBody(*key, sealed.header); !status) return status;
         Progress(m_info.size, m_info.size);
-        Found(ReportCode::VerifiedWhole, intact);
+        intact.code = ReportCode::VerifiedWhole;
+        return intact;
     }
 
     // Every character of a Hex body must be a hexadecimal digit.
-    void CheckHexBody()
+    Status CheckHexBody()
     {
         const size_t piece = std::max<size_t>(m_ctx.chunkSize, 4096);
         uint8_t* data = m_ctx.in[0].Room(piece);
         uint64_t offset = kHeaderSize;
         for (;;) {
             size_t got = 0;
-            Check(m_files.Read(m_source, m_listed, data, piece, got));
-            if (got == 0) return;
+            if (Status status = m_files.Read(m_source, m_listed, data, piece, got); !status)
+                return status;
+            if (got == 0) return Status::Ok();
             for (size_t i = 0; i < got; ++i) {
                 const uint8_t c = data[i];
                 const uint8_t lower = static_cast<uint8_t>(c | 0x20);
                 if (static_cast<uint8_t>(c - '0') >= 10 && static_cast<uint8_t>(lower - 'a') >= 6)
-                    DamagedAt(offset + i, "the Hex body holds a character that is not a digit");
+                    return DamagedAt(offset + i,
+                                     "the Hex body holds a character that is not a digit");
             }
             offset += got;
             Progress(offset, m_info.size);
@@ -274,7 +321,7 @@ private:
 
     // Opens every chunk of the body in memory, whole chunks at a time; the
     // first that fails (or the end that is missing) is where the damage is.
-    void CheckSealedBody(const SealedKey& key, const SealedHeader& header)
+    Status CheckSealedBody(const SealedKey& key, const SealedHeader& header)
     {
         std::unique_ptr<BodyTransform> decrypt = MakeSealedDecryptor(key, header);
         const size_t piece = kSealedChunkStored * kSealedChunksPerRead;
@@ -284,24 +331,25 @@ private:
         uint64_t offset = kSealedHeaderSize;  // where the next chunk starts
         size_t held = 0;                      // bytes of `data` not yet fed
         for (;;) {
-            const size_t got = ReadFull(data + held, piece - held);
-            held += got;
+            const Expected<size_t> got = ReadFull(data + held, piece - held);
+            if (!got) return got.status();
+            held += *got;
             size_t at = 0;
             for (; held - at >= kSealedChunkStored; at += kSealedChunkStored) {
                 decrypt->Update(data + at, kSealedChunkStored, m_plain);
-                if (!decrypt->Ok()) DamagedAt(offset, decrypt->Error());
+                if (!decrypt->Ok()) return DamagedAt(offset, decrypt->Error());
                 offset += kSealedChunkStored;
             }
             std::copy(data + at, data + held, data);
             held -= at;
             Progress(offset + held, m_info.size);
-            if (got == 0) break;
+            if (*got == 0) break;
         }
         // What is left is the last chunk, shorter than a full one.
         decrypt->Update(data, held, m_plain);
         decrypt->Finish(m_plain);
-        if (!decrypt->Ok()) DamagedAt(offset, decrypt->Error());
-        WipeBuffer();
+        if (!decrypt->Ok()) return DamagedAt(offset, decrypt->Error());
+        return Status::Ok();
     }
 
     BatchContext& m_ctx;
@@ -314,6 +362,9 @@ private:
     std::string m_password;
     uint8_t* m_plain = nullptr;  // decrypted bytes, wiped when the file is done
     size_t m_plainSize = 0;
+    // What the report of a file whose reading ended early tells beside its
+    // code (see Ends).
+    BatchReport m_ending;
     int m_percent = -1;
     Clock::time_point m_lastPump = Clock::now();
 };

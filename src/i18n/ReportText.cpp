@@ -280,6 +280,28 @@ std::string StatusReason(const Status& status, const TextLookup& text, const std
         case R::PagePlaceholder:
             // A page template is the program's own: only its build says this.
             break;
+        case R::KeyNotDerived:
+            return text(TextId::ReasonKeyNotDerived);
+        // The engine turns these into reports of their own; none is ever a
+        // report's status.
+        case R::NotRegularFile:
+        case R::NotAContainer:
+        case R::Damaged:
+        case R::PasswordRejected:
+        case R::ChangedWhileRead:
+        case R::VerifyMismatch:
+        case R::HardLinked:
+        case R::TargetExists:
+        case R::TargetInList:
+        case R::NameTooLong:
+        case R::NameTooShort:
+        case R::MetadataNotCopied:
+        case R::DirectoryChanged:
+        case R::AlreadySealed:
+        case R::NotResealed:
+        case R::Declined:
+        case R::StoppedByUser:
+            break;
     }
     return status.ReasonText();
 }

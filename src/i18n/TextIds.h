@@ -175,6 +175,9 @@ inline constexpr int ReasonNoSection = 1095;             // {section}
 inline constexpr int ReasonNoSectionNorFallback = 1096;  // {section} {fallback}
 inline constexpr int ReasonNotReplaced = 1097;
 
+// The engine's reasons that reach a message.
+inline constexpr int ReasonKeyNotDerived = 1360;
+
 // The language command when config.ini cannot be read or written.
 inline constexpr int LanguageNotSaved = 1100;
 
@@ -542,7 +545,8 @@ inline constexpr int All[] = {1,
                               StatusResealed,
                               SummaryResealed,
                               CliResealCommand,
-                              CliNewPasswordFdOption};
+                              CliNewPasswordFdOption,
+                              ReasonKeyNotDerived};
 }  // namespace TextId
 
 }  // namespace sealer

@@ -70,6 +70,44 @@ std::string Status::ReasonText() const
             return "there is no terminal to ask for the password";
         case Reason::PagePlaceholder:
             return "unknown or mistyped placeholder " + m_detail;
+        // The engine's own reasons.
+        case Reason::NotRegularFile:
+            return "the file is not a regular file";
+        case Reason::NotAContainer:
+            return "the file is not an encrypted file";
+        case Reason::Damaged:
+            return m_detail.empty() ? "the file is damaged" : "the file is damaged: " + m_detail;
+        case Reason::PasswordRejected:
+            return "the password does not open the file";
+        case Reason::ChangedWhileRead:
+            return "the file changed while it was read";
+        case Reason::VerifyMismatch:
+            return "the new file read back differs from what was written";
+        case Reason::HardLinked:
+            return "the file has other names";
+        case Reason::TargetExists:
+            return "a file of the new name exists";
+        case Reason::TargetInList:
+            return "a file of the new name is a later entry of the list";
+        case Reason::NameTooLong:
+            return "the new name is too long for the file system";
+        case Reason::NameTooShort:
+            return "the name is too short to name the decrypted file after it";
+        case Reason::MetadataNotCopied:
+            return "owner, permissions or attributes could not be carried over";
+        case Reason::DirectoryChanged:
+            return "the file's folder changed";
+        case Reason::AlreadySealed:
+            return "the file is sealed with the new password already";
+        case Reason::NotResealed:
+            return "no trash could keep the old file";
+        case Reason::Declined:
+            return "the file was left as it is";
+        case Reason::StoppedByUser:
+            return "the batch was stopped";
+        case Reason::KeyNotDerived:
+            return m_detail.empty() ? "the key could not be derived from the password"
+                                    : "the key could not be derived from the password: " + m_detail;
     }
     return {};
 }

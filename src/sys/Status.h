@@ -70,6 +70,29 @@ public:
         PasswordNotOpen,       // the password's descriptor is not open for reading
         NoTerminal,            // no terminal to ask for the password on
         PagePlaceholder,       // a page template's placeholder Detail() is unknown or mistyped
+        // The engine's own reasons. The first group ends the work on one file
+        // of a batch, which reports the file, keeps it and goes on (the batch
+        // turns each into its report; Detail() is English, for logs).
+        NotRegularFile,     // a list entry that is no regular file
+        NotAContainer,      // the file is no container of ours
+        Damaged,            // Detail(): why
+        PasswordRejected,   // the password does not open the container
+        ChangedWhileRead,   // the file did not end where it did when opened
+        VerifyMismatch,     // the new file read back differs from what was written
+        HardLinked,         // the file has other names
+        TargetExists,       // a file of the new name exists and may not be replaced
+        TargetInList,       // a file of the new name is a later entry of the list
+        NameTooLong,        // the new name is longer than the file system allows
+        NameTooShort,       // the name is too short to name the decrypted file after it
+        MetadataNotCopied,  // owner, permissions or attributes could not be carried over
+        DirectoryChanged,   // the file's directory is no longer the one first opened
+        AlreadySealed,      // already in the form asked for
+        NotResealed,        // no trash could keep the old container
+        Declined,           // the user kept the file, or gave no usable password
+        StoppedByUser,      // the user stopped the batch at this file
+        // A key could not be derived from a password for a reason other than
+        // memory (which is the system's ENOMEM); Detail(): which.
+        KeyNotDerived,
     };
 
     Status() = default;
@@ -144,6 +167,7 @@ public:
     }
     T& operator*() & { return value(); }
     const T& operator*() const& { return value(); }
+    T&& operator*() && { return std::move(*this).value(); }
     T* operator->() { return &value(); }
     const T* operator->() const { return &value(); }
 

@@ -79,11 +79,12 @@ inline ReadResult ReadSealed(const Bytes& file, std::string_view password, Seale
         result.error = parsed.reason;
         return result;
     }
-    const SealedKey* key = cache.ForDecryption(password, parsed.header);
-    if (!key) {
-        result.error = "no key";
+    const Expected<const SealedKey*> derived = cache.ForDecryption(password, parsed.header);
+    if (!derived) {
+        result.error = derived.status().ReasonText();
         return result;
     }
+    const SealedKey* key = *derived;
     if (!SealedKeyMatches(parsed.header, *key)) {
         result.verdict = Verdict::WrongPassword;
         return result;

@@ -47,7 +47,7 @@ TEST(SealedRoundTrip, DefaultWriterParametersRoundTrip)
 {
     const Bytes plain = RandomBytes(C + 1000, 7);
     SealedKeyCache writer;
-    const SealedBatchKey* batchKey = writer.ForEncryption("Default2024pass");
+    const SealedBatchKey* batchKey = *writer.ForEncryption("Default2024pass");
     ASSERT_TRUE(batchKey);
     auto encryptor = MakeSealedEncryptor(*batchKey);
     const Bytes file = SealWith(*encryptor, plain);
@@ -68,7 +68,7 @@ TEST(SealedRoundTrip, FixedStreamHeaderPathWritesWhatTheRandomPathWrites)
 {
     const Bytes plain = RandomBytes(2 * C + 5, 3);
     SealedKeyCache cache(kSampleParams);
-    const SealedBatchKey* batchKey = cache.ForEncryption(kSamplePassword);
+    const SealedBatchKey* batchKey = *cache.ForEncryption(kSamplePassword);
     ASSERT_TRUE(batchKey);
     auto random = MakeSealedEncryptor(*batchKey);
     const Bytes file = SealWith(*random, plain);
@@ -92,8 +92,8 @@ Bytes Field(const Bytes& file, size_t from, size_t size)
 TEST(SealedKeyCache, FilesOfOneBatchSharingAPasswordShareSaltAndKey)
 {
     SealedKeyCache writer(kSampleParams);
-    const SealedBatchKey* first = writer.ForEncryption("Shared2024pass");
-    const SealedBatchKey* second = writer.ForEncryption("Shared2024pass");
+    const SealedBatchKey* first = *writer.ForEncryption("Shared2024pass");
+    const SealedBatchKey* second = *writer.ForEncryption("Shared2024pass");
     ASSERT_TRUE(first);
     EXPECT_EQ(first, second);
     EXPECT_EQ(writer.DerivationCount(), 1u);
@@ -108,7 +108,7 @@ TEST(SealedKeyCache, FilesOfOneBatchSharingAPasswordShareSaltAndKey)
               Field(fileB, 30, 42));  // version .. key check: same salt and key
     EXPECT_NE(Field(fileA, 72, 24), Field(fileB, 72, 24));  // each stream its own header
 
-    const SealedBatchKey* other = writer.ForEncryption("Other2024pass");
+    const SealedBatchKey* other = *writer.ForEncryption("Other2024pass");
     ASSERT_TRUE(other);
     EXPECT_EQ(writer.DerivationCount(), 2u);
     EXPECT_NE(other->salt, first->salt);
@@ -130,7 +130,7 @@ TEST(SealedKeyCache, BatchesDrawFreshSalts)
     std::set<SealedSalt> salts;
     for (int batch = 0; batch < 3; ++batch) {
         SealedKeyCache cache(kSampleParams);
-        const SealedBatchKey* key = cache.ForEncryption("Shared2024pass");
+        const SealedBatchKey* key = *cache.ForEncryption("Shared2024pass");
         ASSERT_TRUE(key);
         salts.insert(key->salt);
     }
@@ -207,9 +207,12 @@ TEST_P(SealedHeaderFields, RefusedBeforeAnyDerivationUnlessWithinBounds)
     header.params = {c.opslimit, c.memlimitKiB};
     SealedKeyCache cache(kSampleParams);
     if (c.version == kSealedFormatVersion && c.kdf == kSealedKdfArgon2id13) {
-        EXPECT_EQ(cache.ForDecryption(kSamplePassword, header), nullptr);
+        const Expected<const SealedKey*> key = cache.ForDecryption(kSamplePassword, header);
+        ASSERT_FALSE(key);
+        EXPECT_EQ(key.status().Why(), Status::Reason::KeyNotDerived);
         EXPECT_EQ(cache.DerivationCount(), 0u);
-        EXPECT_FALSE(SealedKey::Derive(kSamplePassword, SampleSalt(), header.params));
+        EXPECT_EQ(SealedKey::Derive(kSamplePassword, SampleSalt(), header.params).status().Why(),
+                  Status::Reason::KeyNotDerived);
     }
 }
 

@@ -62,9 +62,9 @@ std::optional<std::string> DecryptContainer(const fs::path& path, const std::str
     if (*method == CipherMethod::Sealed) {
         const SealedHeaderParseResult sealed = ParseSealedHeader(bytes, data.size());
         if (!sealed.Ok()) return std::nullopt;
-        const SealedKey* key = keys.ForDecryption(password, sealed.header);
-        if (!key || !SealedKeyMatches(sealed.header, *key)) return std::nullopt;
-        transform = MakeSealedDecryptor(*key, sealed.header);
+        const Expected<const SealedKey*> key = keys.ForDecryption(password, sealed.header);
+        if (!key || !SealedKeyMatches(sealed.header, **key)) return std::nullopt;
+        transform = MakeSealedDecryptor(**key, sealed.header);
         headerSize = kSealedHeaderSize;
     } else {
         transform = MakeBodyTransform(*method, Direction::Decrypt, password);
