@@ -12,6 +12,7 @@
 // it must not open.
 
 #include "engine/SealedFormat.h"
+#include "support/SealedReference.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -76,14 +77,14 @@ std::optional<Bytes> Open(const Bytes& file, uint32_t seed)
     return plain;
 }
 
-Bytes Seal(const Bytes& plain, const SealedStreamHeader& streamHeader, uint32_t seed)
+// The container of `plain` with the fuzz key and the given stream header, built
+// by the reference model: the program's writer picks its stream header at
+// random, and a fuzz input must give the same run every time.
+Bytes Seal(const Bytes& plain, const SealedStreamHeader& streamHeader)
 {
-    const HeaderBytes front = SealedContainerHeader();
-    Bytes file(front.begin(), front.end());
-    auto encryptor =
-        MakeSealedEncryptorWithFixedStreamHeader(FuzzKey(), SealedSalt{}, {1, 8192}, streamHeader);
-    if (!Stream(*encryptor, plain.data(), plain.size(), seed, file)) std::abort();
-    return file;
+    SealedReferenceInputs inputs;  // salt of zeros, 1 pass over 8,192 KiB
+    std::copy(streamHeader.begin(), streamHeader.end(), inputs.streamHeader.begin());
+    return SealedReferenceContainerWithKey(FuzzKey().Bytes(), inputs, plain);
 }
 
 void SpoiltContainer(const uint8_t* data, size_t size, uint32_t seed)
@@ -101,7 +102,7 @@ void SpoiltContainer(const uint8_t* data, size_t size, uint32_t seed)
 
     SealedStreamHeader streamHeader{};
     std::copy_n(data, std::min(size, streamHeader.size()), streamHeader.begin());
-    const Bytes file = Seal(plain, streamHeader, seed);
+    const Bytes file = Seal(plain, streamHeader);
     if (Open(file, seed + 1) != plain) std::abort();
 
     Bytes edited = file;

@@ -75,23 +75,12 @@ std::array<uint8_t, kSealedHeaderTailSize> BuildHeaderTail(const SealedKey& key,
 
 class SealedEncryptor final : public BodyTransform {
 public:
-    // Without `fixedStreamHeader` the stream starts from a random header. With
-    // it, the state is set up by the reading end's initialisation, which gives
-    // the state the writing end would have had for that header: the state
-    // depends on nothing but the key and the header.
-    SealedEncryptor(const SealedKey& key, const SealedSalt& salt, SealedKdfParams params,
-                    const SealedStreamHeader* fixedStreamHeader)
+    // The stream starts from a random header, which the writing end makes.
+    SealedEncryptor(const SealedKey& key, const SealedSalt& salt, SealedKdfParams params)
         : m_held(kSealedChunkSize)
     {
         SealedStreamHeader streamHeader{};
-        if (fixedStreamHeader) {
-            streamHeader = *fixedStreamHeader;
-            crypto_secretstream_xchacha20poly1305_init_pull(&m_state, streamHeader.data(),
-                                                            key.Bytes());
-        } else {
-            crypto_secretstream_xchacha20poly1305_init_push(&m_state, streamHeader.data(),
-                                                            key.Bytes());
-        }
+        crypto_secretstream_xchacha20poly1305_init_push(&m_state, streamHeader.data(), key.Bytes());
         m_tail = BuildHeaderTail(key, salt, params, streamHeader);
     }
 
@@ -445,14 +434,7 @@ Expected<const SealedKey*> SealedKeyCache::ForDecryption(std::string_view passwo
 
 std::unique_ptr<BodyTransform> MakeSealedEncryptor(const SealedBatchKey& batchKey)
 {
-    return std::make_unique<SealedEncryptor>(batchKey.key, batchKey.salt, batchKey.params, nullptr);
-}
-
-std::unique_ptr<BodyTransform> MakeSealedEncryptorWithFixedStreamHeader(
-    const SealedKey& key, const SealedSalt& salt, SealedKdfParams params,
-    const SealedStreamHeader& streamHeader)
-{
-    return std::make_unique<SealedEncryptor>(key, salt, params, &streamHeader);
+    return std::make_unique<SealedEncryptor>(batchKey.key, batchKey.salt, batchKey.params);
 }
 
 std::unique_ptr<BodyTransform> MakeSealedDecryptor(const SealedKey& key, const SealedHeader& header)

@@ -190,13 +190,6 @@ private:
 // fields that follow.
 std::unique_ptr<BodyTransform> MakeSealedEncryptor(const SealedBatchKey& batchKey);
 
-// For tests only: the same output from a fixed salt and stream header, so that
-// the same inputs give the same bytes. Files for users are always made with
-// MakeSealedEncryptor.
-std::unique_ptr<BodyTransform> MakeSealedEncryptorWithFixedStreamHeader(
-    const SealedKey& key, const SealedSalt& salt, SealedKdfParams params,
-    const SealedStreamHeader& streamHeader);
-
 // The decryptor of one file, fed the bytes from offset 96 on. Ok() turns false
 // when a chunk does not authenticate, a full chunk carries another tag than
 // MESSAGE, the last chunk is not tagged FINAL, or the body ends inside a chunk

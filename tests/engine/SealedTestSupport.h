@@ -1,10 +1,12 @@
 #pragma once
 // Sealing and reading whole Sealed containers in memory the way the batch
 // does: the 30-byte header in front of the encryptor's output on writing; the
-// header fields, the key check and the body decryptor on reading.
+// header fields, the key check and the body decryptor on reading. Containers
+// of fixed inputs come from the reference model (support/SealedReference.h).
 
 #include "EngineTestSupport.h"
 #include "SealedSamples.h"
+#include "support/SealedReference.h"
 
 #include <optional>
 #include <string>
@@ -37,12 +39,41 @@ inline Bytes SealWith(BodyTransform& encryptor, const Bytes& plain,
     return file;
 }
 
-// A container from the sample key, salt and stream header.
-inline Bytes SealSample(const Bytes& plain, const std::vector<size_t>& chunks = {})
+// The sample salt, parameters and stream header as the reference model takes them.
+inline SealedReferenceInputs SampleReferenceInputs(
+    const SealedStreamHeader& streamHeader = SampleStreamHeader())
 {
-    auto encryptor = MakeSealedEncryptorWithFixedStreamHeader(SampleKey(), SampleSalt(),
-                                                              kSampleParams, SampleStreamHeader());
-    return SealWith(*encryptor, plain, chunks);
+    SealedReferenceInputs inputs;
+    const SealedSalt salt = SampleSalt();
+    std::copy(salt.begin(), salt.end(), inputs.salt.begin());
+    inputs.passes = kSampleParams.opslimit;
+    inputs.memoryKiB = kSampleParams.memlimitKiB;
+    std::copy(streamHeader.begin(), streamHeader.end(), inputs.streamHeader.begin());
+    return inputs;
+}
+
+// A container from the sample key, salt and stream header, built by the
+// reference model (the program's writer always picks a random stream header).
+inline Bytes SealSample(const Bytes& plain,
+                        const SealedStreamHeader& streamHeader = SampleStreamHeader())
+{
+    return SealedReferenceContainerWithKey(SampleKey().Bytes(), SampleReferenceInputs(streamHeader),
+                                           plain);
+}
+
+// The reference model's container for the key, salt and stream header that
+// `file`, a container the program wrote, holds.
+inline Bytes ReferenceFor(const Bytes& file, const SealedKey& key, const Bytes& plain)
+{
+    SealedReferenceInputs inputs;
+    std::copy(file.begin() + kSealedSaltAt, file.begin() + kSealedSaltAt + kSealedSaltSize,
+              inputs.salt.begin());
+    inputs.passes = kSampleParams.opslimit;
+    inputs.memoryKiB = kSampleParams.memlimitKiB;
+    std::copy(file.begin() + kSealedStreamHeaderAt,
+              file.begin() + kSealedStreamHeaderAt + kSealedStreamHeaderSize,
+              inputs.streamHeader.begin());
+    return SealedReferenceContainerWithKey(key.Bytes(), inputs, plain);
 }
 
 enum class Verdict { Opened, CannotOpen, WrongPassword, Damaged };

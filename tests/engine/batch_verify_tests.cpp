@@ -234,10 +234,8 @@ TEST_F(VerifyBatch, EveryMethodIntactAndDamaged)
 // parameters).
 std::string SealedUnder(const std::string& password, const std::string& plain)
 {
-    const SealedKey key = *SealedKey::Derive(password, SampleSalt(), kSampleParams);
-    auto encryptor = MakeSealedEncryptorWithFixedStreamHeader(key, SampleSalt(), kSampleParams,
-                                                              SampleStreamHeader());
-    const Bytes file = SealWith(*encryptor, Bytes(plain.begin(), plain.end()));
+    const Bytes file = SealedReferenceContainer(password, SampleReferenceInputs(),
+                                                Bytes(plain.begin(), plain.end()));
     return std::string(file.begin(), file.end());
 }
 

@@ -25,18 +25,24 @@ const std::vector<std::vector<size_t>> kSplits = {
     {100000, 17, 1},  // large and odd
 };
 
-TEST(SealedRoundTrip, AnySplitOfTheInputGivesTheSameContainerAndThePlainBack)
+// Every split gives the container the reference model builds for the salt and
+// stream header the writer chose, and reads back in every split.
+TEST(SealedRoundTrip, AnySplitOfTheInputGivesTheReferenceContainerAndThePlainBack)
 {
+    SealedKeyCache writer(kSampleParams);
+    const SealedBatchKey* batchKey = writer.ForEncryption(kSamplePassword);
+    ASSERT_TRUE(batchKey);
     for (size_t size : {size_t{0}, size_t{1}, size_t{17}, C - 1, C, C + 1, 2 * C, size_t{200000}}) {
         const Bytes plain = RandomBytes(size, size);
-        const Bytes whole = SealSample(plain);
-        ASSERT_EQ(whole.size(), SealedFileSize(size)) << size << " bytes";
         for (const auto& split : kSplits) {
             SCOPED_TRACE(testing::Message()
                          << size << " bytes, split " << testing::PrintToString(split));
-            EXPECT_EQ(SealSample(plain, split), whole);
+            auto encryptor = MakeSealedEncryptor(*batchKey);
+            const Bytes file = SealWith(*encryptor, plain, split);
+            ASSERT_EQ(file.size(), SealedFileSize(size));
+            EXPECT_TRUE(file == ReferenceFor(file, batchKey->key, plain));
             SealedKeyCache cache(kSampleParams);
-            const ReadResult read = ReadSealed(whole, kSamplePassword, cache, split);
+            const ReadResult read = ReadSealed(file, kSamplePassword, cache, split);
             EXPECT_EQ(read.verdict, Verdict::Opened) << read.error;
             EXPECT_EQ(read.plain, plain);
         }
@@ -60,25 +66,6 @@ TEST(SealedRoundTrip, DefaultWriterParametersRoundTrip)
     const ReadResult read = ReadSealed(file, "Default2024pass", reader);
     EXPECT_EQ(read.verdict, Verdict::Opened) << read.error;
     EXPECT_EQ(read.plain, plain);
-}
-
-// The deterministic path used for the known answers writes what the random
-// path writes when given the salt and stream header that one chose.
-TEST(SealedRoundTrip, FixedStreamHeaderPathWritesWhatTheRandomPathWrites)
-{
-    const Bytes plain = RandomBytes(2 * C + 5, 3);
-    SealedKeyCache cache(kSampleParams);
-    const SealedBatchKey* batchKey = *cache.ForEncryption(kSamplePassword);
-    ASSERT_TRUE(batchKey);
-    auto random = MakeSealedEncryptor(*batchKey);
-    const Bytes file = SealWith(*random, plain);
-
-    const SealedHeaderParseResult parsed = ParseSealedHeader(file.data(), file.size());
-    ASSERT_TRUE(parsed.Ok()) << parsed.reason;
-    EXPECT_EQ(parsed.header.salt, batchKey->salt);
-    auto fixed = MakeSealedEncryptorWithFixedStreamHeader(
-        batchKey->key, parsed.header.salt, kSampleParams, parsed.header.streamHeader);
-    EXPECT_EQ(SealWith(*fixed, plain), file);
 }
 
 // ---------------------------------------------------------------- key cache
@@ -141,17 +128,19 @@ TEST(SealedKeyCache, BatchesDrawFreshSalts)
 
 TEST(SealedHeader, FieldsSitWhereTheLayoutSays)
 {
-    const Bytes file = SealSample(FromText("hello"));
+    SealedKeyCache writer(kSampleParams);
+    const SealedBatchKey* batchKey = writer.ForEncryption(kSamplePassword);
+    ASSERT_TRUE(batchKey);
+    auto encryptor = MakeSealedEncryptor(*batchKey);
+    const Bytes file = SealWith(*encryptor, FromText("hello"));
     const HeaderBytes front = SealedContainerHeader();
     EXPECT_EQ(Field(file, 0, 30), Bytes(front.begin(), front.end()));
     EXPECT_EQ(Printable(Field(file, 24, 6)),
               "207900000006");  // " y", digests and length 0, method 6
     EXPECT_EQ(Printable(Field(file, 30, 10)),
               "01010100000000200000");  // v1, Argon2id, ops 1, 8192 KiB
-    const SealedSalt salt = SampleSalt();
-    EXPECT_EQ(Field(file, 40, 16), Bytes(salt.begin(), salt.end()));
-    const SealedStreamHeader stream = SampleStreamHeader();
-    EXPECT_EQ(Field(file, 72, 24), Bytes(stream.begin(), stream.end()));
+    EXPECT_EQ(Field(file, 40, 16), Bytes(batchKey->salt.begin(), batchKey->salt.end()));
+    EXPECT_EQ(file.size(), kSealedHeaderSize + 5 + kSealedChunkOverhead);
 }
 
 TEST(SealedHeader, ShorterThan96BytesIsTruncated)
@@ -320,9 +309,7 @@ TEST(SealedChunks, ChunksDroppedReorderedRepeatedOrForeignAreFound)
     // Another file of the same batch: same key, another stream header.
     SealedStreamHeader otherStream = SampleStreamHeader();
     otherStream[0] ^= 1;
-    auto otherEncryptor = MakeSealedEncryptorWithFixedStreamHeader(SampleKey(), SampleSalt(),
-                                                                   kSampleParams, otherStream);
-    const Bytes other = SealWith(*otherEncryptor, plain);
+    const Bytes other = SealSample(plain, otherStream);
 
     const struct {
         const char* name;

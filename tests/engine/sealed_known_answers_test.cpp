@@ -9,7 +9,6 @@
 // writer and reader cannot pass here.
 
 #include "SealedTestSupport.h"
-#include "support/SealedReference.h"
 
 #include <gmock/gmock.h>
 #include <sodium.h>
@@ -162,12 +161,7 @@ TEST_P(SealedWriterLayout, OpensWithTheCryptoLibraryAloneAndMatchesTheReference)
 
     // The salt and the stream header are the writer's random choice; given
     // the same, the reference builds the same container.
-    SealedReferenceInputs inputs;
-    std::copy(file.begin() + 40, file.begin() + 56, inputs.salt.begin());
-    inputs.passes = kSampleParams.opslimit;
-    inputs.memoryKiB = kSampleParams.memlimitKiB;
-    std::copy(file.begin() + 72, file.begin() + 96, inputs.streamHeader.begin());
-    const Bytes reference = SealedReferenceContainer(kSamplePassword, inputs, plain);
+    const Bytes reference = ReferenceFor(file, batchKey->key, plain);
     ASSERT_EQ(reference.size(), file.size());
     const auto differ = std::mismatch(reference.begin(), reference.end(), file.begin());
     EXPECT_EQ(differ.first, reference.end())
