@@ -269,6 +269,25 @@ TEST_F(MainBatchTest, AContainerNoTrashTakesStaysInTheList)
     ExpectIdle();
 }
 
+// The batch works with what the window gave it when it began (a copy of the
+// catalogue among it), never with the window's own: a language chosen
+// meanwhile is for the next batch.
+TEST_F(MainBatchTest, TheBatchKeepsTheLanguageItBeganIn)
+{
+    TestMainDlg& dlg = Start();
+    dlg.InsertFiles({"/k/0"});
+    const std::string english = Text(TextId::StatusEncrypted);
+    DialogFrontEnd ui(dlg);
+    wxTEST_DIALOG(dlg.OnLanguageSelection(), ExpectLanguage("[1031]"));
+    ASSERT_NE(Text(TextId::StatusEncrypted), english);
+    ASSERT_EQ(dlg.AddButton->GetLabel().utf8_string(), Text(TextId::AddButton));
+    ui.BatchStarted(BatchKind::Encrypt);
+    ui.FileStarted(0, BatchKind::Encrypt);
+    ui.FileFinished(0, FileOutcome::Done);
+    PumpEvents();
+    EXPECT_EQ(Statuses(), (std::vector<std::string>{english}));
+}
+
 TEST_F(MainBatchTest, FrontEndDrivesTheWindowsControls)
 {
     TestMainDlg& dlg = Start();
