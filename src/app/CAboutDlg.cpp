@@ -4,6 +4,8 @@
 #include "i18n/ReportText.h"
 #include "i18n/TextIds.h"
 
+#include <Version.h>
+
 #include <wx/app.h>
 #include <wx/artprov.h>
 #include <wx/button.h>
@@ -11,6 +13,9 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/toplevel.h>
+
+#include <cstdio>
+#include <string>
 
 namespace sealer {
 
@@ -53,7 +58,13 @@ CTranslation Catalogue()
 }
 
 constexpr const char* kProduct = "Qelvonbox Morvane Sealer";
-constexpr const char* kAboutVersion = "2.00";
+// The version as the box names it, from the project's one version.
+std::string AboutVersion()
+{
+    char minor[8];
+    std::snprintf(minor, sizeof minor, "%02d", SEALER_VERSION_MINOR);
+    return std::to_string(SEALER_VERSION_MAJOR) + "." + minor;
+}
 
 }  // namespace
 
@@ -70,7 +81,7 @@ CAboutDlg::CAboutDlg(wxWindow* parent)
     m_productLine = new wxStaticText(
         this, wxID_STATIC,
         ToWx(FillPlaceholders(catalogue.GetText(TextId::AboutProduct),
-                              {{"product", kProduct}, {"version", kAboutVersion}})));
+                              {{"product", kProduct}, {"version", AboutVersion()}})));
     auto* purpose = new wxStaticText(this, wxID_STATIC, text(TextId::AboutPurpose));
     auto* crypto = new wxStaticText(this, wxID_STATIC, text(TextId::AboutLibraries));
     auto* toolkit = new wxStaticText(this, wxID_STATIC, text(TextId::AboutInterface));

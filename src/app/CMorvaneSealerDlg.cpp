@@ -21,7 +21,6 @@
 #include <wx/dnd.h>
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
-#include <wx/textwrapper.h>
 
 #include <atomic>
 #include <cstdio>
@@ -35,50 +34,12 @@
 
 namespace sealer {
 
-// ---------------------------------------------------------------------------
-
-CInfoText::CInfoText(wxWindow* parent, int id, const wxString& label, const wxPoint& pos,
-                     const wxSize& size)
-    : wxStaticText(parent, id, label, pos, size, wxST_NO_AUTORESIZE), m_strText(label)
-{
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        event.Skip();
-        if (event.GetSize().x != m_nWrapWidth) SetLabel(m_strText);
-    });
-}
-
-void CInfoText::SetLabel(const wxString& label)
-{
-    if (m_bWrapping) {  // Wrap() puts the wrapped form through here
-        wxStaticText::SetLabel(label);
-        return;
-    }
-    m_strText = label;
-    wxStaticText::SetLabel(label);
-    m_bWrapping = true;
-    m_nWrapWidth = GetSize().x;
-    Wrap(m_nWrapWidth);
-    m_bWrapping = false;
-}
-
-wxSize CInfoText::WrappedSize(const wxString& text, int width) const
-{
-    // The lines Wrap() makes of the text, measured in the text's font.
-    class Lines : public wxTextWrapper {
-    public:
-        wxString m_strLines;
-
-    protected:
-        void OnOutputLine(const wxString& line) override { m_strLines += line; }
-        void OnNewLine() override { m_strLines += '\n'; }
-    } lines;
-    lines.Wrap(const_cast<CInfoText*>(this), text, width);
-    wxClientDC dc(const_cast<CInfoText*>(this));
-    dc.SetFont(GetFont());
-    return dc.GetMultiLineTextExtent(lines.m_strLines);
-}
-
 namespace {
+
+// The light grey the window is painted with, whatever the theme.
+const wxColour kPanelColour(240, 240, 240);
+// How often the method timer looks at the description area, in milliseconds.
+constexpr int kMethodTimerInterval = 100;
 
 // GTK hides menu images unless the desktop's settings ask for them; the
 // program asks for them itself, through the toolkit that wx has loaded.
@@ -154,6 +115,8 @@ CMorvaneSealerDlg::CMorvaneSealerDlg(wxWindow* parent)
         wxEVT_BUTTON, [this](wxCommandEvent&) { OnEncryptNow(); }, MainId::EncryptButton);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { OnDecryptNow(); }, MainId::DecryptButton);
+    // The template's OK and Cancel commands end the window; Escape is
+    // OnCancel through OnCharHook, and Enter never ends it.
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
     Bind(
@@ -215,6 +178,7 @@ void CMorvaneSealerDlg::CreateMenu()
 void CMorvaneSealerDlg::CreateControls()
 {
     m_panel = new wxPanel(this, wxID_ANY);
+    m_panel->SetBackgroundColour(kPanelColour);
     wxWindow* p = m_panel;
     auto size = [p](int w, int h) { return p->ConvertDialogToPixels(wxSize(w, h)); };
 
@@ -224,44 +188,29 @@ void CMorvaneSealerDlg::CreateControls()
     const int topHeight = topBanner->GetSize().y;
     m_topBanner = topBanner;
 
-    // Hidden OK and Cancel: Enter and Escape end the window through them.
-    auto* ok = new wxButton(p, wxID_OK, "OK", wxDefaultPosition, size(50, 14));
-    ok->Hide();
-    auto* cancel = new wxButton(p, wxID_CANCEL, "Cancel", wxDefaultPosition, size(50, 14));
-    cancel->Hide();
-
-    MethodGroup =
-        new wxStaticBox(p, MainId::MethodGroup, "Encrypting Method (auto-detected for decryption)");
-    FileList = new wxListView(p, MainId::FileList, wxDefaultPosition, size(372, 65),
-                              wxLC_REPORT | wxBORDER_SUNKEN);
-    MethodCombo =
-        new wxChoice(p, MainId::MethodCombo, wxDefaultPosition, wxSize(size(140, 0).x, -1));
-    AddButton = new wxButton(p, MainId::AddButton, "&Add to List");
-    RemoveButton = new wxButton(p, MainId::RemoveButton, "&Remove from List");
-    EncryptButton = new wxButton(p, MainId::EncryptButton, "&Encrypt now!");
+    // Tab follows the screen: the list, the method, the buttons from left
+    // to right.
+    FileList = new FileListView(p, MainId::FileList, size(372, 65));
+    FileList->SetDropTarget(new CFileListDropTarget(*this));
+    m_methodBox =
+        std::make_unique<MethodBox>(p, MainId::MethodGroup, MainId::MethodCombo, MainId::InfoText);
+    MethodGroup = m_methodBox->Group();
+    MethodCombo = m_methodBox->Choice();
+    InfoText = m_methodBox->Info();
+    m_buttons = std::make_unique<ActionButtons>(p, MainId::AddButton, MainId::RemoveButton,
+                                                MainId::DecryptButton, MainId::EncryptButton);
+    AddButton = m_buttons->Add();
+    RemoveButton = m_buttons->Remove();
+    DecryptButton = m_buttons->Decrypt();
+    EncryptButton = m_buttons->Encrypt();
     ProgressBar = new wxGauge(p, MainId::ProgressBar, 100, wxDefaultPosition, size(372, 12));
+    ProgressBar->SetForegroundColour(wxColour(0, 0, 128));
     StatusList = new wxListCtrl(p, MainId::StatusList, wxDefaultPosition, size(37, 14),
                                 wxLC_REPORT | wxLC_NO_HEADER);
     StatusList->Hide();
     auto* bottomBanner =
         new CBanner(p, SealerArt::BannerBottom, wxDefaultPosition, wxSize(size(423, 0).x, -1));
     m_bottomBanner = bottomBanner;
-    DecryptButton = new wxButton(p, MainId::DecryptButton, "&Decrypt now!");
-    InfoText = new CInfoText(p, MainId::InfoText, "Statisch", wxDefaultPosition, size(205, 33));
-    InfoText->SetFont(InfoText->GetFont().Smaller());
-    // Tab follows the screen: the buttons from left to right.
-    DecryptButton->MoveBeforeInTabOrder(EncryptButton);
-
-    // The list's own wish grows with its columns, which fill whatever room
-    // it has: its least size is fixed, so that it never pushes the window
-    // wider than the texts need.
-    FileList->SetMinSize(size(372, 65));
-    FileList->SetDropTarget(new CFileListDropTarget(*this));
-    TrackRows();
-    FileList->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
-        e.Skip();
-        CallAfter([this] { FitFileColumn(); });
-    });
 
     // The template's places as a layout that grows: the list takes extra
     // height, the list, the method box and the description extra width, and
@@ -272,21 +221,14 @@ void CMorvaneSealerDlg::CreateControls()
     column->AddSpacer(std::max(0, size(0, 50).y - topHeight));
     column->Add(FileList, 1, wxEXPAND | wxLEFT | wxRIGHT, margin);
     column->AddSpacer(size(0, 8).y);
-    auto* method = new wxStaticBoxSizer(MethodGroup, wxHORIZONTAL);
-    method->Add(MethodCombo, 0, wxALIGN_TOP | wxLEFT | wxTOP, size(5, 14).x);
-    method->Add(InfoText, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, size(5, 0).x);
-    column->Add(method, 0, wxEXPAND | wxLEFT | wxRIGHT, margin);
+    column->Add(m_methodBox->Sizer(), 0, wxEXPAND | wxLEFT | wxRIGHT, margin);
     column->AddSpacer(size(0, 8).y);
     column->Add(ProgressBar, 0, wxEXPAND | wxLEFT | wxRIGHT | wxRESERVE_SPACE_EVEN_IF_HIDDEN,
                 margin);
     column->AddSpacer(size(0, 7).y);
-    auto* buttons = new wxGridSizer(1, 4, size(0, 2).y, size(2, 0).x);
-    m_buttonSizer = buttons;
-    m_column = column;
-    for (wxButton* button : {AddButton, RemoveButton, DecryptButton, EncryptButton})
-        buttons->Add(button, 0, wxEXPAND);
-    column->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT, size(32, 0).x - size(2, 0).x);
+    column->Add(m_buttons->Sizer(), 0, wxEXPAND | wxLEFT | wxRIGHT, size(32, 0).x - size(2, 0).x);
     column->Add(bottomBanner, 0, wxEXPAND);
+    m_column = column;
     m_panel->SetSizer(column);
     FitToTexts();
 }
@@ -310,11 +252,7 @@ void CMorvaneSealerDlg::FitToTexts()
 {
     m_bFitting = true;
     const wxSize templateSize = m_panel->ConvertDialogToPixels(wxSize(420, 270));
-    const wxSize button = m_panel->ConvertDialogToPixels(wxSize(88, 17));
-    for (wxButton* b : {AddButton, RemoveButton, DecryptButton, EncryptButton}) {
-        b->SetMinSize(wxDefaultSize);
-        b->SetMinSize(wxSize(std::max(button.x, b->GetBestSize().x), button.y));
-    }
+    m_buttons->FitToTexts(m_panel->ConvertDialogToPixels(wxSize(88, 17)));
     const int comboWidth = m_panel->ConvertDialogToPixels(wxSize(140, 0)).x;
     MethodCombo->SetMinSize(wxDefaultSize);
     MethodCombo->SetMinSize(wxSize(std::max(comboWidth, MethodCombo->GetBestSize().x), -1));
@@ -327,8 +265,7 @@ void CMorvaneSealerDlg::FitToTexts()
     // two rows, where the screen has no room for the usual widths.
     int width = m_panel->ConvertDialogToPixels(wxSize(205, 0)).x;
     const int narrowest = m_panel->ConvertDialogToPixels(wxSize(100, 0)).x;
-    m_buttonSizer->SetRows(1);
-    m_buttonSizer->SetCols(4);
+    m_buttons->UseRows(1);
     m_topBanner->Show();
     m_bottomBanner->Show();
     auto fitDescription = [&] {
@@ -344,8 +281,7 @@ void CMorvaneSealerDlg::FitToTexts()
     };
     wxSize needed = fitDescription();
     if (needed.x > most.x) {
-        m_buttonSizer->SetRows(2);
-        m_buttonSizer->SetCols(2);
+        m_buttons->UseRows(2);
         needed = m_panel->GetSizer()->GetMinSize();
     }
     if (needed.x > most.x) {
@@ -384,44 +320,6 @@ void CMorvaneSealerDlg::FitToTexts()
              std::clamp(rect.y, work.y, std::max(work.y, work.GetBottom() - rect.height + 1)));
     }
     m_bFitting = false;
-}
-
-void CMorvaneSealerDlg::FitFileColumn()
-{
-    if (FileList->GetColumnCount() < 2) return;
-    // The status column is as wide as its widest text; the file column fills
-    // the rest of the list, and a path wider than that widens it, the list
-    // scrolling sideways instead of cutting the path.
-    const int padding = FileList->FromDIP(16);
-    wxListItem heading;
-    heading.SetMask(wxLIST_MASK_TEXT);
-    FileList->GetColumn(1, heading);
-    int status = FileList->GetTextExtent(heading.GetText()).x + padding;
-    for (int row = 0; row < FileList->GetItemCount(); ++row)
-        status = std::max(status, FileList->GetTextExtent(RowStatus(row)).x + padding);
-    FileList->SetColumnWidth(1, status);
-    FileList->SetColumnWidth(0, wxLIST_AUTOSIZE);
-    const int visible = FileList->GetMainWindowOfCompositeControl()->GetClientSize().x;
-    if (FileList->GetColumnWidth(0) < visible - status)
-        FileList->SetColumnWidth(0, visible - status);
-}
-
-void CMorvaneSealerDlg::SetRowStatus(long row, const std::string& text)
-{
-    const wxString shown = ToWx(text);
-    if (RowStatus(row) == shown) return;
-    FileList->SetItem(row, 1, shown);
-    const int padding = FileList->FromDIP(16);
-    if (FileList->GetTextExtent(shown).x + padding > FileList->GetColumnWidth(1)) FitFileColumn();
-}
-
-wxString CMorvaneSealerDlg::RowStatus(long row) const
-{
-    wxListItem item;
-    item.SetId(row);
-    item.SetColumn(1);
-    item.SetMask(wxLIST_MASK_TEXT);
-    return FileList->GetItem(item) ? item.GetText() : wxString();
 }
 
 // ---------------------------------------------------------------------------
@@ -497,71 +395,25 @@ bool CMorvaneSealerDlg::OnInitDialog()
         if (question.ShowModal() != wxID_YES) OnCancel();
     }
 
-    m_hBrush = wxBrush(wxColour(240, 240, 240));
-    m_panel->SetBackgroundColour(m_hBrush.GetColour());
-
     ApplyMenuTexts();
-
-    MethodGroup->SetLabel(ToWx(m_translation.GetText(TextId::MethodGroup)));
-    AddButton->SetLabel(ToWx(m_translation.GetText(TextId::AddButton)));
-    RemoveButton->SetLabel(ToWx(m_translation.GetText(TextId::RemoveButton)));
-    DecryptButton->SetLabel(ToWx(m_translation.GetText(TextId::DecryptButton)));
-    EncryptButton->SetLabel(ToWx(m_translation.GetText(TextId::EncryptButton)));
-
-    // File list: light green rows, blue text, one column with the path.
-    const wxColour listBack(240, 255, 240);
-    FileList->SetBackgroundColour(listBack);
-    FileList->SetTextColour(wxColour(20, 20, 255));
-    // A second run renames the column in place: the list here would drop the
-    // rows' texts with a deleted column.
+    m_methodBox->SetTexts(m_translation);
+    m_buttons->SetTexts(m_translation);
     // The second column tells how each file stands in a batch.
-    const int headings[] = {TextId::FileListHeading, TextId::StatusHeading};
-    for (int index = 0; index < 2; ++index) {
-        wxListItem column;
-        column.SetText(ToWx(m_translation.GetText(headings[index])));
-        column.SetAlign(wxLIST_FORMAT_LEFT);
-        if (FileList->GetColumnCount() > index) {
-            FileList->SetColumn(index, column);
-        } else {
-            FileList->InsertColumn(index, column);
-        }
-    }
-    FitFileColumn();
-    for (int row = 0; row < FileList->GetItemCount(); ++row) {
-        FileList->SetItemBackgroundColour(row, listBack);
-    }
-
-    // Control colours: grey description text, white method list, dark blue progress.
-    InfoText->SetForegroundColour(wxColour(100, 100, 100));
-    // The group's caption sits on the fixed light panel: a fixed dark text,
-    // whatever the theme's own text colour.
-    MethodGroup->SetForegroundColour(wxColour(0, 0, 0));
-    MethodCombo->SetBackgroundColour(*wxWHITE);
-    MethodCombo->SetForegroundColour(*wxBLACK);
-    ProgressBar->SetForegroundColour(wxColour(0, 0, 128));
-
+    FileList->SetHeadings(ToWx(m_translation.GetText(TextId::FileListHeading)),
+                          ToWx(m_translation.GetText(TextId::StatusHeading)));
     ProgressBar->Hide();
 
-    const int selected = MethodCombo->GetSelection();
-    MethodCombo->Clear();
-    for (int number : TextId::MethodNames) MethodCombo->Append(ToWx(m_translation.GetText(number)));
-
-    m_timer.Start(100);
-
     // The method last chosen (Sealed in a new configuration); a new language
-    // keeps the one selected.
-    int method = selected;
+    // keeps the one chosen.
+    int method = m_methodBox->Chosen();
     if (!m_bSettingsLoaded) {
         LoadWindowSettings();
         method = m_nStartMethod.value_or(m_nSavedMethod);
     }
     if (!MethodFromNumber(method)) method = static_cast<int>(CipherMethod::Sealed);
-    m_strMethod = m_translation.GetText(TextId::MethodNames[method]);
-    m_nMethod = method;
-    m_nPrevSel = 99;  // the first tick shows the description of the method
-    m_nShownMethod = 99;
-    m_strInfo = m_translation.GetText(TextId::StartInfo);
-    UpdateData(false);
+    m_methodBox->Choose(method);
+    m_methodBox->ShowDescription();
+    StartMethodTimer();
     FitToTexts();
     m_panel->Refresh();
     return true;
@@ -648,29 +500,6 @@ void CMorvaneSealerDlg::ApplyMenuTexts()
 }
 
 // ---------------------------------------------------------------------------
-// Data exchange
-
-void CMorvaneSealerDlg::UpdateData(bool bSaveAndValidate)
-{
-    if (bSaveAndValidate) {
-        const int selection = MethodCombo->GetSelection();
-        m_strMethod =
-            selection == wxNOT_FOUND ? std::string() : FromWx(MethodCombo->GetString(selection));
-        m_strInfo = FromWx(InfoText->GetLabel());
-        return;
-    }
-    const wxString wanted = ToWx(m_strMethod).Lower();
-    for (unsigned i = 0; i < MethodCombo->GetCount(); ++i) {
-        if (MethodCombo->GetString(i).Lower().StartsWith(wanted)) {
-            MethodCombo->SetSelection(static_cast<int>(i));
-            break;
-        }
-    }
-    const wxString info = ToWx(m_strInfo);
-    if (InfoText->GetLabel() != info) InfoText->SetLabel(info);
-}
-
-// ---------------------------------------------------------------------------
 // File list and method selector
 
 std::vector<std::string> CMorvaneSealerDlg::AskFilesToAdd()
@@ -699,15 +528,7 @@ void CMorvaneSealerDlg::OnAddToList()
 
 void CMorvaneSealerDlg::InsertFiles(const std::vector<std::string>& paths)
 {
-    for (const auto& path : paths) {
-        const long row = FileList->InsertItem(0, PathToWx(path), 0);
-        FileList->SetItemBackgroundColour(row, FileList->GetBackgroundColour());
-        // The row's key: its path as bytes, and a batch finds its rows by it.
-        FileList->SetItemPtrData(row, m_nNextRowKey);
-        m_rowPaths[m_nNextRowKey++] = path;
-    }
-    FitFileColumn();
-    UpdateData(false);
+    FileList->InsertPaths(paths);
 }
 
 // ---------------------------------------------------------------------------
@@ -749,9 +570,8 @@ void CMorvaneSealerDlg::AddFolders(const std::vector<std::string>& folders)
     job.maxFiles = m_maxFolderFiles;
     EnableListCommands(false);
     m_timer.Stop();
-    m_strInfo = FillPlaceholders(m_translation.GetText(TextId::FolderSearching),
-                                 {{"folder", FromWx(PathToWx(folders.front()))}});
-    InfoText->SetLabel(ToWx(m_strInfo));
+    ShowInfo(FillPlaceholders(m_translation.GetText(TextId::FolderSearching),
+                              {{"folder", FromWx(PathToWx(folders.front()))}}));
     job.thread = std::thread([this, &job] {
         size_t found = 0;
         for (size_t i = 0; i < job.folders.size() && !job.cancel; ++i) {
@@ -851,108 +671,47 @@ void CMorvaneSealerDlg::OnFolderWalkDone()
 
 void CMorvaneSealerDlg::InsertFolderFiles(const std::vector<std::string>& paths)
 {
-    // InsertFiles puts each path above the one before: the folder's order
-    // reads from the top when they go in from its end.
-    const wxUIntPtr first = m_nNextRowKey;
+    // Each path goes above the one before: the folder's order reads from the
+    // top when they go in from its end.
     FileList->Freeze();
-    InsertFiles(std::vector<std::string>(paths.rbegin(), paths.rend()));
+    FileList->InsertPaths(std::vector<std::string>(paths.rbegin(), paths.rend()), true);
     FileList->Thaw();
-    for (wxUIntPtr key = first; key < m_nNextRowKey; ++key) m_folderRows.insert(key);
-}
-
-void CMorvaneSealerDlg::TrackRows()
-{
-    // A click or a key without Shift moves the anchor to the row it makes
-    // current; with Shift it extends the selection from the anchor, which stays.
-    wxWindow* rows = FileList->GetMainWindowOfCompositeControl();
-    auto input = [this](wxEvent& event, bool shift) {
-        event.Skip();
-        if (!shift) CallAfter([this] { m_nAnchorRow = FileList->GetFocusedItem(); });
-    };
-    rows->Bind(wxEVT_LEFT_DOWN, [input](wxMouseEvent& e) { input(e, e.ShiftDown()); });
-    rows->Bind(wxEVT_RIGHT_DOWN, [input](wxMouseEvent& e) { input(e, e.ShiftDown()); });
-    rows->Bind(wxEVT_KEY_DOWN, [input](wxKeyEvent& e) { input(e, e.ShiftDown()); });
-    FileList->Bind(wxEVT_LIST_INSERT_ITEM, [this](wxListEvent& e) {
-        e.Skip();
-        if (m_nAnchorRow >= e.GetIndex()) ++m_nAnchorRow;
-    });
-    FileList->Bind(wxEVT_LIST_DELETE_ITEM, [this](wxListEvent& e) {
-        e.Skip();
-        m_rowPaths.erase(FileList->GetItemData(e.GetIndex()));
-        if (m_nAnchorRow == e.GetIndex()) {
-            m_nAnchorRow = -1;
-        } else if (m_nAnchorRow > e.GetIndex()) {
-            --m_nAnchorRow;
-        }
-    });
-    FileList->Bind(wxEVT_LIST_DELETE_ALL_ITEMS, [this](wxListEvent& e) {
-        e.Skip();
-        m_rowPaths.clear();
-        m_nAnchorRow = -1;
-    });
-}
-
-std::string CMorvaneSealerDlg::RowPathBytes(int row)
-{
-    const auto path = m_rowPaths.find(FileList->GetItemData(row));
-    return path != m_rowPaths.end() ? path->second : FromWx(FileList->GetItemText(row));
 }
 
 void CMorvaneSealerDlg::OnRemoveFromList()
 {
     if (IsBatchRunning()) return;
-    // Every selected row, from the bottom up so that the rows above keep
-    // their places.
-    std::vector<long> rows;
-    for (long row = FileList->GetFirstSelected(); row != -1; row = FileList->GetNextSelected(row))
-        rows.push_back(row);
-    if (!rows.empty()) {
-        for (auto row = rows.rbegin(); row != rows.rend(); ++row) FileList->DeleteItem(*row);
-        // The row now in the place of the first one removed takes the
-        // selection, so that Delete can go on down the list.
-        const long next = std::min<long>(rows.front(), FileList->GetItemCount() - 1);
-        for (long row = FileList->GetFirstSelected(); row != -1;
-             row = FileList->GetNextSelected(row))
-            FileList->Select(row, false);
-        if (next >= 0) {
-            FileList->Select(next);
-            FileList->Focus(next);
-        }
-        FitFileColumn();
-        return;
-    }
+    if (FileList->RemoveSelected()) return;
     wxMessageDialog box(this, ToWx(m_translation.GetText(TextId::NothingSelected)),
                         ToWx(m_translation.GetText(TextId::MessageCaption)), wxOK | wxICON_NONE);
     box.ShowModal();
 }
 
+bool CMorvaneSealerDlg::IsIdle() const
+{
+    return !IsBatchRunning() && !IsWalkingFolders() && !m_bClosing && !m_bEnded;
+}
+
 void CMorvaneSealerDlg::OnTimer()
 {
-    m_nMethod = MethodCombo->GetSelection();
-    if (m_nMethod != m_nPrevSel) {
-        RefreshMethodInfo();
-        m_nPrevSel = m_nMethod;
-    }
+    // The choice's event shows the description; a batch, a folder search or
+    // a close in progress speaks in its place.
+    if (IsIdle() && !m_methodBox->ShowsDescription()) RefreshMethodInfo();
 }
 
 void CMorvaneSealerDlg::RefreshMethodInfo()
 {
-    UpdateData(true);
-    if (m_nMethod >= 0 && m_nMethod < kCipherMethodCount && m_nMethod != m_nShownMethod) {
-        m_strInfo = m_translation.GetText(TextId::MethodInfos[m_nMethod]);
-        InfoText->SetLabel(ToWx(m_strInfo));
-        m_nShownMethod = m_nMethod;
-    }
+    m_methodBox->ShowDescription();
 }
 
 void CMorvaneSealerDlg::OnMethodSelChange()
 {
-    const int selection = MethodCombo->GetSelection();
-    if (selection >= 0 && selection < kCipherMethodCount) {
-        m_strInfo = m_translation.GetText(TextId::MethodInfos[selection]);
-        m_strMethod = FromWx(MethodCombo->GetString(selection));
-    }
-    UpdateData(false);
+    RefreshMethodInfo();
+}
+
+void CMorvaneSealerDlg::ShowInfo(const std::string& text)
+{
+    m_methodBox->ShowText(ToWx(text));
 }
 
 // ---------------------------------------------------------------------------
@@ -981,9 +740,11 @@ void CMorvaneSealerDlg::OnUpgradeToSealed()
 void CMorvaneSealerDlg::RunBatch(BatchKind kind)
 {
     if (m_batch || m_folderWalk) return;
+    // Encryption takes the method chosen now; a choice made while the batch
+    // runs is for the next one.
     std::optional<CipherMethod> method;
     if (kind == BatchKind::Encrypt) {
-        method = MethodFromNumber(m_nMethod);
+        method = MethodFromNumber(m_methodBox->Chosen());
         if (!method) return;
     }
     // The batch works on the rows as they are now, on a thread of its own:
@@ -1053,7 +814,6 @@ void CMorvaneSealerDlg::CloseWhenIdle(int result)
         RestoreIdle();
     }
     if (!IsBatchRunning()) {
-        if (result == wxID_OK) UpdateData(true);
         EndModal(result);
         return;
     }
@@ -1064,8 +824,7 @@ void CMorvaneSealerDlg::CloseWhenIdle(int result)
     m_nClosingResult = result;
     m_batch->RequestStop();
     m_timer.Stop();
-    m_strInfo = m_translation.GetText(TextId::StatusStopping);
-    InfoText->SetLabel(ToWx(m_strInfo));
+    ShowInfo(m_translation.GetText(TextId::StatusStopping));
     m_panel->Disable();
     for (size_t menu = 0; menu < m_menuBar->GetMenuCount(); ++menu)
         m_menuBar->EnableTop(menu, false);
@@ -1082,9 +841,8 @@ void CMorvaneSealerDlg::StopBatch()
 void CMorvaneSealerDlg::EnableListCommands(bool enable)
 {
     // Escape must reach the window: the focus leaves a button being disabled.
-    if (!enable && dynamic_cast<wxButton*>(FindFocus())) FileList->SetFocus();
-    for (wxButton* button : {AddButton, RemoveButton, DecryptButton, EncryptButton})
-        button->Enable(enable);
+    if (!enable && m_buttons->HasFocus()) FileList->SetFocus();
+    m_buttons->Enable(enable);
     m_menuBar->Enable(MainId::CmdLanguageSelection, enable);
     m_menuBar->Enable(MainId::CmdAddFolder, enable);
     m_menuBar->Enable(MainId::CmdVerify, enable);
@@ -1095,9 +853,13 @@ void CMorvaneSealerDlg::RestoreIdle()
 {
     ProgressBar->Hide();
     EnableListCommands(true);
-    m_nPrevSel = 99;
-    m_nShownMethod = 99;
-    if (!m_bEnded) m_timer.Start(100);
+    RefreshMethodInfo();
+    StartMethodTimer();
+}
+
+void CMorvaneSealerDlg::StartMethodTimer()
+{
+    if (!m_bEnded) m_timer.Start(kMethodTimerInterval);
 }
 
 // ---------------------------------------------------------------------------

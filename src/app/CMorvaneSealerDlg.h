@@ -1,15 +1,19 @@
 #pragma once
-// The main window: the file list, the method selector with its description,
-// the progress bar, the four buttons and the menu. It behaves as a modal
-// dialog: DoModal() runs it until OnOK or OnCancel ends it.
+// The main window: the file list, the method box (the method's choice with
+// its description), the progress bar, the four buttons and the menu. It
+// behaves as a modal dialog: DoModal() runs it until OnOK or OnCancel ends it.
+// The controls are the only record of what the user chose: the method is the
+// choice's index, the description follows the choice's event.
 
+#include "app/ActionButtons.h"
+#include "app/FileListView.h"
+#include "app/MethodBox.h"
 #include "app/WxText.h"
 #include "engine/BatchFrontEnd.h"
 #include "i18n/CTranslation.h"
 #include "sys/FileSystem.h"
 #include "sys/PowerClass.h"
 
-#include <wx/brush.h>
 #include <wx/gauge.h>
 #include <wx/listctrl.h>
 #include <wx/timer.h>
@@ -20,7 +24,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -57,23 +60,6 @@ inline constexpr int CmdUpgradeToSealed = 32792 - kMenuIdOffset;
 inline constexpr int MethodTimer = 1;
 }  // namespace MainId
 
-// A static text that wraps its text to its width for display while keeping
-// (and reporting) the text exactly as it was set.
-class CInfoText : public wxStaticText {
-public:
-    CInfoText(wxWindow* parent, int id, const wxString& label, const wxPoint& pos,
-              const wxSize& size);
-    void SetLabel(const wxString& label) override;
-    wxString GetLabel() const override { return m_strText; }
-    // The size of `text` wrapped to `width` as the control shows it.
-    wxSize WrappedSize(const wxString& text, int width) const;
-
-private:
-    wxString m_strText;
-    bool m_bWrapping = false;
-    int m_nWrapWidth = 0;
-};
-
 class CMorvaneSealerDlg : public wxFrame {
 public:
     // The window title in every language.
@@ -98,18 +84,21 @@ public:
     int GetReturnCode() const { return m_nResult; }
 
     // Loads the catalogue, asks about user account control, puts every text
-    // in place, fills the method list and starts the method timer.
+    // in place, fills the method list, shows the chosen method's description
+    // and starts the method timer.
     bool OnInitDialog();
-
-    // Data exchange: false = members to the screen ("refreshing"), true =
-    // screen to the members ("reading").
-    void UpdateData(bool bSaveAndValidate);
 
     // --- File list and method selector ---
     void OnAddToList();
     void OnRemoveFromList();
+    // The method timer: a safety net for a choice whose event never came.
+    // While the window is idle, the description area shows the chosen
+    // method's description again (after a batch's or a search's last words).
     void OnTimer();
+    // The description area shows the chosen method's description.
     void RefreshMethodInfo();
+    // The choice's event: the chosen method is its index, and its
+    // description is shown at once.
     void OnMethodSelChange();
     // Puts the paths at the top of the list, each above the one before, and
     // refreshes the screen (the Add button and dropped files).
@@ -125,17 +114,6 @@ public:
     bool IsWalkingFolders() const { return m_folderWalk != nullptr; }
     // The most files folders may add at once (a test may lower it).
     size_t m_maxFolderFiles = 100000;
-    // Whether the row with this key came from a folder: decryption takes such
-    // a row only when its file is a container, and leaves the others alone.
-    bool IsFolderRow(wxUIntPtr key) const { return m_folderRows.count(key) != 0; }
-
-    // The path of a row exactly as the file system names the file (the row
-    // shows bytes that are not UTF-8 escaped).
-    std::string RowPathBytes(int row);
-    // The status column of a row: how its file stands in the batch, or why
-    // the batch kept it.
-    void SetRowStatus(long row, const std::string& text);
-    wxString RowStatus(long row) const;
 
     // --- Batches ---
     void OnEncryptNow();
@@ -177,28 +155,19 @@ public:
     static constexpr const char* kMethodKey = "Method";
     static constexpr const char* kWindowSizeKey = "Window size";
 
-    // --- Members ---
-    CTranslation m_translation;
-    int m_nShownMethod = 99;
-    PowerClass m_power;
-    int m_nPrevSel = 2;
-    int m_nMethod = -1;
+    // --- Controls ---
+    // Their places on the screen and their names are the template's; the file
+    // list, the method box and the buttons are small classes of their own.
+    FileListView* FileList = nullptr;
     wxStaticBox* MethodGroup = nullptr;
+    wxChoice* MethodCombo = nullptr;
+    CInfoText* InfoText = nullptr;
+    wxGauge* ProgressBar = nullptr;
+    wxListCtrl* StatusList = nullptr;  // the template's, never shown
+    wxButton* AddButton = nullptr;
     wxButton* RemoveButton = nullptr;
     wxButton* DecryptButton = nullptr;
-    wxButton* AddButton = nullptr;
     wxButton* EncryptButton = nullptr;
-    wxListCtrl* StatusList = nullptr;
-    wxGauge* ProgressBar = nullptr;
-    wxChoice* MethodCombo = nullptr;
-    wxListView* FileList = nullptr;
-    std::string m_strMethod;
-    wxIconBundle m_hIcon;
-    std::string m_strInfo;
-    CInfoText* InfoText = nullptr;
-    wxBrush m_hBrush;  // the light grey the window is painted with
-
-    wxTimer m_timer;
     wxPanel* m_panel = nullptr;
     wxMenuBar* m_menuBar = nullptr;
 
@@ -231,14 +200,19 @@ private:
     // Ends the window, or, while a batch runs, asks it to stop after the
     // current file and ends the window once it has.
     void CloseWhenIdle(int result);
-    // The file column fills the list (or is as wide as the widest path).
-    void FitFileColumn();
     void CreateMenu();
     void ApplyMenuTexts();
     void CleanUpRegistry();
     // The language command cannot keep the choice: config.ini is unusable.
     void ReportLanguageNotSaved(const FileError& error);
-    // Brings the window back to idle after a batch that stopped early.
+    // The description area shows `text` (a batch's or a search's words).
+    void ShowInfo(const std::string& text);
+    // Whether the window waits for nothing: no batch, no folder search, no close.
+    bool IsIdle() const;
+    // Starts the method timer, unless the window has ended.
+    void StartMethodTimer();
+    // Brings the window back to idle after a batch or a folder search: the
+    // progress bar hidden, the commands on, the chosen method's description.
     void RestoreIdle();
     void RunBatch(BatchKind kind);
     // The commands that change the list (and the language, which rebuilds
@@ -248,10 +222,6 @@ private:
     void StopBatch();
     void OnCharHook(wxKeyEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
-    // Follows the rows: the one that anchors the user's selection through
-    // clicks, keys and rows inserted or deleted above it; the paths of rows
-    // that go.
-    void TrackRows();
     // The rows from `paths` in that order, top row first, marked as a folder's.
     void InsertFolderFiles(const std::vector<std::string>& paths);
     // The folder walk has ended (window thread): the question, then the rows.
@@ -259,21 +229,22 @@ private:
     // Ends a folder walk without adding anything; waits for its thread.
     void StopFolderWalk();
 
+    CTranslation m_translation;
+    PowerClass m_power;
+    wxIconBundle m_hIcon;
+    wxTimer m_timer;
+    std::unique_ptr<MethodBox> m_methodBox;
+    std::unique_ptr<ActionButtons> m_buttons;
+
     wxEventLoopBase* m_pLoop = nullptr;
     std::atomic<bool> m_bEnded{false};
     int m_nResult = wxID_CANCEL;
     std::unique_ptr<DialogFrontEnd> m_batch;
-    long m_nAnchorRow = -1;
-    // Each row's path as bytes, by the key the row carries as its item data;
-    // a batch finds its rows by the key, wherever they have moved.
-    std::map<wxUIntPtr, std::string> m_rowPaths;
-    // The keys of rows that a folder added.
-    std::set<wxUIntPtr> m_folderRows;
-    // The directories those rows lie in, as the folder walk found them.
+    // The directories that the rows folders added lie in, as the folder walk
+    // found them: a batch over those rows works only in these.
     std::map<std::string, FileIdentity> m_folderDirectories;
     struct FolderWalkJob;
     std::unique_ptr<FolderWalkJob> m_folderWalk;
-    wxUIntPtr m_nNextRowKey = 1;
     std::vector<std::string> m_startFiles;
     std::optional<int> m_nStartMethod;
     std::atomic<bool> m_bClosing{false};  // read by tests on the batch's thread
@@ -286,7 +257,6 @@ private:
     int m_nSavedMethod = -1;
     wxSize m_savedSize;
     wxSize m_fittedSize;  // the client size the texts and the screen gave it last
-    wxGridSizer* m_buttonSizer = nullptr;
     wxBoxSizer* m_column = nullptr;
     wxWindow* m_topBanner = nullptr;
     wxWindow* m_bottomBanner = nullptr;

@@ -68,12 +68,15 @@ DialogFrontEnd::DialogFrontEnd(CMorvaneSealerDlg& dlg, FolderRows folderRows)
 
 DialogFrontEnd::DialogFrontEnd(CMorvaneSealerDlg& dlg, const std::vector<long>& rows,
                                FolderRows folderRows)
-    : m_dlg(dlg), m_progressProbe(dlg.m_progressProbe), m_shared(std::make_shared<Shared>())
+    : m_dlg(dlg),
+      m_catalogue(dlg.m_translation),
+      m_progressProbe(dlg.m_progressProbe),
+      m_shared(std::make_shared<Shared>())
 {
     for (const long row : rows) {
-        const wxUIntPtr key = m_dlg.FileList->GetItemData(row);
-        std::string path = m_dlg.RowPathBytes(static_cast<int>(row));
-        if (folderRows != FolderRows::All && m_dlg.IsFolderRow(key) &&
+        const wxUIntPtr key = m_dlg.FileList->KeyOf(row);
+        std::string path = m_dlg.FileList->PathBytes(row);
+        if (folderRows != FolderRows::All && m_dlg.FileList->IsFolderRow(key) &&
             IsContainerToDecrypt(path) != (folderRows == FolderRows::Containers))
             continue;
         m_files.push_back(std::move(path));
@@ -159,7 +162,7 @@ bool DialogFrontEnd::StopRequested()
 
 std::string DialogFrontEnd::Text(int number) const
 {
-    return m_dlg.m_translation.GetText(number);
+    return m_catalogue.GetText(number);
 }
 
 bool DialogFrontEnd::Ask(const std::string& message)
@@ -178,8 +181,7 @@ void DialogFrontEnd::Tell(const std::string& message)
 
 void DialogFrontEnd::SetInfo(const std::string& text)
 {
-    m_dlg.m_strInfo = text;
-    m_dlg.UpdateData(false);
+    m_dlg.ShowInfo(text);
 }
 
 bool DialogFrontEnd::ConfirmEncrypt()
@@ -243,19 +245,19 @@ long DialogFrontEnd::RowOf(size_t index) const
     // the list was changed all the same; then it is looked up by its key.
     const wxUIntPtr key = m_rowKeys.at(index);
     const long row = static_cast<long>(index);
-    if (row < m_dlg.FileList->GetItemCount() && m_dlg.FileList->GetItemData(row) == key) return row;
-    return m_dlg.FileList->FindItem(-1, key);
+    if (row < m_dlg.FileList->GetItemCount() && m_dlg.FileList->KeyOf(row) == key) return row;
+    return m_dlg.FileList->RowWithKey(key);
 }
 
 void DialogFrontEnd::SetRowStatus(size_t index, const std::string& text)
 {
     const long row = RowOf(index);
-    if (row != wxNOT_FOUND) m_dlg.SetRowStatus(row, text);
+    if (row != wxNOT_FOUND) m_dlg.FileList->SetStatus(row, ToWx(text));
 }
 
 void DialogFrontEnd::Report(const BatchReport& report)
 {
-    const std::string locale = LocaleForSection(m_dlg.m_translation.Section());
+    const std::string locale = LocaleForSection(m_catalogue.Section());
     auto text = [this](int number) { return Text(number); };
     const bool verifying = m_kind == BatchKind::Verify && !report.file.empty();
     const std::string row = verifying ? VerifyResultText(report, text, locale, FullPath)
@@ -349,16 +351,15 @@ void DialogFrontEnd::BatchEnded(BatchKind kind)
             if (!verifying && (rows[index] == Row::Done || rows[index] == Row::Duplicate)) {
                 m_dlg.FileList->DeleteItem(row);
             } else if (rows[index] == Row::NotProcessed) {
-                m_dlg.SetRowStatus(row, Text(TextId::StatusNotProcessed));
+                m_dlg.FileList->SetStatus(row, ToWx(Text(TextId::StatusNotProcessed)));
             }
         }
         SetInfo(summary);
         if (box) m_summaryToShow = summary;
         m_dlg.EnableListCommands(true);
-        // The description of the selected method is shown afresh at the next tick.
-        m_dlg.m_nPrevSel = 99;
-        m_dlg.m_nShownMethod = 99;
-        if (!m_dlg.IsEnded()) m_dlg.m_timer.Start(100);
+        // The summary stays until the method timer finds the window idle
+        // again and puts the chosen method's description back.
+        m_dlg.StartMethodTimer();
     });
 }
 
@@ -378,9 +379,10 @@ void DialogFrontEnd::FileStarted(size_t index, BatchKind kind)
     });
 }
 
-void DialogFrontEnd::SetCurrentMethod(int method)
+void DialogFrontEnd::SetCurrentMethod(int)
 {
-    Post([this, method] { m_dlg.m_nMethod = method; });
+    // Each container names its own method, and the batch follows it; the
+    // window keeps showing the method the user chose.
 }
 
 void DialogFrontEnd::SetProgress(BatchPhase phase, int percent)

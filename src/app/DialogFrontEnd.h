@@ -6,13 +6,16 @@
 // summary, and the rows of the files it kept stay with their reasons.
 //
 // A batch runs on a thread of its own; the window stays with the window
-// thread. Every call of the batch that touches the window is handed to the
-// window thread, and where it needs an answer (a question, a password, an
+// thread. What the batch's thread needs it gets by value when the batch is
+// made (the files, the rows' keys, a copy of the catalogue, the progress
+// probe); it never reads the window. Every call of the batch that touches the
+// window is handed to the window thread, and where it needs an answer (a question, a password, an
 // acknowledged message) the batch waits for it. Once the window has asked
 // the batch to stop, nothing more is shown and every question waits no
 // longer: it is answered No.
 
 #include "engine/BatchFrontEnd.h"
+#include "i18n/CTranslation.h"
 
 #include <wx/defs.h>
 
@@ -95,10 +98,11 @@ private:
     bool Ask(const std::string& message);
     void Tell(const std::string& message);
     void SetInfo(const std::string& text);
-    std::string FileLine(BatchKind kind) const;
 
-    CMorvaneSealerDlg& m_dlg;
-    std::function<void(BatchPhase, int)> m_progressProbe;
+    CMorvaneSealerDlg& m_dlg;  // on the window thread only
+    // Copies the batch's thread reads.
+    const CTranslation m_catalogue;
+    const std::function<void(BatchPhase, int)> m_progressProbe;
     std::vector<std::string> m_files;
     std::vector<wxUIntPtr> m_rowKeys;  // the key of each entry's row
     // Shared with the window thread's work that the batch hands over; it

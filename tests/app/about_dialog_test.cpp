@@ -4,6 +4,8 @@
 
 #include "app/CAboutDlg.h"
 
+#include <Version.h>
+
 #include <wx/button.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
@@ -15,13 +17,29 @@
 
 using namespace sealer;
 
+namespace {
+
+// The version as the box writes it, from the project's "major.minor.patch":
+// the minor number in two digits.
+std::string ShownVersion()
+{
+    const std::string version = SEALER_VERSION;
+    const size_t first = version.find('.');
+    const size_t second = version.find('.', first + 1);
+    std::string minor = version.substr(first + 1, second - first - 1);
+    if (minor.size() < 2) minor.insert(0, 2 - minor.size(), '0');
+    return version.substr(0, first) + "." + minor;
+}
+
+}  // namespace
+
 TEST(AboutDialog, ShowsTheProductNameAndVersionAndEndsWithOk)
 {
     CAboutDlg about;
     EXPECT_EQ(about.GetTitle(), "About Qelvonbox Morvane Sealer");
     const std::string line = about.ProductLine()->GetLabel().utf8_string();
     EXPECT_NE(line.find("Qelvonbox Morvane Sealer"), std::string::npos) << line;
-    EXPECT_NE(line.find("Version 2.00"), std::string::npos) << line;
+    EXPECT_NE(line.find("Version " + ShownVersion()), std::string::npos) << line;
     EXPECT_TRUE(about.Icon()->GetBitmap().IsOk());
     EXPECT_EQ(about.OkButton()->GetId(), wxID_OK);
     EXPECT_TRUE(about.OkButton()->IsThisEnabled());
@@ -39,7 +57,7 @@ TEST(AboutDialog, SpeaksTheConfiguredLanguage)
     CAboutDlg about;
     EXPECT_EQ(about.GetTitle().utf8_string(), "Über Qelvonbox Morvane Sealer");
     EXPECT_EQ(about.ProductLine()->GetLabel().utf8_string(),
-              "Qelvonbox Morvane Sealer, Version 2.00");
+              "Qelvonbox Morvane Sealer, Version " + ShownVersion());
     std::vector<std::string> lines;
     for (wxWindow* child : about.GetChildren())
         if (auto* label = dynamic_cast<wxStaticText*>(child))

@@ -34,11 +34,11 @@ protected:
              {m_dlg->AddButton, m_dlg->RemoveButton, m_dlg->DecryptButton, m_dlg->EncryptButton}) {
             EXPECT_TRUE(b->IsEnabled());
         }
-        EXPECT_TRUE(m_dlg->m_timer.IsRunning());
-        // The next tick shows the selected method's description again, in
-        // place of the batch's last words.
-        m_dlg->OnTimer();
-        EXPECT_EQ(Info(), Text(TextId::MethodInfos[m_dlg->MethodCombo->GetSelection()]));
+        // The chosen method's description comes back in place of the
+        // batch's last words (the method timer finds the window idle).
+        const std::string description =
+            Text(TextId::MethodInfos[m_dlg->MethodCombo->GetSelection()]);
+        EXPECT_TRUE(WaitFor([&] { return Info() == description; })) << Info();
     }
 };
 
@@ -52,7 +52,7 @@ TEST_F(MainBatchTest, EncryptsAndDecryptsTwoFilesThroughTheButtons)
     TestMainDlg& dlg = Start();
     dlg.OnTimer();
     // A new configuration starts on the recommended method.
-    ASSERT_EQ(dlg.m_nMethod, 6);
+    ASSERT_EQ(dlg.MethodCombo->GetSelection(), 6);
     dlg.InsertFiles({a, b});
 
     // Each file a password of its own: the check box is cleared.
@@ -113,7 +113,7 @@ TEST_F(MainBatchTest, EncryptsAndDecryptsTwoFilesThroughTheButtons)
     EXPECT_EQ((*prompts)[1].firstLabel, Text(TextId::PasswordBatchFailed));
     EXPECT_NE((*prompts)[1].fileLine.find("alpha.txt"), std::string::npos);
     dlg.OnTimer();
-    EXPECT_EQ(dlg.m_nMethod, 0);
+    EXPECT_EQ(dlg.MethodCombo->GetSelection(), 0);
     EXPECT_EQ(Info(), Text(TextId::MethodInfoHex));
 }
 
@@ -162,17 +162,26 @@ TEST_F(MainBatchTest, WithoutADataFileTheWindowRunsInEnglishAndEncrypts)
     }
 }
 
+// The window is idle again the moment the message has been read: the real
+// method timer, running meanwhile, has nothing left to change.
 TEST_F(MainBatchTest, EmptyListIsReportedAndNothingStops)
 {
     TestMainDlg& dlg = Start();
-    wxTEST_DIALOG(
-        RunBatchFrom(dlg.EncryptButton),
-        ExpectMessage(wxID_OK, Text(TextId::EncryptEmptyList), Text(TextId::MessageCaption)));
-    wxTEST_DIALOG(
-        RunBatchFrom(dlg.DecryptButton),
-        ExpectMessage(wxID_OK, Text(TextId::DecryptEmptyList), Text(TextId::MessageCaption)));
-    EXPECT_TRUE(dlg.m_timer.IsRunning());
-    EXPECT_EQ(dlg.m_nPrevSel, 99);
+    dlg.MethodCombo->SetSelection(2);
+    dlg.OnMethodSelChange();
+    dlg.Show();
+    for (auto [button, message] : {std::pair{dlg.EncryptButton, TextId::EncryptEmptyList},
+                                   {dlg.DecryptButton, TextId::DecryptEmptyList}}) {
+        SCOPED_TRACE(message);
+        wxTEST_DIALOG(RunBatchFrom(button),
+                      ExpectMessage(wxID_OK, Text(message), Text(TextId::MessageCaption)));
+        EXPECT_EQ(Info(), Text(TextId::MethodInfoShift9));
+        EXPECT_EQ(dlg.MethodCombo->GetSelection(), 2);
+        EXPECT_FALSE(dlg.ProgressBar->IsShown());
+        for (wxButton* b : {dlg.AddButton, dlg.RemoveButton, dlg.DecryptButton, dlg.EncryptButton})
+            EXPECT_TRUE(b->IsEnabled());
+        EXPECT_TRUE(dlg.GetMenuBar()->IsEnabled(MainId::CmdLanguageSelection));
+    }
 }
 
 TEST_F(MainBatchTest, NoToTheQuestionTouchesNothing)
@@ -260,6 +269,25 @@ TEST_F(MainBatchTest, AContainerNoTrashTakesStaysInTheList)
     ExpectIdle();
 }
 
+// The batch works with what the window gave it when it began (a copy of the
+// catalogue among it), never with the window's own: a language chosen
+// meanwhile is for the next batch.
+TEST_F(MainBatchTest, TheBatchKeepsTheLanguageItBeganIn)
+{
+    TestMainDlg& dlg = Start();
+    dlg.InsertFiles({"/k/0"});
+    const std::string english = Text(TextId::StatusEncrypted);
+    DialogFrontEnd ui(dlg);
+    wxTEST_DIALOG(dlg.OnLanguageSelection(), ExpectLanguage("[1031]"));
+    ASSERT_NE(Text(TextId::StatusEncrypted), english);
+    ASSERT_EQ(dlg.AddButton->GetLabel().utf8_string(), Text(TextId::AddButton));
+    ui.BatchStarted(BatchKind::Encrypt);
+    ui.FileStarted(0, BatchKind::Encrypt);
+    ui.FileFinished(0, FileOutcome::Done);
+    PumpEvents();
+    EXPECT_EQ(Statuses(), (std::vector<std::string>{english}));
+}
+
 TEST_F(MainBatchTest, FrontEndDrivesTheWindowsControls)
 {
     TestMainDlg& dlg = Start();
@@ -270,7 +298,6 @@ TEST_F(MainBatchTest, FrontEndDrivesTheWindowsControls)
     // The window's part of each call runs once the window thread lets events through.
     ui.BatchStarted(BatchKind::Encrypt);
     PumpEvents();
-    EXPECT_FALSE(dlg.m_timer.IsRunning());
     EXPECT_TRUE(dlg.ProgressBar->IsShown());
     for (wxButton* b : {dlg.AddButton, dlg.RemoveButton, dlg.DecryptButton, dlg.EncryptButton}) {
         EXPECT_FALSE(b->IsEnabled());
@@ -307,9 +334,18 @@ TEST_F(MainBatchTest, FrontEndDrivesTheWindowsControls)
         EXPECT_EQ(Info(), Text(step.fileText) + "\n/f/1\n\n" + Text(step.phaseText) + ": " +
                               std::to_string(step.percent) + "%");
     }
-    ui.SetCurrentMethod(2);
+    // While the batch speaks, the method timer leaves its words alone.
+    const std::string said = Info();
+    wxMilliSleep(250);
     PumpEvents();
-    EXPECT_EQ(dlg.m_nMethod, 2);
+    EXPECT_EQ(Info(), said);
+    // A container's own method is the batch's business: the window keeps
+    // the user's choice and the batch's words.
+    const int chosen = dlg.MethodCombo->GetSelection();
+    ui.SetCurrentMethod(chosen == 2 ? 3 : 2);
+    PumpEvents();
+    EXPECT_EQ(dlg.MethodCombo->GetSelection(), chosen);
+    EXPECT_EQ(Info(), said);
 
     // Each row shows how its entry stands, found by its key whatever came
     // or went meanwhile; the rows done leave the list when the batch ends.
@@ -451,7 +487,7 @@ TEST_F(MainBatchTest, ANameThatIsNoUtf8TravelsByteForByte)
     ASSERT_EQ(dlg.FileList->GetItemCount(), 1);
     EXPECT_NE(dlg.FileList->GetItemText(0).utf8_string().find("caf\\xE9-\\xFF.txt"),
               std::string::npos);
-    EXPECT_EQ(dlg.RowPathBytes(0), file);
+    EXPECT_EQ(dlg.FileList->PathBytes(0), file);
 
     wxTEST_DIALOG(RunBatchFrom(dlg.EncryptButton), ExpectMessage(wxID_YES, EncryptQuestion()),
                   ExpectMessage(wxID_OK, Text(TextId::EncryptDone)));

@@ -213,7 +213,7 @@ protected:
     {
         std::vector<std::string> statuses;
         for (int i = 0; i < m_dlg->FileList->GetItemCount(); ++i)
-            statuses.push_back(m_dlg->RowStatus(i).utf8_string());
+            statuses.push_back(m_dlg->FileList->Status(i).utf8_string());
         return statuses;
     }
 

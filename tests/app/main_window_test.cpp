@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 // ---------------------------------------------------------------------------
 // Start state
 
-TEST_F(MainWindowTest, StartsOnSealedWithStartTextThenItsDescriptionAfterATick)
+TEST_F(MainWindowTest, StartsOnSealedShowingItsDescription)
 {
     TestMainDlg& dlg = Start();
     EXPECT_EQ(dlg.GetTitle(), CMorvaneSealerDlg::kTitle);
@@ -35,18 +35,10 @@ TEST_F(MainWindowTest, StartsOnSealedWithStartTextThenItsDescriptionAfterATick)
         EXPECT_EQ(dlg.MethodCombo->GetString(i).utf8_string(), Text(TextId::MethodNames[i]));
     }
     EXPECT_EQ(dlg.MethodCombo->GetSelection(), 6);
-    EXPECT_EQ(dlg.m_nMethod, 6);
-    EXPECT_EQ(dlg.m_nPrevSel, 99);
-    EXPECT_EQ(dlg.m_strMethod, Text(TextId::MethodNameSealed));
-    EXPECT_EQ(Info(), Text(TextId::StartInfo));
-    EXPECT_TRUE(dlg.m_timer.IsRunning());
-    EXPECT_EQ(dlg.m_timer.GetInterval(), 100);
-
+    EXPECT_EQ(dlg.MethodCombo->GetStringSelection().utf8_string(), Text(TextId::MethodNameSealed));
+    EXPECT_EQ(Info(), Text(TextId::MethodInfoSealed));
     dlg.OnTimer();
     EXPECT_EQ(Info(), Text(TextId::MethodInfoSealed));
-    EXPECT_EQ(dlg.m_strInfo, Text(TextId::MethodInfoSealed));
-    EXPECT_EQ(dlg.m_nPrevSel, 6);
-    EXPECT_EQ(dlg.m_nShownMethod, 6);
 }
 
 TEST_F(MainWindowTest, CaptionsListAndProgressBarAreSetUp)
@@ -65,19 +57,24 @@ TEST_F(MainWindowTest, CaptionsListAndProgressBarAreSetUp)
         dlg.FileList->GetColumn(index, column);
         EXPECT_EQ(column.GetText().utf8_string(), Text(heading));
     }
-    EXPECT_EQ(dlg.FileList->GetBackgroundColour(), wxColour(240, 255, 240));
-    EXPECT_EQ(dlg.FileList->GetTextColour(), wxColour(20, 20, 255));
+    // The colours are the window's own; that their texts are readable in
+    // every theme is ThemeContrastOnScreen's.
     EXPECT_FALSE(dlg.ProgressBar->IsShown());
     EXPECT_FALSE(dlg.StatusList->IsShown());
-    EXPECT_EQ(dlg.InfoText->GetForegroundColour(), wxColour(100, 100, 100));
 }
 
-TEST_F(MainWindowTest, RealTimerReplacesTheStartText)
+// The method timer is a safety net: when the choice changed without its
+// event, the description catches up; while it is shown, nothing changes.
+TEST_F(MainWindowTest, RealTimerCatchesUpWithAChoiceWhoseEventNeverCame)
 {
     TestMainDlg& dlg = Start();
     dlg.Show();
-    EXPECT_TRUE(WaitFor([&] { return Info() == Text(TextId::MethodInfoSealed); }));
-    EXPECT_EQ(dlg.m_nMethod, 6);
+    dlg.MethodCombo->SetSelection(4);  // no event
+    EXPECT_TRUE(WaitFor([&] { return Info() == Text(TextId::MethodInfoXorNotKey); })) << Info();
+    wxMilliSleep(250);
+    PumpEvents();
+    EXPECT_EQ(Info(), Text(TextId::MethodInfoXorNotKey));
+    EXPECT_EQ(dlg.MethodCombo->GetSelection(), 4);
 }
 
 // ---------------------------------------------------------------------------
@@ -144,7 +141,7 @@ TEST_P(MainWindowUac, AsksOnlyWhenTheRegistrySaysSoAndNoEndsTheProgram)
         EXPECT_FALSE(dlg.IsEnded());
         EXPECT_EQ(dlg.MethodCombo->GetCount(), 7u);
         EXPECT_EQ(dlg.MethodCombo->GetSelection(), 6);
-        EXPECT_TRUE(dlg.m_timer.IsRunning());
+        EXPECT_EQ(Info(), Text(TextId::MethodInfoSealed));
     }
 }
 
@@ -235,7 +232,8 @@ TEST_F(MainWindowTest, AddingKeepsTheChosenMethodAndItsDescription)
     EXPECT_EQ(dlg.MethodCombo->GetSelection(), 1);
     EXPECT_EQ(Info(), Text(TextId::MethodInfoShift3));
     dlg.OnTimer();
-    EXPECT_EQ(dlg.m_nMethod, 1);
+    EXPECT_EQ(dlg.MethodCombo->GetSelection(), 1);
+    EXPECT_EQ(Info(), Text(TextId::MethodInfoShift3));
 }
 
 TEST_F(MainWindowTest, DroppedFilesAreAddedLikeChosenOnes)
@@ -293,47 +291,65 @@ TEST_F(MainWindowTest, RemoveDeletesEverySelectedRowAndSelectsTheNext)
 // ---------------------------------------------------------------------------
 // Method selector
 
-TEST_F(MainWindowTest, ChoosingAMethodShowsItsDescriptionAtOnceAndTheTimerTakesIt)
+// The choice's event shows the description at once, whatever the order of
+// the choices (the description is the index's, never found by the name).
+TEST_F(MainWindowTest, ChoosingAMethodShowsItsDescriptionAtOnce)
 {
     TestMainDlg& dlg = Start();
-    dlg.OnTimer();
-    for (int method : {0, 1, 2, 3, 4, 5}) {
+    for (int method : {0, 1, 2, 3, 4, 5, 6, 3, 0}) {
         SCOPED_TRACE(method);
         dlg.MethodCombo->SetSelection(method);
-        dlg.OnMethodSelChange();
+        wxCommandEvent choice(wxEVT_CHOICE, MainId::MethodCombo);
+        choice.SetInt(method);
+        dlg.MethodCombo->GetEventHandler()->ProcessEvent(choice);
         EXPECT_EQ(Info(), Text(TextId::MethodInfos[method]));
         EXPECT_EQ(dlg.MethodCombo->GetSelection(), method);
         dlg.OnTimer();
-        EXPECT_EQ(dlg.m_nMethod, method);
-        EXPECT_EQ(dlg.m_nPrevSel, method);
         EXPECT_EQ(Info(), Text(TextId::MethodInfos[method]));
     }
 }
 
-// After a batch the next tick puts the description back (MainBatchTest).
-TEST_F(MainWindowTest, IdleTicksLeaveTheInformationAlone)
+// A name that begins another's is told apart from it: the method is the
+// choice's index, never found by its name.
+TEST_F(MainWindowTest, AMethodWhoseNameBeginsAnothersStaysChosen)
 {
+    const std::string path = (fs::path(m_dir->Path()) / "MorvaneSealertrl.ini").string();
+    std::string catalogue = ReadFile(path);
+    const size_t nine = catalogue.find("\n00065 ") + 7;
+    catalogue.replace(nine, catalogue.find('\n', nine) - nine, "Shift by 3");
+    testsupport::WriteFile(path, catalogue);
     TestMainDlg& dlg = Start();
-    dlg.OnTimer();
-    EXPECT_EQ(Info(), Text(TextId::MethodInfoSealed));
-    dlg.m_strInfo = "kept";
-    dlg.UpdateData(false);
-    dlg.OnTimer();
-    EXPECT_EQ(Info(), "kept");
+    ASSERT_EQ(dlg.MethodCombo->GetString(2), "Shift by 3");
+    ASSERT_TRUE(dlg.MethodCombo->GetString(1).StartsWith("Shift by 3 "));
+    for (int method : {2, 1, 2}) {
+        SCOPED_TRACE(method);
+        dlg.MethodCombo->SetSelection(method);
+        dlg.OnMethodSelChange();
+        dlg.InsertFiles({"/m/" + std::to_string(method)});
+        dlg.OnTimer();
+        EXPECT_EQ(dlg.MethodCombo->GetSelection(), method);
+        EXPECT_EQ(Info(), Text(TextId::MethodInfos[method]));
+    }
 }
 
-TEST_F(MainWindowTest, ReadingTheScreenTakesMethodAndInfo)
+// While the window is idle, the method timer puts the description back in
+// place of the last words of a batch or a search; a wrapped description is
+// compared as it was set.
+TEST_F(MainWindowTest, IdleTicksPutTheDescriptionBack)
 {
     TestMainDlg& dlg = Start();
-    dlg.MethodCombo->SetSelection(2);
+    dlg.MethodCombo->SetSelection(0);
+    dlg.OnMethodSelChange();
     dlg.InfoText->SetLabel(
         "shown text that is long enough to be wrapped across several lines of "
         "the information area without changing what it holds");
-    dlg.UpdateData(true);
-    EXPECT_EQ(dlg.m_strMethod, Text(TextId::MethodNameShift9));
-    EXPECT_EQ(dlg.m_strInfo,
+    EXPECT_EQ(Info(),
               "shown text that is long enough to be wrapped across several lines of the "
               "information area without changing what it holds");
+    dlg.OnTimer();
+    EXPECT_EQ(Info(), Text(TextId::MethodInfoHex));
+    dlg.OnTimer();
+    EXPECT_EQ(Info(), Text(TextId::MethodInfoHex));
 }
 
 // ---------------------------------------------------------------------------
@@ -370,12 +386,9 @@ TEST_F(MainWindowTest, LanguageChangeStoresTheTagAndReTranslatesEverything)
     EXPECT_EQ(dlg.MethodCombo->GetString(3).utf8_string(), Text(TextId::MethodNameXorKey));
     // The method chosen stays chosen in the new language.
     EXPECT_EQ(dlg.MethodCombo->GetSelection(), 0);
-    EXPECT_EQ(dlg.m_nMethod, 0);
-    EXPECT_EQ(Info(), Text(TextId::StartInfo));
+    EXPECT_EQ(Info(), Text(TextId::MethodInfoHex));
     EXPECT_EQ(dlg.FileList->GetColumnCount(), 2);
     EXPECT_EQ(Rows(), (std::vector<std::string>{"/l/b", "/l/a"}));
-    dlg.OnTimer();
-    EXPECT_EQ(Info(), Text(TextId::MethodInfoHex));
 }
 
 // The window grows for the texts of a language that need more room and
@@ -449,7 +462,7 @@ TEST_F(MainWindowTest, MissingTranslationFileIsReportedByNameAndTheWindowSpeaksE
     EXPECT_EQ(m_dlg->MethodCombo->GetString(5).utf8_string(),
               english.GetText(TextId::MethodNameAes128Cfb));
     EXPECT_EQ(m_dlg->MethodGroup->GetLabel().utf8_string(), english.GetText(TextId::MethodGroup));
-    EXPECT_TRUE(m_dlg->m_timer.IsRunning());
+    EXPECT_EQ(Info(), english.GetText(TextId::MethodInfoSealed));
     EXPECT_EQ(m_dlg->GetTitle(), CMorvaneSealerDlg::kTitle);
 }
 
@@ -580,7 +593,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 d.ProcessWindowEvent(command);
                             },
                             wxID_OK, true},
-                    EndCase{"HiddenOkButton",
+                    EndCase{"OkCommand",
                             [](TestMainDlg& d) {
                                 wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
                                 d.ProcessWindowEvent(click);
@@ -593,7 +606,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 d.ProcessWindowEvent(key);
                             },
                             wxID_CANCEL, false},
-                    EndCase{"HiddenCancelButton",
+                    EndCase{"CancelCommand",
                             [](TestMainDlg& d) {
                                 wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
                                 d.ProcessWindowEvent(click);
@@ -629,11 +642,11 @@ TEST_F(MainWindowTest, NamesThatAreNotUtf8AreShownEscapedAndKeptExactly)
         dlg.m_filesToAdd = {path};
         ClickButton(dlg.AddButton);
         EXPECT_EQ(Rows().front(), m_dir->Path() + "/" + c.shown);
-        EXPECT_EQ(dlg.RowPathBytes(0), path);
+        EXPECT_EQ(dlg.FileList->PathBytes(0), path);
     }
     // Rows that go take their paths with them; the others keep theirs.
     dlg.FileList->DeleteItem(1);
-    EXPECT_EQ(dlg.RowPathBytes(1), m_dir->Path() + "/name\xFF.bin");
+    EXPECT_EQ(dlg.FileList->PathBytes(1), m_dir->Path() + "/name\xFF.bin");
 }
 
 // ---------------------------------------------------------------------------
@@ -770,7 +783,7 @@ TEST_F(MainWindowTest, StartFilesAreInTheListWhenTheWindowShows)
     end.Start(20);
     dlg.DoModal();
     EXPECT_EQ(shown, (std::vector<std::string>{"/data/a.enc", m_dir->Path() + "/b\\xFF.enc"}));
-    EXPECT_EQ(dlg.RowPathBytes(1), raw);
+    EXPECT_EQ(dlg.FileList->PathBytes(1), raw);
 }
 
 // A file manager's action opens the window with its files and the method of
