@@ -30,8 +30,9 @@ const std::vector<std::vector<size_t>> kSplits = {
 TEST(SealedRoundTrip, AnySplitOfTheInputGivesTheReferenceContainerAndThePlainBack)
 {
     SealedKeyCache writer(kSampleParams);
-    const SealedBatchKey* batchKey = writer.ForEncryption(kSamplePassword);
-    ASSERT_TRUE(batchKey);
+    const auto key = writer.ForEncryption(kSamplePassword);
+    ASSERT_TRUE(key.ok()) << key.status().ToString();
+    const SealedBatchKey* batchKey = *key;
     for (size_t size : {size_t{0}, size_t{1}, size_t{17}, C - 1, C, C + 1, 2 * C, size_t{200000}}) {
         const Bytes plain = RandomBytes(size, size);
         for (const auto& split : kSplits) {
@@ -129,8 +130,9 @@ TEST(SealedKeyCache, BatchesDrawFreshSalts)
 TEST(SealedHeader, FieldsSitWhereTheLayoutSays)
 {
     SealedKeyCache writer(kSampleParams);
-    const SealedBatchKey* batchKey = writer.ForEncryption(kSamplePassword);
-    ASSERT_TRUE(batchKey);
+    const auto key = writer.ForEncryption(kSamplePassword);
+    ASSERT_TRUE(key.ok()) << key.status().ToString();
+    const SealedBatchKey* batchKey = *key;
     auto encryptor = MakeSealedEncryptor(*batchKey);
     const Bytes file = SealWith(*encryptor, FromText("hello"));
     const HeaderBytes front = SealedContainerHeader();

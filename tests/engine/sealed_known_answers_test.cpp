@@ -151,8 +151,9 @@ TEST_P(SealedWriterLayout, OpensWithTheCryptoLibraryAloneAndMatchesTheReference)
 {
     const size_t size = GetParam();
     SealedKeyCache cache(kSampleParams);
-    const SealedBatchKey* batchKey = cache.ForEncryption(kSamplePassword);
-    ASSERT_TRUE(batchKey);
+    const auto key = cache.ForEncryption(kSamplePassword);
+    ASSERT_TRUE(key.ok()) << key.status().ToString();
+    const SealedBatchKey* batchKey = *key;
     auto encryptor = MakeSealedEncryptor(*batchKey);
     const Bytes plain = SamplePlain(size);
     const Bytes file = SealWith(*encryptor, plain, {4096});
