@@ -14,16 +14,18 @@
 
 namespace sealer {
 
-void ReservePasswordDescriptor(int fd)
+Status ReservePasswordDescriptor(int fd)
 {
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) return;
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) return Status::Ok();
     const int placeholder = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (placeholder < 0) return;
+    if (placeholder < 0) return Status::Error(Status::Op::Open, "/dev/null", errno);
+    if (placeholder == fd) return Status::Ok();
+    const bool taken = ::dup3(placeholder, fd, O_CLOEXEC) == fd;
+    const int error = errno;
+    ::close(placeholder);
     // A number above the descriptor limit fails here, and no file can get it either.
-    if (placeholder != fd) {
-        ::dup3(placeholder, fd, O_CLOEXEC);
-        ::close(placeholder);
-    }
+    if (!taken && error != EBADF) return Status::Error(Status::Op::Open, "/dev/null", error);
+    return Status::Ok();
 }
 
 Status ReadPasswordLine(int fd, std::string& password)
