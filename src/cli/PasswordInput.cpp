@@ -22,7 +22,7 @@ Status ReservePasswordDescriptor(int fd)
     if (placeholder == fd) return Status::Ok();
     const bool taken = ::dup3(placeholder, fd, O_CLOEXEC) == fd;
     const int error = errno;
-    ::close(placeholder);
+    (void)::close(placeholder);  // /dev/null, only ever duplicated
     // A number above the descriptor limit fails here, and no file can get it either.
     if (!taken && error != EBADF) return Status::Error(Status::Op::Open, "/dev/null", error);
     return Status::Ok();
@@ -74,15 +74,20 @@ Status ReadPasswordFromTerminal(const std::string& prompt, std::string& password
     if (tty < 0) return Status::Failure(Status::Op::Open, "/dev/tty", Status::Reason::NoTerminal);
     Status result;
     {
+        // A secret typed with echo on would be shown: not read at all then.
         TerminalEchoOff echoOff(tty);
-        const std::string shown = prompt + " ";
-        if (::write(tty, shown.data(), shown.size()) < 0) {
-            // The prompt is a courtesy; reading still works.
+        result = echoOff.Silenced();
+        if (result) {
+            const std::string shown = prompt + " ";
+            if (::write(tty, shown.data(), shown.size()) < 0) {
+                // The prompt is a courtesy; reading still works.
+            }
+            result = ReadPasswordLine(tty, password);
+            // Input left after a refused line is dropped: the shell would run it.
+            if (result.Why() == Status::Reason::PasswordTooLong) (void)::tcflush(tty, TCIFLUSH);
         }
-        result = ReadPasswordLine(tty, password);
-        if (result.Why() == Status::Reason::PasswordTooLong) ::tcflush(tty, TCIFLUSH);
     }
-    ::close(tty);
+    (void)::close(tty);  // a terminal: nothing of ours is lost if closing it fails
     return result;
 }
 
