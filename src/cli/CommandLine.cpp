@@ -18,8 +18,8 @@ Status Problem(Status::Reason reason, std::string about = {}, std::string typed 
     return Status::Failure(Status::Op::Read, std::move(about), reason, std::move(typed));
 }
 
-// The method `text` names by its number or, in any case, its name; `option`
-// is the option it follows.
+// The method `text` names by its number or by its name in either letter case;
+// `option` is the option it follows.
 Expected<CipherMethod> ParseMethod(const std::string& option, const std::string& text)
 {
     if (text.size() == 1 && text[0] >= '0' && text[0] <= '9') {
