@@ -68,6 +68,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (const std::string& file : line.files)
                 if (std::find(args.begin() + 1, args.end(), file) == args.end()) std::abort();
             break;
+        case CliAction::Verify:
+        case CliAction::Reseal:
+            if (line.files.empty() || args.empty()) std::abort();
+            if (args[0] != (line.action == CliAction::Verify ? "verify" : "reseal")) std::abort();
+            if (line.method != CipherMethod::Sealed) std::abort();
+            for (const std::string& file : line.files)
+                if (std::find(args.begin() + 1, args.end(), file) == args.end()) std::abort();
+            break;
         case CliAction::Help:
         case CliAction::Version:
             if (args.empty() || args[0].rfind("-", 0) != 0) std::abort();

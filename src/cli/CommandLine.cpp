@@ -5,17 +5,26 @@
 
 #include <algorithm>
 #include <cctype>
-#include <optional>
 #include <utility>
 
 namespace sealer {
 
 namespace {
 
-std::optional<CipherMethod> ParseMethod(const std::string& text)
+// `about`: the option the problem concerns (for an unknown option, the
+// command); `typed`: the argument as typed.
+Status Problem(Status::Reason reason, std::string about = {}, std::string typed = {})
 {
-    if (text.size() == 1 && text[0] >= '0' && text[0] <= '9')
-        return MethodFromNumber(text[0] - '0');
+    return Status::Failure(Status::Op::Read, std::move(about), reason, std::move(typed));
+}
+
+// The method `text` names by its number or by its name in either letter case;
+// `option` is the option it follows.
+Expected<CipherMethod> ParseMethod(const std::string& option, const std::string& text)
+{
+    if (text.size() == 1 && text[0] >= '0' && text[0] <= '9') {
+        if (const auto method = MethodFromNumber(text[0] - '0')) return *method;
+    }
     for (int number = 0; number < kCipherMethodCount; ++number) {
         const CipherMethod method = static_cast<CipherMethod>(number);
         const std::string_view name = MethodName(method);
@@ -26,15 +35,17 @@ std::optional<CipherMethod> ParseMethod(const std::string& text)
             });
         if (same) return method;
     }
-    return std::nullopt;
+    return Problem(Status::Reason::UsageUnknownMethod, option, text);
 }
 
-std::optional<int> ParseDescriptor(const std::string& text)
+// A descriptor number of at most nine digits; `option` is the option it follows.
+Expected<int> ParseDescriptor(const std::string& option, const std::string& text)
 {
-    if (text.empty() || text.size() > 9) return std::nullopt;
+    const auto refused = [&] { return Problem(Status::Reason::UsageNotADescriptor, option, text); };
+    if (text.empty() || text.size() > 9) return refused();
     int value = 0;
     for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
+        if (c < '0' || c > '9') return refused();
         value = value * 10 + (c - '0');
     }
     return value;
@@ -60,13 +71,6 @@ std::string MethodList(bool withNumbers, bool (*include)(CipherMethod))
         if (withNumbers) list += " (" + std::to_string(number) + ")";
     }
     return list;
-}
-
-// `about`: the option the problem concerns (for an unknown option, the
-// command); `typed`: the argument as typed.
-Status Problem(Status::Reason reason, std::string about = {}, std::string typed = {})
-{
-    return Status::Failure(Status::Op::Read, std::move(about), reason, std::move(typed));
 }
 
 }  // namespace
@@ -163,17 +167,15 @@ Expected<CommandLine> ParseCommandLine(const std::vector<std::string>& args)
         } else if (option->name == "--quiet") {
             line.settings.quiet = true;
         } else if (option->name == "--method") {
-            const auto parsed = ParseMethod(value);
-            if (!parsed) return Problem(Status::Reason::UsageUnknownMethod, arg, value);
-            line.method = *parsed;
-        } else if (option->name == "--password-fd") {
-            const auto fd = ParseDescriptor(value);
-            if (!fd) return Problem(Status::Reason::UsageNotADescriptor, arg, value);
-            line.settings.passwordFd = *fd;
-        } else if (option->name == "--new-password-fd") {
-            const auto fd = ParseDescriptor(value);
-            if (!fd) return Problem(Status::Reason::UsageNotADescriptor, arg, value);
-            line.settings.newPasswordFd = *fd;
+            const Expected<CipherMethod> method = ParseMethod(arg, value);
+            if (!method) return method.status();
+            line.method = *method;
+        } else if (option->name == "--password-fd" || option->name == "--new-password-fd") {
+            const Expected<int> fd = ParseDescriptor(arg, value);
+            if (!fd) return fd.status();
+            int& target = option->name == "--password-fd" ? line.settings.passwordFd
+                                                          : line.settings.newPasswordFd;
+            target = *fd;
         }
     }
     if (line.files.empty()) return Problem(Status::Reason::UsageNoFiles);

@@ -14,16 +14,18 @@
 
 namespace sealer {
 
-void ReservePasswordDescriptor(int fd)
+Status ReservePasswordDescriptor(int fd)
 {
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) return;
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) return Status::Ok();
     const int placeholder = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (placeholder < 0) return;
+    if (placeholder < 0) return Status::Error(Status::Op::Open, "/dev/null", errno);
+    if (placeholder == fd) return Status::Ok();
+    const bool taken = ::dup3(placeholder, fd, O_CLOEXEC) == fd;
+    const int error = errno;
+    (void)::close(placeholder);  // /dev/null, only ever duplicated
     // A number above the descriptor limit fails here, and no file can get it either.
-    if (placeholder != fd) {
-        ::dup3(placeholder, fd, O_CLOEXEC);
-        ::close(placeholder);
-    }
+    if (!taken && error != EBADF) return Status::Error(Status::Op::Open, "/dev/null", error);
+    return Status::Ok();
 }
 
 Status ReadPasswordLine(int fd, std::string& password)
@@ -72,15 +74,20 @@ Status ReadPasswordFromTerminal(const std::string& prompt, std::string& password
     if (tty < 0) return Status::Failure(Status::Op::Open, "/dev/tty", Status::Reason::NoTerminal);
     Status result;
     {
+        // A secret typed with echo on would be shown: not read at all then.
         TerminalEchoOff echoOff(tty);
-        const std::string shown = prompt + " ";
-        if (::write(tty, shown.data(), shown.size()) < 0) {
-            // The prompt is a courtesy; reading still works.
+        result = echoOff.Silenced();
+        if (result) {
+            const std::string shown = prompt + " ";
+            if (::write(tty, shown.data(), shown.size()) < 0) {
+                // The prompt is a courtesy; reading still works.
+            }
+            result = ReadPasswordLine(tty, password);
+            // Input left after a refused line is dropped: the shell would run it.
+            if (result.Why() == Status::Reason::PasswordTooLong) (void)::tcflush(tty, TCIFLUSH);
         }
-        result = ReadPasswordLine(tty, password);
-        if (result.Why() == Status::Reason::PasswordTooLong) ::tcflush(tty, TCIFLUSH);
     }
-    ::close(tty);
+    (void)::close(tty);  // a terminal: nothing of ours is lost if closing it fails
     return result;
 }
 

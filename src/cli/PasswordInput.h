@@ -16,9 +16,10 @@ inline constexpr size_t kPasswordReadLimit = 128;
 
 // When `fd` is not open, puts a descriptor open for writing only on /dev/null
 // (close-on-exec) in its place, so that no file the tool opens later gets the
-// number and is read as the password; reading it then reports NotOpen. Call it
-// before the tool opens any file.
-void ReservePasswordDescriptor(int fd);
+// number and is read as the password; reading it then fails with
+// PasswordNotOpen. Call it before the tool opens any file; when it fails, the
+// tool must not read from `fd`.
+Status ReservePasswordDescriptor(int fd);
 
 // Both readers put the password straight into `password`, the caller's
 // buffer that it wipes, rather than returning it: a returned string would

@@ -1,5 +1,7 @@
 #include "cli/TerminalEchoOff.h"
 
+#include <cerrno>
+
 #include <termios.h>
 
 namespace sealer {
@@ -15,15 +17,20 @@ extern "C" void RestoreAndEnd(int signal)
     // tcsetattr and raise are async-signal-safe. SA_RESETHAND has put the
     // default action back; the raised signal is delivered when the handler
     // returns and ends the process with the status the signal gives.
-    if (g_tty >= 0) ::tcsetattr(g_tty, TCSANOW, &g_saved);
-    ::raise(signal);
+    // Nothing is left to do when the settings cannot be restored: the
+    // process ends either way.
+    if (g_tty >= 0) (void)::tcsetattr(g_tty, TCSANOW, &g_saved);
+    (void)::raise(signal);
 }
 
 }  // namespace
 
 TerminalEchoOff::TerminalEchoOff(int tty)
 {
-    if (::tcgetattr(tty, &g_saved) != 0) return;
+    if (::tcgetattr(tty, &g_saved) != 0) {
+        m_silenced = Status::Error(Status::Op::Open, "/dev/tty", errno);
+        return;
+    }
     g_tty = tty;
     struct sigaction action {};
     action.sa_handler = RestoreAndEnd;
@@ -40,15 +47,17 @@ TerminalEchoOff::TerminalEchoOff(int tty)
     termios silent = g_saved;
     silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     silent.c_lflag |= ECHONL;
-    m_silenced = ::tcsetattr(tty, TCSANOW, &silent) == 0;
+    if (::tcsetattr(tty, TCSANOW, &silent) != 0)
+        m_silenced = Status::Error(Status::Op::Write, "/dev/tty", errno);
 }
 
 TerminalEchoOff::~TerminalEchoOff()
 {
     if (g_tty < 0) return;
-    if (m_silenced) ::tcsetattr(g_tty, TCSANOW, &g_saved);
+    // A destructor has no one to tell: what fails here stays as it is.
+    if (m_silenced) (void)::tcsetattr(g_tty, TCSANOW, &g_saved);
     for (size_t i = 0; i < std::size(kSignals); ++i)
-        if (m_replaced[i]) ::sigaction(kSignals[i], &m_previous[i], nullptr);
+        if (m_replaced[i]) (void)::sigaction(kSignals[i], &m_previous[i], nullptr);
     g_tty = -1;
 }
 

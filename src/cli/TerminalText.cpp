@@ -94,8 +94,9 @@ std::string EscapedText(std::string_view text)
 
 void WriteToStandardError(std::string_view text)
 {
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
+    // Where standard error fails there is nowhere left to say so.
+    (void)std::fwrite(text.data(), 1, text.size(), stderr);
+    (void)std::fflush(stderr);
 }
 
 }  // namespace sealer

@@ -79,15 +79,27 @@ int main(int argc, char** argv)
         WriteToStandardError(std::string(kCliProgramName) + ": " + loadError);
         return kExitUsage;
     }
-    if (line.settings.passwordFd >= 0) ReservePasswordDescriptor(line.settings.passwordFd);
-    if (line.settings.newPasswordFd >= 0) ReservePasswordDescriptor(line.settings.newPasswordFd);
+    const std::string locale = LocaleForSection(catalogue.Section());
+    for (const int fd : {line.settings.passwordFd, line.settings.newPasswordFd}) {
+        if (fd < 0) continue;
+        // Unless its number is kept from the files the batch opens, one of them
+        // could be read as the password.
+        if (const Status reserved = ReservePasswordDescriptor(fd); !reserved) {
+            WriteToStandardError(
+                FillPlaceholders(text(TextId::CliPasswordFromFd),
+                                 {{"fd", std::to_string(fd)},
+                                  {"reason", StatusReason(reserved, text, locale)}}) +
+                "\n");
+            return kExitUsage;
+        }
+    }
 
     const bool encrypting = line.action == CliAction::Encrypt;
     bool someKept = false;
     std::map<std::string, FileIdentity> knownDirectories;
     if (line.recursive) {
-        FolderArguments expanded = ExpandFolders(line.files, !encrypting, line.settings.quiet, text,
-                                                 LocaleForSection(catalogue.Section()), Shown);
+        FolderArguments expanded =
+            ExpandFolders(line.files, !encrypting, line.settings.quiet, text, locale, Shown);
         line.files = std::move(expanded.files);
         knownDirectories = std::move(expanded.directories);
         someKept = expanded.someKept;
@@ -98,8 +110,7 @@ int main(int argc, char** argv)
     BatchOptions options;
     options.removeContainers = line.settings.noTrash;
     options.knownDirectories = std::move(knownDirectories);
-    CliFrontEnd ui(line.settings, std::move(line.files), text,
-                   LocaleForSection(catalogue.Section()));
+    CliFrontEnd ui(line.settings, std::move(line.files), text, locale);
     const BatchOutcome outcome =
         action == CliAction::Encrypt  ? RunEncryptBatch(ui, ui.Files(), line.method, options)
         : action == CliAction::Verify ? RunVerifyBatch(ui, ui.Files(), options)

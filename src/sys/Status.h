@@ -57,7 +57,7 @@ public:
         // the option it concerns (the command for UsageUnknownOption), its
         // Detail() the argument as typed.
         UsageNoCommand,        // no command
-        UsageUnknownCommand,   // Detail() in the command's place is none
+        UsageUnknownCommand,   // Detail(), typed where the command goes, is none
         UsageStandsAlone,      // --help or --version after a command
         UsageUnknownOption,    // the command takes no option Detail()
         UsageTakesNoValue,     // a value for an option that takes none

@@ -27,6 +27,7 @@ using namespace sealer;
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 namespace {
 
@@ -355,41 +356,62 @@ TEST_F(Cli, QuietShowsNoClosingMessage)
     EXPECT_EQ(r.out, "");
 }
 
+// Each usage error names its problem with what was typed, shows the usage,
+// exits 2 and touches nothing.
 TEST_F(Cli, UsageErrorsExitTwoAndTouchNothing)
 {
     Add("a", "keep me");
     const auto before = Files();
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        {"seal", "a"},
-        {"encrypt"},
-        {"encrypt", "--method"},
-        {"encrypt", "--method", "Rot13", "a"},
-        {"encrypt", "--method", "7", "a"},
-        {"decrypt", "--method", "Hex", "a"},
-        {"encrypt", "--password-fd", "x3", "a"},
-        {"encrypt", "--password", "Secret42", "a"},
-        {"encrypt", "--quiet=yes", "a"},
-        {"encrypt", "--no-trash", "a"},
-        {"decrypt", "--no-trash=yes", "a"},
-        {"encrypt", "a", "--help"},
-        {"verify"},
-        {"verify", "--force", "a"},
-        {"verify", "--no-trash", "a"},
-        {"verify", "--method", "Hex", "a"},
-        {"reseal"},
-        {"reseal", "--force", "a"},
-        {"reseal", "--no-trash", "a"},
-        {"reseal", "--method", "Sealed", "a"},
-        {"reseal", "--new-password-fd", "x4", "a"},
-        {"encrypt", "--new-password-fd", "4", "a"},
+    struct Case {
+        std::vector<std::string> args;
+        int text;
+        std::string option;   // {option}
+        std::string arg;      // {arg}
+        std::string command;  // {command}
     };
-    for (const auto& args : cases) {
+    using namespace TextId;
+    const std::vector<Case> cases = {
+        {{}, CliNoCommand, "", "", ""},
+        {{"seal", "a"}, CliUnknownCommand, "", "seal", ""},
+        {{"encrypt"}, CliNoFiles, "", "", ""},
+        {{"encrypt", "--method"}, CliNeedsMethod, "--method", "", ""},
+        {{"decrypt", "--password-fd"}, CliNeedsDescriptor, "--password-fd", "", ""},
+        {{"encrypt", "--method", "Rot13", "a"}, CliUnknownMethod, "", "Rot13", ""},
+        {{"encrypt", "--method", "7", "a"}, CliUnknownMethod, "", "7", ""},
+        {{"decrypt", "--method", "Hex", "a"}, CliUnknownOption, "", "--method", "decrypt"},
+        {{"encrypt", "--password-fd", "x3", "a"}, CliNotADescriptor, "", "x3", ""},
+        {{"encrypt", "--password", "Secret42", "a"}, CliUnknownOption, "", "--password", "encrypt"},
+        {{"encrypt", "--quiet=yes", "a"}, CliTakesNoValue, "--quiet", "", ""},
+        {{"encrypt", "--no-trash", "a"}, CliUnknownOption, "", "--no-trash", "encrypt"},
+        {{"decrypt", "--no-trash=yes", "a"}, CliTakesNoValue, "--no-trash", "", ""},
+        {{"encrypt", "a", "--help"}, CliStandsAlone, "--help", "", ""},
+        {{"decrypt", "-h", "a"}, CliStandsAlone, "-h", "", ""},
+        {{"verify"}, CliNoFiles, "", "", ""},
+        {{"verify", "--force", "a"}, CliUnknownOption, "", "--force", "verify"},
+        {{"verify", "--no-trash", "a"}, CliUnknownOption, "", "--no-trash", "verify"},
+        {{"verify", "--method", "Hex", "a"}, CliUnknownOption, "", "--method", "verify"},
+        {{"reseal"}, CliNoFiles, "", "", ""},
+        {{"reseal", "--force", "a"}, CliUnknownOption, "", "--force", "reseal"},
+        {{"reseal", "--no-trash", "a"}, CliUnknownOption, "", "--no-trash", "reseal"},
+        {{"reseal", "--method", "Sealed", "a"}, CliUnknownOption, "", "--method", "reseal"},
+        {{"reseal", "--new-password-fd", "x4", "a"}, CliNotADescriptor, "", "x4", ""},
+        {{"encrypt", "--new-password-fd", "4", "a"},
+         CliUnknownOption,
+         "",
+         "--new-password-fd",
+         "encrypt"},
+    };
+    for (const Case& c : cases) {
         std::string shown;
-        for (const auto& a : args) shown += a + " ";
+        for (const auto& a : c.args) shown += a + " ";
         SCOPED_TRACE(shown);
-        const ChildResult r = Run(args);
+        const ChildResult r = Run(c.args);
         EXPECT_EQ(r.status, 2);
+        EXPECT_THAT(r.err, StartsWith("morvane-sealer-cli: " +
+                                      FillPlaceholders(Text(c.text), {{"option", c.option},
+                                                                      {"arg", c.arg},
+                                                                      {"command", c.command}}) +
+                                      "\n"));
         EXPECT_THAT(r.err, HasSubstr("Usage:"));
         EXPECT_EQ(Files(), before);
     }

@@ -64,6 +64,26 @@ TEST_F(Cli, TypedPasswordIsNotShownAndEchoComesBack)
     EXPECT_FALSE(fs::exists(work / "a"));
 }
 
+// Entries that differ are refused with just that: the other rules look at the
+// first entry only, so the second one's hyphen is not named.
+TEST_F(Cli, TypedPasswordsThatDifferAreRefused)
+{
+    Add("a", "plain");
+    const auto before = Files();
+    ChildProcess run(OnTerminal({"encrypt", "a"}));
+    ASSERT_TRUE(run.WaitFor(Text(TextId::EncryptPasswordLabel))) << run.Screen();
+    run.Type("Secret\r");
+    ASSERT_TRUE(run.WaitFor(Text(TextId::EncryptPasswordRepeat))) << run.Screen();
+    run.Type("Secret-42\r");
+    EXPECT_EQ(run.Wait().status, 2) << run.Screen();
+    const std::string screen = run.Screen();
+    EXPECT_THAT(screen, HasSubstr(Text(TextId::PasswordsDiffer)));
+    EXPECT_THAT(screen, Not(HasSubstr(Text(TextId::PasswordTooShort))));
+    EXPECT_THAT(screen, Not(HasSubstr(Text(TextId::PasswordBadCharacter))));
+    EXPECT_TRUE(run.Echo());
+    EXPECT_EQ(Files(), before);
+}
+
 TEST_F(Cli, TooLongTypedPasswordIsRefusedAndNothingIsLeftForTheShell)
 {
     Add("a", "plain");
