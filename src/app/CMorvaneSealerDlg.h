@@ -26,7 +26,6 @@
 
 namespace sealer {
 
-class FileError;
 class DialogFrontEnd;
 
 // Control and command identifiers of the main window.
@@ -214,7 +213,7 @@ protected:
     virtual wxRect WorkArea() const;
 
     // A file that could not be read or written: a message box naming it.
-    void ReportFileError(const FileError& error);
+    void ReportFileError(const Status& error);
     void ReportError(const std::string& message);
 
 private:
@@ -237,7 +236,7 @@ private:
     void ApplyMenuTexts();
     void CleanUpRegistry();
     // The language command cannot keep the choice: config.ini is unusable.
-    void ReportLanguageNotSaved(const FileError& error);
+    void ReportLanguageNotSaved(const Status& error);
     // Brings the window back to idle after a batch that stopped early.
     void RestoreIdle();
     void RunBatch(BatchKind kind);

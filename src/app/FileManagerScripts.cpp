@@ -3,7 +3,6 @@
 #include "i18n/CTranslation.h"
 #include "i18n/ReportText.h"
 #include "i18n/TextIds.h"
-#include "sys/FileError.h"
 #include "sys/Platform.h"
 
 #include <cerrno>
@@ -178,11 +177,7 @@ Status RemoveFileManagerScripts(const std::string& dir)
 int RunFileManagerScriptsCommand(bool install)
 {
     CTranslation catalogue;
-    try {
-        catalogue.Load();
-    } catch (const FileError&) {
-        catalogue.LoadBuiltInEnglish();
-    }
+    if (!catalogue.Load()) catalogue.LoadBuiltInEnglish();
     const TextLookup text = [&](int number) { return catalogue.GetText(number); };
     const std::string dir = FileManagerScriptsDir();
     const Status status =

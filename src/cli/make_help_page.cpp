@@ -7,7 +7,6 @@
 #include "i18n/HelpPage.h"
 #include "i18n/LanguageList.h"
 #include "i18n/ReportText.h"
-#include "sys/FileError.h"
 #include "sys/TextFile.h"
 
 #include <cstdio>
@@ -27,9 +26,17 @@ int main(int argc, char** argv)
     }
     const std::string name = std::filesystem::path(argv[2]).filename().string();
     const std::string section = manual ? std::string(kEnglishSection) : HelpPageSection(name);
+    auto unreadable = [](const Status& status) {
+        std::fprintf(stderr, "make_help_page: %s\n", status.ToString().c_str());
+        return 1;
+    };
     try {
         if (section.empty()) throw std::invalid_argument("no language has a page named " + name);
-        const std::string translations = textfile::ReadText(argv[1]);
+        const Expected<std::string> read = textfile::ReadText(argv[1]);
+        if (!read) return unreadable(read.status());
+        const std::string& translations = *read;
+        const Expected<std::string> pageTemplate = textfile::ReadText(argv[2]);
+        if (!pageTemplate) return unreadable(pageTemplate.status());
         const auto entries = ReadTranslationSection(translations, section);
         if (!entries) throw std::invalid_argument("the translation file has no section " + section);
         const TextLookup text = [&](int number) {
@@ -39,18 +46,14 @@ int main(int argc, char** argv)
                                         std::to_string(number));
         };
         const std::string page =
-            FillPage(textfile::ReadText(argv[2]), manual ? PageFormat::Manual : PageFormat::Html,
-                     text, LanguageListOf(translations));
+            FillPage(*pageTemplate, manual ? PageFormat::Manual : PageFormat::Html, text,
+                     LanguageListOf(translations));
         const std::string temporary = std::string(argv[3]) + ".new";
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out << page;
         out.close();
         if (!out) throw std::runtime_error("cannot write " + temporary);
         std::filesystem::rename(temporary, argv[3]);
-    } catch (const FileError& error) {
-        std::fprintf(stderr, "make_help_page: %s: %s\n", error.Path().c_str(),
-                     error.Reason().c_str());
-        return 1;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_help_page: %s: %s\n", argv[2], error.what());
         return 1;

@@ -228,6 +228,9 @@ std::string StatusReason(const Status& status, const TextLookup& text, const std
                                     {{"section", status.Detail()}, {"fallback", kEnglishSection}});
         case R::NotReplaced:
             return text(TextId::ReasonNotReplaced);
+        case R::KeyWithoutValue:
+            return FillPlaceholders(text(TextId::ReasonKeyWithoutValue),
+                                    {{"key", status.Detail()}});
     }
     return status.ReasonText();
 }

@@ -1,5 +1,7 @@
 #pragma once
-// The thin layer between PowerClass and the operating system.
+// The thin layer between the program and the operating system.
+
+#include "sys/Status.h"
 
 #include <cstdint>
 #include <optional>
@@ -37,8 +39,9 @@ inline constexpr const char* kPerUserConfigMarker = "per-user-config";
 std::string ConfigFilePath(const std::string& programDir);
 
 // Opens a document or web address with the desktop's default handler, passing
-// it as one argument (no shell). False when no handler could be started.
-bool OpenWithDesktop(const std::string& target);
+// it as one argument (no shell). Fails, with the system's reason, when no
+// handler could be started.
+Status OpenWithDesktop(const std::string& target);
 
 }  // namespace platform
 

@@ -41,6 +41,8 @@ std::string Status::ReasonText() const
             return "the file has neither the language section " + m_detail + " nor the English one";
         case Reason::NotReplaced:
             return "the new content could not replace the file";
+        case Reason::KeyWithoutValue:
+            return "the entry \"" + m_detail + "\" is the last line and has no value line";
     }
     return {};
 }

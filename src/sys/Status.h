@@ -53,6 +53,8 @@ public:
         NoSection,             // the translation file lacks the section Detail()
         NoSectionNorFallback,  // ... lacks the section Detail() and the English one
         NotReplaced,           // the new content could not be renamed over the file
+        // The platform layer's own reasons.
+        KeyWithoutValue,  // a config.ini key is the file's last line (Detail(): the key)
     };
 
     Status() = default;

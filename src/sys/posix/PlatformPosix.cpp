@@ -62,17 +62,19 @@ std::string ExecutablePath()
     return buffer;
 }
 
-bool OpenWithDesktop(const std::string& target)
+Status OpenWithDesktop(const std::string& target)
 {
+    auto failed = [&](int error) { return Status::Error(Status::Op::Open, target, error); };
     // A pipe that closes on a successful exec tells whether the handler started.
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    if (pipe2(fds, O_CLOEXEC) != 0) return failed(errno);
 
     pid_t child = fork();
     if (child < 0) {
+        const int error = errno;
         close(fds[0]);
         close(fds[1]);
-        return false;
+        return failed(error);
     }
     if (child == 0) {
         // Detach the handler: the intermediate process exits at once, so the
@@ -109,7 +111,8 @@ bool OpenWithDesktop(const std::string& target)
         got = read(fds[0], &err, sizeof err);
     } while (got < 0 && errno == EINTR);
     close(fds[0]);
-    return got == 0;
+    if (got == 0) return Status::Ok();
+    return failed(got == static_cast<ssize_t>(sizeof err) && err != 0 ? err : ECHILD);
 }
 
 }  // namespace platform
