@@ -120,11 +120,6 @@ std::optional<int> LanguageNumberForLocale(const std::string& locale)
     return number;
 }
 
-std::optional<int> SystemLanguageNumber()
-{
-    return LanguageNumberForLocale(UserLocale());
-}
-
 }  // namespace platform
 
 }  // namespace sealer

@@ -18,7 +18,8 @@ std::string UserLocale();
 // main country; an unknown language, "C" or "POSIX" has none.
 std::optional<int> LanguageNumberForLocale(const std::string& locale);
 
-// The language of the user's locale (UserLocale); none when it has none.
+// The system's language: here that of the user's locale (UserLocale), on
+// Windows the system's own; none when it has none (a platform file defines it).
 std::optional<int> SystemLanguageNumber();
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include "sys/Platform.h"
 #include "sys/Status.h"
+#include "sys/SystemLanguage.h"
 
 #include <cerrno>
 #include <climits>
@@ -14,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <optional>
 #include <vector>
 
 namespace sealer {
@@ -31,6 +33,11 @@ namespace platform {
 const char* PathSeparator()
 {
     return "/";
+}
+
+std::optional<int> SystemLanguageNumber()
+{
+    return LanguageNumberForLocale(UserLocale());
 }
 
 std::string UserDataDir()
