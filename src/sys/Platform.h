@@ -20,13 +20,13 @@ const char* PathSeparator();
 // SetProgramDirOverride (an empty text removes the override).
 std::string ProgramDir();
 void SetProgramDirOverride(const std::string& dir);
-// The running program's own file, as the system names it; empty when unknown.
-std::string ExecutablePath();
+// The running program's own file, as the system names it.
+Expected<std::string> ExecutablePath();
 
 // The user's data directory: $XDG_DATA_HOME, else ~/.local/share in the home
 // directory ($HOME, or the account's where $HOME is unset or not absolute);
-// empty when there is none.
-std::string UserDataDir();
+// ENOENT when there is none.
+Expected<std::string> UserDataDir();
 
 // The file that marks an installed program: the install step leaves it in the
 // program directory, the build tree has none.

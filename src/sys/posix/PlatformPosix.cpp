@@ -40,10 +40,10 @@ std::optional<int> SystemLanguageNumber()
     return LanguageNumberForLocale(UserLocale());
 }
 
-std::string UserDataDir()
+Expected<std::string> UserDataDir()
 {
     const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (dataHome && *dataHome == '/') return dataHome;
+    if (dataHome && *dataHome == '/') return std::string(dataHome);
     const char* home = std::getenv("HOME");
     if (home && *home == '/') return std::string(home) + "/.local/share";
     std::vector<char> buffer(16384);
@@ -52,16 +52,16 @@ std::string UserDataDir()
     if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
         found->pw_dir && found->pw_dir[0] == '/')
         return std::string(found->pw_dir) + "/.local/share";
-    return {};
+    return Status::Error(Status::Op::Open, "~/.local/share", ENOENT);
 }
 
-std::string ExecutablePath()
+Expected<std::string> ExecutablePath()
 {
     std::string buffer(PATH_MAX, '\0');
     ssize_t n;
     for (;;) {
         n = readlink("/proc/self/exe", buffer.data(), buffer.size());
-        if (n < 0) return {};
+        if (n < 0) return Status::Error(Status::Op::Open, "/proc/self/exe", errno);
         if (static_cast<size_t>(n) < buffer.size()) break;
         buffer.resize(buffer.size() * 2);
     }

@@ -26,12 +26,12 @@ const char* PathSeparator()
     return "\\";
 }
 
-std::string ExecutablePath()
+Expected<std::string> ExecutablePath()
 {
     std::string buffer(MAX_PATH, '\0');
     for (;;) {
         DWORD n = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (n == 0) return {};
+        if (n == 0) return Status::Error(Status::Op::Open, "GetModuleFileName", ENOENT);
         if (n < buffer.size()) {
             buffer.resize(n);
             break;
@@ -41,10 +41,11 @@ std::string ExecutablePath()
     return buffer;
 }
 
-std::string UserDataDir()
+Expected<std::string> UserDataDir()
 {
     const char* appData = std::getenv("APPDATA");
-    return appData ? std::string(appData) : std::string();
+    if (appData && *appData) return std::string(appData);
+    return Status::Error(Status::Op::Open, "%APPDATA%", ENOENT);
 }
 
 Status OpenWithDesktop(const std::string& target)
