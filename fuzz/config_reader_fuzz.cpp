@@ -2,7 +2,6 @@
 // config.ini in a scratch program directory.
 
 #include "support/TempDir.h"
-#include "sys/FileError.h"
 #include "sys/Platform.h"
 #include "sys/PowerClass.h"
 
@@ -36,17 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     PowerClass power;
-    // Input that is not text (UTF-16, zero bytes, empty) is refused with a
-    // FileError by every operation.
-    try {
-        for (const char* key : {"Product ID", "Language", "Homepage", "Dialects[1031]"})
-            (void)power.ReadConfigValue(key);
-        (void)power.FileHasSection(path, "[1033]");
-        power.WriteConfigValue("Language", "[1031]");
-        (void)power.ReadConfigValue("Language");
-    } catch (const InvalidArgumentError&) {
-        // The key on the last line: refused, file untouched.
-    } catch (const FileError&) {
-    }
+    // Input that is not text (UTF-16, zero bytes, empty), or a key on the
+    // last line, is refused with its reason; any value or any reason will do
+    // here: only a crash or a hang is a finding.
+    for (const char* key : {"Product ID", "Language", "Homepage", "Dialects[1031]"})
+        (void)power.ReadConfigValue(key);
+    (void)power.FileHasSection(path, "[1033]");
+    (void)power.WriteConfigValue("Language", "[1031]");
+    (void)power.ReadConfigValue("Language");
     return 0;
 }

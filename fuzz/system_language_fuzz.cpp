@@ -5,6 +5,7 @@
 #include "sys/SystemLanguage.h"
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,26 +13,19 @@ using namespace sealer;
 
 namespace {
 
-bool IsLanguageId(const std::string& id)
-{
-    if (id.size() != 4) return false;
-    for (char c : id)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-    return true;
-}
-
 void CheckLocale(const std::string& locale)
 {
-    const std::string id = platform::LanguageIdForLocale(locale);
-    if (!id.empty() && !IsLanguageId(id)) std::abort();
+    const std::optional<int> number = platform::LanguageNumberForLocale(locale);
+    // A language number fits the 16 bits of its kind.
+    if (number && (*number <= 0 || *number > 0xffff)) std::abort();
     // The code set and the modifier play no part.
     const std::string name = locale.substr(0, locale.find_first_of(".@"));
-    if (platform::LanguageIdForLocale(name) != id) std::abort();
-    if (platform::LanguageIdForLocale(name + ".UTF-8@euro") != id) std::abort();
+    if (platform::LanguageNumberForLocale(name) != number) std::abort();
+    if (platform::LanguageNumberForLocale(name + ".UTF-8@euro") != number) std::abort();
     // A territory the table lacks falls back to the language alone.
     const size_t underscore = name.find('_');
-    if (id.empty() && underscore != std::string::npos &&
-        !platform::LanguageIdForLocale(name.substr(0, underscore)).empty())
+    if (!number && underscore != std::string::npos &&
+        platform::LanguageNumberForLocale(name.substr(0, underscore)))
         std::abort();
 }
 

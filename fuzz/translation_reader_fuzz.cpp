@@ -11,7 +11,6 @@
 #include "i18n/LanguageList.h"
 #include "i18n/TextIds.h"
 #include "support/TempDir.h"
-#include "sys/FileError.h"
 #include "sys/Platform.h"
 
 #include <cstddef>
@@ -75,20 +74,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     CTranslation catalogue;
-    try {
-        catalogue.Load();
+    if (catalogue.Load()) {
         if (catalogue.Section().empty()) std::abort();
         if (language != "[----]" && catalogue.Section() != language &&
             catalogue.Section() != "[1033]")
             std::abort();
-    } catch (const FileError&) {
-        if (!catalogue.Section().empty()) std::abort();
+    } else if (!catalogue.Section().empty()) {
+        std::abort();
     }
     for (int number : TextId::All) (void)catalogue.GetText(number);
     (void)catalogue.GetText(-1);
-    try {
-        (void)ReadLanguageList(path);
-    } catch (const FileError&) {
-    }
+    // Any list, or any reason: only a crash or a hang is a finding here.
+    (void)ReadLanguageList(path);
     return 0;
 }

@@ -49,11 +49,7 @@ wxBitmap ProgramIcon(wxWindow* parent, const wxSize& size)
 CTranslation Catalogue()
 {
     CTranslation catalogue;
-    try {
-        catalogue.Load();
-    } catch (const std::exception&) {
-        catalogue.LoadBuiltInEnglish();
-    }
+    if (!catalogue.Load()) catalogue.LoadBuiltInEnglish();
     return catalogue;
 }
 

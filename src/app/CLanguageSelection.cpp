@@ -5,7 +5,6 @@
 #include "i18n/LanguageList.h"
 #include "i18n/ReportText.h"
 #include "i18n/TextIds.h"
-#include "sys/FileError.h"
 
 #include <wx/button.h>
 #include <wx/combobox.h>
@@ -76,28 +75,33 @@ bool CLanguageSelection::LoadLanguages()
     // The request and the reason of an error in the user's language, as far as
     // the catalogue can be loaded.
     CTranslation catalogue;
-    try {
-        catalogue.Load();
-    } catch (const std::exception&) {
-        // The list below reports the file, in the built-in English.
-        catalogue.LoadBuiltInEnglish();
-    }
+    // The list below reports the file, in the built-in English.
+    if (!catalogue.Load()) catalogue.LoadBuiltInEnglish();
     // The dialog is named like the menu command that opens it.
     SetTitle(wxStripMenuCodes(ToWx(catalogue.GetText(TextId::MenuLanguage))));
-    try {
-        // The caller may leave the request out: the catalogue has it.
-        if (m_strPrompt.empty() && !catalogue.Section().empty())
-            m_strPrompt = catalogue.GetText(TextId::LanguageGroup);
-        if (!m_strPrompt.empty()) m_group->SetLabel(ToWx(m_strPrompt));
-        if (m_strLanguage.empty()) m_strLanguage = m_power.ReadConfigValue("Language");
-
-        path = TranslationFilePath(m_power);
-        for (const LanguageInfo& language : ReadLanguageList(path)) {
+    // The caller may leave the request out: the catalogue has it.
+    if (m_strPrompt.empty() && !catalogue.Section().empty())
+        m_strPrompt = catalogue.GetText(TextId::LanguageGroup);
+    if (!m_strPrompt.empty()) m_group->SetLabel(ToWx(m_strPrompt));
+    const Status listed = [&]() -> Status {
+        if (m_strLanguage.empty()) {
+            const Expected<std::string> configured = m_power.ReadConfigValue("Language");
+            if (!configured) return configured.status();
+            m_strLanguage = *configured;
+        }
+        const Expected<std::string> file = TranslationFilePath(m_power);
+        if (!file) return file.status();
+        path = *file;
+        const Expected<std::vector<LanguageInfo>> languages = ReadLanguageList(path);
+        if (!languages) return languages.status();
+        for (const LanguageInfo& language : *languages) {
             m_languages.push_back(language.tag);
             m_languages.push_back(language.name);
             m_combo->Append(ToWx(language.name));
         }
-    } catch (const FileError& error) {
+        return Status::Ok();
+    }();
+    if (const Status& error = listed; !error) {
         wxMessageDialog box(this,
                             ToWx(FillPlaceholders(catalogue.GetText(TextId::LanguageListUnreadable),
                                                   {{"file", error.Path()}}) +

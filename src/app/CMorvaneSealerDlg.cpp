@@ -12,7 +12,6 @@
 #include "i18n/ReportText.h"
 #include "i18n/SizeText.h"
 #include "i18n/TextIds.h"
-#include "sys/FileError.h"
 #include "sys/FolderWalk.h"
 #include "sys/Platform.h"
 
@@ -373,19 +372,14 @@ bool CMorvaneSealerDlg::OnInitDialog()
     // There is no system menu to extend on this platform.
     SetIcons(m_hIcon);
 
-    try {
-        m_translation.Load();
-    } catch (const FileError& error) {
+    if (const Status loaded = m_translation.Load(); !loaded) {
         // The window is set up in the English it carries, and says why.
         m_translation.LoadBuiltInEnglish();
-        ReportFileError(error);
+        ReportFileError(loaded);
     }
     UseToolkitLanguage(m_translation.Section());
 
-    m_power.m_strKeyPath =
-        "HKEY_LOCAL_"
-        "MACHINE\\\\Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Policies\\\\System";
-    if (m_power.ReadRegistryDword(10, "EnableLUA") == 1) {
+    if (m_power.UserAccountControlOn()) {
         const std::string message = m_translation.GetText(TextId::UacWarning1) + "\n\n" +
                                     m_translation.GetText(TextId::UacWarning2) + "\n\n" +
                                     m_translation.GetText(TextId::UacWarning3);
@@ -422,12 +416,10 @@ bool CMorvaneSealerDlg::OnInitDialog()
 void CMorvaneSealerDlg::LoadWindowSettings()
 {
     m_bSettingsLoaded = true;
-    std::string text;
-    try {
-        text = m_power.ReadConfig();
-    } catch (const std::exception&) {
-        return;  // the defaults; the language command says what is wrong with the file
-    }
+    const Expected<std::string> read = m_power.ReadConfig();
+    // Else the defaults; the language command says what is wrong with the file.
+    if (!read) return;
+    const std::string& text = *read;
     const std::string method = PowerClass::ConfigValueIn(text, kMethodKey);
     if (!method.empty() && method.size() <= 2 &&
         method.find_first_not_of("0123456789") == std::string::npos)
@@ -446,21 +438,16 @@ void CMorvaneSealerDlg::SaveWindowSettings()
     if (!m_bSettingsLoaded) return;
     // Only what changed is written; a settings file that cannot be written
     // keeps the old values (nothing of the user's files depends on them).
-    try {
-        const int method = MethodCombo->GetSelection();
-        if (MethodFromNumber(method) && method != m_nSavedMethod && method != m_nStartMethod) {
-            m_power.WriteOrAddConfigValue(kMethodKey, std::to_string(method));
-            m_nSavedMethod = method;
-        }
-        // Never more than the screen it was on can show.
-        if (m_chosenSize.IsFullySpecified()) m_chosenSize.DecTo(ToDIP(MostClientSize()));
-        if (m_chosenSize.IsFullySpecified() && m_chosenSize != m_savedSize) {
-            m_power.WriteOrAddConfigValue(kWindowSizeKey, std::to_string(m_chosenSize.x) + "x" +
-                                                              std::to_string(m_chosenSize.y));
-            m_savedSize = m_chosenSize;
-        }
-    } catch (const std::exception&) {
-    }
+    const int method = MethodCombo->GetSelection();
+    if (MethodFromNumber(method) && method != m_nSavedMethod && method != m_nStartMethod &&
+        m_power.WriteOrAddConfigValue(kMethodKey, std::to_string(method)))
+        m_nSavedMethod = method;
+    // Never more than the screen it was on can show.
+    if (m_chosenSize.IsFullySpecified()) m_chosenSize.DecTo(ToDIP(MostClientSize()));
+    if (m_chosenSize.IsFullySpecified() && m_chosenSize != m_savedSize &&
+        m_power.WriteOrAddConfigValue(
+            kWindowSizeKey, std::to_string(m_chosenSize.x) + "x" + std::to_string(m_chosenSize.y)))
+        m_savedSize = m_chosenSize;
 }
 
 void CMorvaneSealerDlg::ApplyMenuTexts()
@@ -775,11 +762,6 @@ void CMorvaneSealerDlg::RunBatch(BatchKind kind)
             } else {
                 RunDecryptBatch(ui, ui.Files(), options);
             }
-        } catch (const FileError& error) {
-            ui.ShowOnWindow([this, error] {
-                ReportFileError(error);
-                RestoreIdle();
-            });
         } catch (const std::exception& error) {
             ui.ShowOnWindow([this, what = std::string(error.what())] {
                 ReportError(what);
@@ -868,35 +850,29 @@ void CMorvaneSealerDlg::StartMethodTimer()
 void CMorvaneSealerDlg::OnLanguageSelection()
 {
     if (IsBatchRunning()) return;
-    std::string current;
-    try {
-        current = m_power.ReadConfigValue("Language");
-    } catch (const FileError& error) {
-        ReportLanguageNotSaved(error);
+    const Expected<std::string> configured = m_power.ReadConfigValue("Language");
+    if (!configured) {
+        ReportLanguageNotSaved(configured.status());
         return;
     }
+    const std::string current = *configured;
     CLanguageSelection dialog(this);
     dialog.m_strLanguage = current;
     dialog.m_strPrompt = m_translation.GetText(TextId::LanguageGroup);
     dialog.ShowModal();
     const std::string chosen = dialog.m_strLanguage;
     if (chosen.empty() || chosen == current) return;
-    try {
-        m_power.WriteConfigValue("Language", chosen);
-    } catch (const FileError& error) {
-        ReportLanguageNotSaved(error);
-        return;
-    } catch (const std::exception& error) {
-        ReportError(error.what());
+    if (const Status saved = m_power.WriteConfigValue("Language", chosen); !saved) {
+        ReportLanguageNotSaved(saved);
         return;
     }
     OnInitDialog();
 }
 
-void CMorvaneSealerDlg::ReportLanguageNotSaved(const FileError& error)
+void CMorvaneSealerDlg::ReportLanguageNotSaved(const Status& error)
 {
     const std::string message = m_translation.GetText(TextId::LanguageNotSaved) + "\n" +
-                                error.Path() + "\n" + error.Reason();
+                                error.Path() + "\n" + error.ReasonText();
     wxMessageDialog box(this, ToWx(message), ToWx(m_translation.GetText(TextId::MessageCaption)),
                         wxOK | wxICON_WARNING);
     box.ShowModal();
@@ -906,9 +882,10 @@ void CMorvaneSealerDlg::CleanUpRegistry()
 {
     for (const char* key :
          {"Software\\Qelvo\\Qelvonbox Kestrel Deck", "Software\\Qelvo\\Qelvonbox Harrow Panel"}) {
-        m_power.m_strKeyPath = key;
-        m_power.DeleteRegistryValue(0, "active");
-        m_power.DeleteRegistryValue(1, "active");
+        // A marker that cannot be removed stays where it is: nothing the
+        // user could do about it, and nothing of theirs depends on it.
+        for (RegistryRoot root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser})
+            (void)m_power.DeleteRegistryValue(root, key, "active");
     }
 }
 
@@ -952,14 +929,12 @@ bool CMorvaneSealerDlg::OnHelpInfo()
 
 void CMorvaneSealerDlg::OnGoToWebsite()
 {
-    std::string address;
-    try {
-        address = m_power.ReadConfigValue("Homepage");
-    } catch (const FileError& error) {
-        ReportFileError(error);
+    const Expected<std::string> address = m_power.ReadConfigValue("Homepage");
+    if (!address) {
+        ReportFileError(address.status());
         return;
     }
-    if (!address.empty()) OpenDocument(address);
+    if (!address->empty()) OpenDocument(*address);
 }
 
 void CMorvaneSealerDlg::OnAboutCommand()
@@ -970,10 +945,12 @@ void CMorvaneSealerDlg::OnAboutCommand()
 
 void CMorvaneSealerDlg::OpenDocument(const std::string& target)
 {
-    platform::OpenWithDesktop(target);
+    // Without a handler nothing opens, which the user sees; the desktop has
+    // no other way to tell why.
+    (void)platform::OpenWithDesktop(target);
 }
 
-void CMorvaneSealerDlg::ReportFileError(const FileError& error)
+void CMorvaneSealerDlg::ReportFileError(const Status& error)
 {
     ReportError(FillPlaceholders(m_translation.GetText(TextId::FileCannotBeUsed),
                                  {{"file", error.Path()}}) +

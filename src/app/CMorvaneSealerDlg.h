@@ -29,7 +29,6 @@
 
 namespace sealer {
 
-class FileError;
 class DialogFrontEnd;
 
 // Control and command identifiers of the main window.
@@ -183,7 +182,7 @@ protected:
     virtual wxRect WorkArea() const;
 
     // A file that could not be read or written: a message box naming it.
-    void ReportFileError(const FileError& error);
+    void ReportFileError(const Status& error);
     void ReportError(const std::string& message);
 
 private:
@@ -204,7 +203,7 @@ private:
     void ApplyMenuTexts();
     void CleanUpRegistry();
     // The language command cannot keep the choice: config.ini is unusable.
-    void ReportLanguageNotSaved(const FileError& error);
+    void ReportLanguageNotSaved(const Status& error);
     // The description area shows `text` (a batch's or a search's words).
     void ShowInfo(const std::string& text);
     // Whether the window waits for nothing: no batch, no folder search, no close.

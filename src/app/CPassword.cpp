@@ -175,12 +175,8 @@ void CPassword::OnInitDialog(wxInitDialogEvent&)
 
 bool CPassword::TryAccept()
 {
-    try {
-        m_translation.Load();
-    } catch (const std::exception&) {
-        // The main window has reported the file; the rules speak English.
-        m_translation.LoadBuiltInEnglish();
-    }
+    // The main window has reported the file; the rules then speak English.
+    if (!m_translation.Load()) m_translation.LoadBuiltInEnglish();
 
     TransferDataFromWindow();
     const wxString caption = ToWx(m_translation.GetText(TextId::MessageCaption));

@@ -3,7 +3,6 @@
 #include "i18n/CTranslation.h"
 #include "i18n/ReportText.h"
 #include "i18n/TextIds.h"
-#include "sys/FileError.h"
 #include "sys/Platform.h"
 
 #include <cerrno>
@@ -133,8 +132,8 @@ Status WriteExecutable(const std::string& dir, const std::string& path, const st
 
 std::string FileManagerScriptsDir()
 {
-    const std::string data = platform::UserDataDir();
-    return data.empty() ? std::string() : data + "/nautilus/scripts";
+    const Expected<std::string> data = platform::UserDataDir();
+    return data ? *data + "/nautilus/scripts" : std::string();
 }
 
 Status InstallFileManagerScripts(const std::string& dir, const std::string& program,
@@ -178,19 +177,17 @@ Status RemoveFileManagerScripts(const std::string& dir)
 int RunFileManagerScriptsCommand(bool install)
 {
     CTranslation catalogue;
-    try {
-        catalogue.Load();
-    } catch (const FileError&) {
-        catalogue.LoadBuiltInEnglish();
-    }
+    if (!catalogue.Load()) catalogue.LoadBuiltInEnglish();
     const TextLookup text = [&](int number) { return catalogue.GetText(number); };
     const std::string dir = FileManagerScriptsDir();
+    const Expected<std::string> program = platform::ExecutablePath();
     const Status status =
         dir.empty() ? Status::Error(Status::Op::Create, "~/.local/share", ENOENT)
-        : install   ? InstallFileManagerScripts(dir, platform::ExecutablePath(),
+        : !install  ? RemoveFileManagerScripts(dir)
+        : !program  ? program.status()
+                    : InstallFileManagerScripts(dir, *program,
                                                 {{text(TextId::ActionEncrypt), "--encrypt"},
-                                                 {text(TextId::ActionDecrypt), "--decrypt"}})
-                    : RemoveFileManagerScripts(dir);
+                                                 {text(TextId::ActionDecrypt), "--decrypt"}});
     if (!status) {
         const int heading = install ? TextId::ScriptsCannotInstall : TextId::ScriptsCannotRemove;
         std::fprintf(stderr, "%s\n%s: %s\n",

@@ -12,7 +12,6 @@
 #include "i18n/CTranslation.h"
 #include "i18n/ReportText.h"
 #include "i18n/TextIds.h"
-#include "sys/FileError.h"
 #include "sys/PowerClass.h"
 
 #include <cstdio>
@@ -41,13 +40,11 @@ int main(int argc, char** argv)
     // user's language.
     CTranslation catalogue;
     std::string loadError;
-    try {
-        catalogue.Load();
-    } catch (const FileError& error) {
+    if (const Status loaded = catalogue.Load(); !loaded) {
         catalogue.LoadBuiltInEnglish();
         const TextLookup english = [&](int number) { return catalogue.GetText(number); };
-        loadError = FillPlaceholders(english(TextId::FileCannotBeUsed), {{"file", error.Path()}}) +
-                    "\n" + StatusReason(error.status(), english, {}) + "\n";
+        loadError = FillPlaceholders(english(TextId::FileCannotBeUsed), {{"file", loaded.Path()}}) +
+                    "\n" + StatusReason(loaded, english, {}) + "\n";
     }
     const TextLookup text = [&](int number) { return catalogue.GetText(number); };
     // The system's reasons in the catalogue's language, whatever list the

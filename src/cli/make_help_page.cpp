@@ -7,7 +7,6 @@
 #include "i18n/HelpPage.h"
 #include "i18n/LanguageList.h"
 #include "i18n/ReportText.h"
-#include "sys/FileError.h"
 #include "sys/TextFile.h"
 
 #include <cstdio>
@@ -29,41 +28,43 @@ int main(int argc, char** argv)
     }
     const std::string name = std::filesystem::path(argv[2]).filename().string();
     const std::string section = manual ? std::string(kEnglishSection) : HelpPageSection(name);
+<<<<<<< HEAD
     const auto fail = [&](const std::string& why) {
         std::fprintf(stderr, "make_help_page: %s: %s\n", argv[2], why.c_str());
         return 1;
     };
-    if (section.empty()) return fail("no language has a page named " + name);
-    try {
-        const std::string translations = textfile::ReadText(argv[1]);
-        const auto entries = ReadTranslationSection(translations, section);
-        if (!entries) return fail("the translation file has no section " + section);
-        // A text the section lacks is noted; the page is then not written.
-        std::vector<int> missing;
-        const TextLookup text = [&](int number) {
-            for (const TranslationEntry& entry : *entries)
-                if (entry.number == number) return entry.text;
-            missing.push_back(number);
-            return std::string();
-        };
-        const Expected<std::string> page =
-            FillPage(textfile::ReadText(argv[2]), manual ? PageFormat::Manual : PageFormat::Html,
-                     text, LanguageListOf(translations));
-        if (!page) return fail(page.status().ReasonText());
-        if (!missing.empty())
-            return fail("section " + section + " has no text " + std::to_string(missing.front()));
-        const std::string temporary = std::string(argv[3]) + ".new";
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << *page;
-        out.close();
-        if (!out) return fail("cannot write " + temporary);
-        std::error_code renamed;
-        std::filesystem::rename(temporary, argv[3], renamed);
-        if (renamed) return fail("cannot rename " + temporary + ": " + renamed.message());
-    } catch (const FileError& error) {
-        std::fprintf(stderr, "make_help_page: %s: %s\n", error.Path().c_str(),
-                     error.Reason().c_str());
+    const auto unreadable = [](const Status& status) {
+        std::fprintf(stderr, "make_help_page: %s\n", status.ToString().c_str());
         return 1;
-    }
+    };
+    if (section.empty()) return fail("no language has a page named " + name);
+    const Expected<std::string> translations = textfile::ReadText(argv[1]);
+    if (!translations) return unreadable(translations.status());
+    const Expected<std::string> pageTemplate = textfile::ReadText(argv[2]);
+    if (!pageTemplate) return unreadable(pageTemplate.status());
+    const auto entries = ReadTranslationSection(*translations, section);
+    if (!entries) return fail("the translation file has no section " + section);
+    // A text the section lacks is noted; the page is then not written.
+    std::vector<int> missing;
+    const TextLookup text = [&](int number) {
+        for (const TranslationEntry& entry : *entries)
+            if (entry.number == number) return entry.text;
+        missing.push_back(number);
+        return std::string();
+    };
+    const Expected<std::string> page =
+        FillPage(*pageTemplate, manual ? PageFormat::Manual : PageFormat::Html, text,
+                 LanguageListOf(*translations));
+    if (!page) return fail(page.status().ReasonText());
+    if (!missing.empty())
+        return fail("section " + section + " has no text " + std::to_string(missing.front()));
+    const std::string temporary = std::string(argv[3]) + ".new";
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << *page;
+    out.close();
+    if (!out) return fail("cannot write " + temporary);
+    std::error_code renamed;
+    std::filesystem::rename(temporary, argv[3], renamed);
+    if (renamed) return fail("cannot rename " + temporary + ": " + renamed.message());
     return 0;
 }

@@ -3,7 +3,8 @@
 #include "i18n/BuiltInTexts.h"
 #include "i18n/LanguageList.h"
 #include "i18n/ReportText.h"
-#include "sys/FileError.h"
+#include "sys/Digits.h"
+#include "sys/SystemLanguage.h"
 #include "sys/TextFile.h"
 
 namespace sealer {
@@ -12,7 +13,6 @@ namespace {
 
 constexpr const char* kSystemLanguage = "[----]";
 constexpr const char* kEndOfSection = "[EOL]";
-constexpr const char* kLanguageKey = "SYSTEM\\CurrentControlSet\\Control\\Nls\\Language";
 
 // True when some line of the text equals `wanted`.
 bool HasLine(std::string_view text, std::string_view wanted)
@@ -38,51 +38,61 @@ std::optional<std::vector<TranslationEntry>> ReadTranslationSection(std::string_
     while (lines.Next(line) && line != kEndOfSection) {
         if (line.size() < 5) continue;
         TranslationEntry entry;
-        entry.number = PowerClass::DecimalToInt(line.substr(0, 5));
+        entry.number = DecimalToInt(line.substr(0, 5));
         if (line.size() > 6) entry.text = line.substr(6);
         entries.push_back(std::move(entry));
     }
     return entries;
 }
 
-std::string CTranslation::ResolveSection(std::string_view translations)
+Expected<std::string> CTranslation::ResolveSection(std::string_view translations)
 {
     // One reading of config.ini for the language and every dialect list.
-    const std::string config = m_power.ReadConfig();
-    const std::string language = PowerClass::ConfigValueIn(config, "Language");
-    if (language != kSystemLanguage) return language;
+    const Expected<std::string> config = m_power.ReadConfig();
+    if (!config) return config.status();
+    const std::string configured = PowerClass::ConfigValueIn(*config, "Language");
+    if (configured != kSystemLanguage) return configured;
 
-    m_power.m_strKeyPath = kLanguageKey;
-    const int id = PowerClass::HexToInt(m_power.ReadRegistryString(2, "Default"));
-    std::string candidate = "[" + std::to_string(id) + "]";
+    // A system language of no known number names no section: English then.
+    const std::optional<int> number = platform::SystemLanguageNumber();
+    if (!number) return std::string(kEnglishSection);
+    std::string candidate = "[" + std::to_string(*number) + "]";
     // A section may serve the system languages its dialect list names; the
     // first section in file order whose list holds the candidate takes it.
     for (const LanguageInfo& language : LanguageListOf(translations)) {
-        if (PowerClass::ConfigValueIn(config, "Dialects" + language.tag).find(candidate) !=
+        if (PowerClass::ConfigValueIn(*config, "Dialects" + language.tag).find(candidate) !=
             std::string::npos) {
             candidate = language.tag;
             break;
         }
     }
-    return HasLine(translations, candidate) ? candidate : kEnglishSection;
+    return HasLine(translations, candidate) ? candidate : std::string(kEnglishSection);
 }
 
-void CTranslation::Load()
+Status CTranslation::Load()
 {
-    const std::string path = TranslationFilePath(m_power);
-    const std::string text = textfile::ReadText(path);
-    std::string tag = ResolveSection(text);
+    const Expected<std::string> path = TranslationFilePath(m_power);
+    if (!path) return path.status();
+    const Expected<std::string> text = textfile::ReadText(*path);
+    if (!text) return text.status();
+    Expected<std::string> resolved = ResolveSection(*text);
+    if (!resolved) return resolved.status();
+    std::string tag = std::move(resolved).value();
 
     // A configured section the file lacks falls back to English.
-    std::optional<std::vector<TranslationEntry>> entries = ReadTranslationSection(text, tag);
+    auto missing = [&](Status::Reason reason) {
+        return Status::Failure(Status::Op::Read, *path, reason, tag);
+    };
+    std::optional<std::vector<TranslationEntry>> entries = ReadTranslationSection(*text, tag);
     if (!entries && tag != kEnglishSection) {
-        entries = ReadTranslationSection(text, kEnglishSection);
-        if (!entries) throw FileError(path, FileError::Cause::NoSectionNorFallback, tag);
+        entries = ReadTranslationSection(*text, kEnglishSection);
+        if (!entries) return missing(Status::Reason::NoSectionNorFallback);
         tag = kEnglishSection;
     }
-    if (!entries) throw FileError(path, FileError::Cause::NoSection, tag);
+    if (!entries) return missing(Status::Reason::NoSection);
     m_entries = std::move(*entries);
     m_strSection = tag;
+    return Status::Ok();
 }
 
 const std::vector<TranslationEntry>& BuiltInEnglishTexts()
@@ -106,12 +116,11 @@ std::string CTranslation::GetText(int number) const
     return "#" + std::to_string(number);
 }
 
-std::string CTranslation::ReasonText(const FileError& error) const
+std::string CTranslation::ReasonText(const Status& error) const
 {
-    if (m_strSection.empty()) return error.Reason();
+    if (m_strSection.empty()) return error.ReasonText();
     return StatusReason(
-        error.status(), [this](int number) { return GetText(number); },
-        LocaleForSection(m_strSection));
+        error, [this](int number) { return GetText(number); }, LocaleForSection(m_strSection));
 }
 
 }  // namespace sealer

@@ -2,8 +2,8 @@
 // The catalogue of translated texts of one language, read from the translation
 // file in the program directory.
 
-#include "sys/FileError.h"
 #include "sys/PowerClass.h"
+#include "sys/Status.h"
 
 #include <optional>
 #include <string>
@@ -26,9 +26,9 @@ std::optional<std::vector<TranslationEntry>> ReadTranslationSection(std::string_
 class CTranslation {
 public:
     // Resolves the language section and replaces the catalogue with its
-    // records. Throws FileError when config.ini or the translation file cannot
-    // be read; the catalogue then keeps what it held.
-    void Load();
+    // records. Fails, naming the file and why, when config.ini or the
+    // translation file cannot be read; the catalogue then keeps what it held.
+    Status Load();
     // Replaces the catalogue with the English texts built into the program
     // (section "[1033]"): what the program shows when Load fails.
     void LoadBuiltInEnglish();
@@ -40,7 +40,7 @@ public:
     // Why `error`'s file cannot be used, in this catalogue's language (system
     // errors in that of its C library locale where installed); in English
     // before the first successful Load.
-    std::string ReasonText(const FileError& error) const;
+    std::string ReasonText(const Status& error) const;
 
     // Tag of the section the catalogue was read from; empty before the first
     // successful Load.
@@ -50,7 +50,7 @@ private:
     // The section tag: the configured language, or the system's language
     // mapped through the dialect lists ("Dialects[TAG]" in config.ini for each
     // section of the file), or "[1033]".
-    std::string ResolveSection(std::string_view translations);
+    Expected<std::string> ResolveSection(std::string_view translations);
 
     PowerClass m_power;
     std::vector<TranslationEntry> m_entries;  // file order

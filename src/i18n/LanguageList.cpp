@@ -1,22 +1,25 @@
 #include "i18n/LanguageList.h"
 
-#include "sys/FileError.h"
 #include "sys/Platform.h"
 #include "sys/PowerClass.h"
 #include "sys/TextFile.h"
 
 namespace sealer {
 
-std::string TranslationFilePath(PowerClass& power)
+Expected<std::string> TranslationFilePath(PowerClass& power)
 {
-    const std::string productId = power.ReadConfigValue("Product ID");
-    if (productId.empty()) throw FileError(power.ConfigPath(), FileError::Cause::NoProductId);
-    return power.GetProgramDir() + platform::PathSeparator() + productId + "trl.ini";
+    const Expected<std::string> productId = power.ReadConfigValue("Product ID");
+    if (!productId) return productId.status();
+    if (productId->empty())
+        return Status::Failure(Status::Op::Read, power.ConfigPath(), Status::Reason::NoProductId);
+    return power.GetProgramDir() + platform::PathSeparator() + *productId + "trl.ini";
 }
 
-std::vector<LanguageInfo> ReadLanguageList(const std::string& translationFile)
+Expected<std::vector<LanguageInfo>> ReadLanguageList(const std::string& translationFile)
 {
-    return LanguageListOf(textfile::ReadText(translationFile));
+    const Expected<std::string> text = textfile::ReadText(translationFile);
+    if (!text) return text.status();
+    return LanguageListOf(*text);
 }
 
 std::vector<LanguageInfo> LanguageListOf(std::string_view translations)

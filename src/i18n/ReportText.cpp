@@ -302,6 +302,9 @@ std::string StatusReason(const Status& status, const TextLookup& text, const std
         case R::Declined:
         case R::StoppedByUser:
             break;
+        case R::KeyWithoutValue:
+            return FillPlaceholders(text(TextId::ReasonKeyWithoutValue),
+                                    {{"key", status.Detail()}});
     }
     return status.ReasonText();
 }

@@ -174,6 +174,8 @@ inline constexpr int ReasonNoProductId = 1094;
 inline constexpr int ReasonNoSection = 1095;             // {section}
 inline constexpr int ReasonNoSectionNorFallback = 1096;  // {section} {fallback}
 inline constexpr int ReasonNotReplaced = 1097;
+// The platform layer's own reasons.
+inline constexpr int ReasonKeyWithoutValue = 1340;  // {key}
 
 // The engine's reasons that reach a message.
 inline constexpr int ReasonKeyNotDerived = 1360;
@@ -438,6 +440,7 @@ inline constexpr int All[] = {1,
                               ReasonNoSection,
                               ReasonNoSectionNorFallback,
                               ReasonNotReplaced,
+                              ReasonKeyWithoutValue,
                               MethodNameSealed,
                               MethodInfoSealed,
                               LanguageNotSaved,

@@ -26,10 +26,14 @@ std::string ProgramDir()
         std::lock_guard<std::mutex> lock(g_overrideMutex);
         if (!g_programDirOverride.empty()) return g_programDirOverride;
     }
-    const std::string buffer = ExecutablePath();
-    size_t pos = buffer.find_last_of(PathSeparator());
+    // Without its own file the program has no directory: its data files are
+    // then looked for in the working directory, and a missing one is reported
+    // by name.
+    const Expected<std::string> buffer = ExecutablePath();
+    if (!buffer) return {};
+    size_t pos = buffer->find_last_of(PathSeparator());
     if (pos == std::string::npos) return {};
-    return buffer.substr(0, pos);
+    return buffer->substr(0, pos);
 }
 
 std::string ConfigFilePath(const std::string& programDir)

@@ -1,5 +1,7 @@
 #pragma once
-// The thin layer between PowerClass and the operating system.
+// The thin layer between the program and the operating system.
+
+#include "sys/Status.h"
 
 #include <cstdint>
 #include <optional>
@@ -18,13 +20,13 @@ const char* PathSeparator();
 // SetProgramDirOverride (an empty text removes the override).
 std::string ProgramDir();
 void SetProgramDirOverride(const std::string& dir);
-// The running program's own file, as the system names it; empty when unknown.
-std::string ExecutablePath();
+// The running program's own file, as the system names it.
+Expected<std::string> ExecutablePath();
 
 // The user's data directory: $XDG_DATA_HOME, else ~/.local/share in the home
 // directory ($HOME, or the account's where $HOME is unset or not absolute);
-// empty when there is none.
-std::string UserDataDir();
+// ENOENT when there is none.
+Expected<std::string> UserDataDir();
 
 // The file that marks an installed program: the install step leaves it in the
 // program directory, the build tree has none.
@@ -37,8 +39,9 @@ inline constexpr const char* kPerUserConfigMarker = "per-user-config";
 std::string ConfigFilePath(const std::string& programDir);
 
 // Opens a document or web address with the desktop's default handler, passing
-// it as one argument (no shell). False when no handler could be started.
-bool OpenWithDesktop(const std::string& target);
+// it as one argument (no shell). Fails, with the system's reason, when no
+// handler could be started.
+Status OpenWithDesktop(const std::string& target);
 
 }  // namespace platform
 

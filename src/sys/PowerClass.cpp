@@ -1,100 +1,28 @@
 #include "sys/PowerClass.h"
 
-#include "sys/FileError.h"
+#include "sys/ConfigFile.h"
+#include "sys/PathText.h"
 #include "sys/Platform.h"
-#include "sys/Registry.h"
-#include "sys/Status.h"
-#include "sys/TextFile.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdint>
-#include <cstdio>
-#include <optional>
-#include <vector>
+#include <utility>
 
 namespace sealer {
 
 namespace {
 
-constexpr const char* kKeyNotFound = "Registry key was not found :-( ";
-constexpr const char* kNotString = "No REG_SZ ";
-constexpr const char* kShellFolders =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-constexpr size_t kStringBufferSize = 55555;
+constexpr const char* kPolicyKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
 
-// Root and key path of a read; nothing when no key path can be formed.
-std::optional<std::pair<RegistryRoot, std::string>> ResolveReadKey(int mode,
-                                                                   const std::string& keyPath)
+Status WrongType(RegistryRoot root, const std::string& keyPath, const std::string& valueName)
 {
-    RegistryRoot root;
-    std::string path;
-    switch (mode) {
-        case 0:
-            root = RegistryRoot::CurrentUser;
-            path = kShellFolders;
-            break;
-        case 1:
-            root = RegistryRoot::CurrentUser;
-            path = keyPath;
-            break;
-        case 2:
-            root = RegistryRoot::LocalMachine;
-            path = keyPath;
-            break;
-        case 4:
-            // Used even when empty.
-            return std::make_pair(RegistryRoot::ClassesRoot, keyPath);
-        case 10: {
-            // The root's name, then two separator characters that are not looked at.
-            const std::string_view text(keyPath);
-            root = RegistryRoot::CurrentUser;
-            if (text.substr(0, 17) == "HKEY_CURRENT_USER")
-                path = keyPath.size() > 19 ? keyPath.substr(19) : std::string();
-            if (text.substr(0, 18) == "HKEY_LOCAL_MACHINE") {
-                root = RegistryRoot::LocalMachine;
-                path = keyPath.size() > 20 ? keyPath.substr(20) : std::string();
-            }
-            break;
-        }
-        default:
-            return std::nullopt;
-    }
-    if (path.empty()) return std::nullopt;
-    return std::make_pair(root, path);
-}
-
-template <int Base>
-int DigitsToInt(std::string_view text, std::string_view digits)
-{
-    // Unsigned arithmetic wraps like the 32-bit sum it stands for.
-    uint32_t sum = 0;
-    uint32_t power = 1;
-    for (size_t i = text.size(); i-- > 0;) {
-        size_t d = digits.find(text[i]);
-        if (d != std::string_view::npos) sum += static_cast<uint32_t>(d) * power;
-        power *= Base;
-    }
-    return static_cast<int>(sum);
+    return Status::Error(Status::Op::Read, RegistryPlace(root, keyPath, valueName), EINVAL);
 }
 
 }  // namespace
 
-// --- File services ---
-
 std::string PowerClass::ShortenPath(std::string path, int headLength, int limit)
 {
-    // Counted in characters: a UTF-8 sequence is never cut in two.
-    std::vector<size_t> starts;
-    for (size_t i = 0; i < path.size(); ++i)
-        if ((static_cast<unsigned char>(path[i]) & 0xC0) != 0x80) starts.push_back(i);
-    const int count = static_cast<int>(starts.size());
-    if (count < limit) return path;
-
-    auto offset = [&](int chars) { return chars >= count ? path.size() : starts[chars]; };
-    const int head = std::clamp(headLength, 0, count);
-    const int tail = std::clamp(limit - headLength - 6, 0, count);
-    return path.substr(0, offset(head)) + " ... " + path.substr(offset(count - tail));
+    return sealer::ShortenPath(std::move(path), headLength, limit);
 }
 
 // --- config.ini ---
@@ -109,147 +37,77 @@ std::string PowerClass::ConfigPath()
     return platform::ConfigFilePath(GetProgramDir());
 }
 
-std::string PowerClass::ReadConfig()
+Expected<std::string> PowerClass::ReadConfig()
 {
-    const std::string path = ConfigPath();
-    std::string text = textfile::ReadText(path);
-    // Every key would read as missing; say why instead.
-    if (text.empty()) throw FileError(path, FileError::Cause::Empty);
-    return text;
+    return configfile::Read(ConfigPath());
 }
 
-std::string PowerClass::ReadConfigValue(const std::string& key)
+Expected<std::string> PowerClass::ReadConfigValue(const std::string& key)
 {
-    return ConfigValueIn(ReadConfig(), key);
+    const Expected<std::string> text = ReadConfig();
+    if (!text) return text.status();
+    return configfile::ValueIn(*text, key);
 }
 
 std::string PowerClass::ConfigValueIn(std::string_view text, const std::string& key)
 {
-    textfile::LineReader lines(text);
-    std::string_view line;
-    std::string result;
-    while (lines.Next(line)) {
-        if (line == key) {
-            // The value line is consumed, not tested as a key itself.
-            result = lines.Next(line) ? std::string(line) : std::string();
-        }
-    }
-    return result;
+    return configfile::ValueIn(text, key);
 }
 
-void PowerClass::WriteConfigValue(const std::string& key, const std::string& value)
+Status PowerClass::WriteConfigValue(const std::string& key, const std::string& value)
 {
-    const std::string path = ConfigPath();
-    const std::string text = ReadConfig();
-    textfile::LineReader lines(text);
-    std::string content;
-    content.reserve(text.size() + value.size());
-    std::string_view line;
-    bool replaceNext = false;
-    while (lines.Next(line)) {
-        // The new value line is compared with the key in turn.
-        const std::string_view written = replaceNext ? std::string_view(value) : line;
-        replaceNext = written == key;
-        content.append(written);
-        content += textfile::LineEnd();
-    }
-    if (replaceNext)
-        throw InvalidArgumentError(path + ": the key \"" + key +
-                                   "\" is the last line and has no value line");
-    textfile::ReplaceContent(path, content);
+    return configfile::WriteValue(ConfigPath(), key, value);
 }
 
-void PowerClass::WriteOrAddConfigValue(const std::string& key, const std::string& value)
+Status PowerClass::WriteOrAddConfigValue(const std::string& key, const std::string& value)
 {
-    const std::string text = ReadConfig();
-    textfile::LineReader lines(text);
-    std::string_view line;
-    while (lines.Next(line)) {
-        if (line == key) {
-            WriteConfigValue(key, value);
-            return;
-        }
-    }
-    std::string content = text;
-    if (!content.empty() && content.back() != '\n') content += textfile::LineEnd();
-    content += key + textfile::LineEnd() + value + textfile::LineEnd();
-    textfile::ReplaceContent(ConfigPath(), content);
+    return configfile::WriteOrAddValue(ConfigPath(), key, value);
 }
 
-bool PowerClass::FileHasSection(const std::string& path, const std::string& line)
+Expected<bool> PowerClass::FileHasSection(const std::string& path, const std::string& line)
 {
-    const std::string text = textfile::ReadText(path);
-    textfile::LineReader lines(text);
-    std::string_view current;
-    while (lines.Next(current))
-        if (current == line) return true;
-    return false;
+    return configfile::HasLine(path, line);
 }
 
 // --- Registry ---
 
-std::string PowerClass::ReadRegistryString(int mode, const std::string& valueName)
+Expected<std::string> PowerClass::ReadRegistryString(RegistryRoot root, const std::string& keyPath,
+                                                     const std::string& valueName)
 {
-    auto key = ResolveReadKey(mode, m_strKeyPath);
-    if (!key) return kKeyNotFound;
-    RegistryBackend& registry = CurrentRegistry();
-    if (!registry.KeyExists(key->first, key->second)) return {};
-    std::optional<RegistryValue> value = registry.Query(key->first, key->second, valueName);
-    if (!value || value->data.empty()) return {};
-    std::string result;
-    if (value->type == RegistryType::String) {
-        size_t size = std::min(value->data.size(), kStringBufferSize);
-        result.assign(reinterpret_cast<const char*>(value->data.data()), size);
-    } else {
-        result = kNotString;
-    }
-    // Drops the NUL the registry counts in a string's data.
-    if (result.size() > 1) result.pop_back();
-    return result;
+    Expected<RegistryValue> value = CurrentRegistry().Query(root, keyPath, valueName);
+    if (!value) return value.status();
+    if (value->type != RegistryType::String) return WrongType(root, keyPath, valueName);
+    std::string text(value->data.begin(), value->data.end());
+    // The registry counts the terminating NUL in a string's data.
+    if (!text.empty() && text.back() == '\0') text.pop_back();
+    return text;
 }
 
-int PowerClass::ReadRegistryDword(int mode, const std::string& valueName)
+Expected<uint32_t> PowerClass::ReadRegistryDword(RegistryRoot root, const std::string& keyPath,
+                                                 const std::string& valueName)
 {
-    auto key = ResolveReadKey(mode, m_strKeyPath);
-    if (!key) return 1;
-    RegistryBackend& registry = CurrentRegistry();
-    if (!registry.KeyExists(key->first, key->second)) return 0;
-    std::optional<RegistryValue> value = registry.Query(key->first, key->second, valueName);
-    if (!value || value->data.empty()) return 0;
-    return value->data[0];
+    Expected<RegistryValue> value = CurrentRegistry().Query(root, keyPath, valueName);
+    if (!value) return value.status();
+    if (value->type != RegistryType::Dword || value->data.size() != 4)
+        return WrongType(root, keyPath, valueName);
+    // Stored least significant byte first.
+    uint32_t number = 0;
+    for (size_t i = 4; i-- > 0;) number = (number << 8) | value->data[i];
+    return number;
 }
 
-void PowerClass::DeleteRegistryValue(int selector, const std::string& valueName)
+Status PowerClass::DeleteRegistryValue(RegistryRoot root, const std::string& keyPath,
+                                       const std::string& valueName)
 {
-    RegistryRoot root;
-    switch (selector) {
-        case 0:
-            root = RegistryRoot::LocalMachine;
-            break;
-        case 1:
-            root = RegistryRoot::CurrentUser;
-            break;
-        case 2:
-        case 4:
-            root = RegistryRoot::ClassesRoot;
-            break;
-        default:
-            return;
-    }
-    RegistryBackend& registry = CurrentRegistry();
-    if (registry.KeyExists(root, m_strKeyPath)) registry.DeleteValue(root, m_strKeyPath, valueName);
+    return CurrentRegistry().DeleteValue(root, keyPath, valueName);
 }
 
-// --- Conversions ---
-
-int PowerClass::DecimalToInt(std::string_view text)
+bool PowerClass::UserAccountControlOn()
 {
-    return DigitsToInt<10>(text, "0123456789");
-}
-
-int PowerClass::HexToInt(std::string_view text)
-{
-    return DigitsToInt<16>(text, "0123456789abcdef");
+    const Expected<uint32_t> on =
+        ReadRegistryDword(RegistryRoot::LocalMachine, kPolicyKey, "EnableLUA");
+    // A policy that cannot be read is no policy: nothing to ask.
+    return on && *on == 1;
 }
 
 }  // namespace sealer

@@ -1,10 +1,10 @@
 #pragma once
 // Registry access. On platforms without a registry the default backend
-// answers like a registry in which no key exists, except for the system
-// language, which it derives from the user's locale. Tests install a fake.
+// answers like a registry in which no key exists. Tests install a fake.
+
+#include "sys/Status.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,16 +19,19 @@ struct RegistryValue {
     std::vector<uint8_t> data;  // as the registry stores it (a string with its NUL)
 };
 
+// A value's place, as Status paths name it: "HKEY_LOCAL_MACHINE\key\value".
+std::string RegistryPlace(RegistryRoot root, const std::string& keyPath,
+                          const std::string& valueName);
+
 class RegistryBackend {
 public:
     virtual ~RegistryBackend() = default;
-    // False when the key cannot be opened.
-    virtual bool KeyExists(RegistryRoot root, const std::string& keyPath) = 0;
-    // Nothing when the key or value does not exist.
-    virtual std::optional<RegistryValue> Query(RegistryRoot root, const std::string& keyPath,
-                                               const std::string& valueName) = 0;
-    virtual void DeleteValue(RegistryRoot root, const std::string& keyPath,
-                             const std::string& valueName) = 0;
+    // The value; ENOENT (Op::Open) when the key or the value is not there.
+    virtual Expected<RegistryValue> Query(RegistryRoot root, const std::string& keyPath,
+                                          const std::string& valueName) = 0;
+    // Removes the value; a key or value that is not there is no failure.
+    virtual Status DeleteValue(RegistryRoot root, const std::string& keyPath,
+                               const std::string& valueName) = 0;
 };
 
 // The platform's own registry (a platform file defines it).

@@ -93,6 +93,8 @@ public:
         // A key could not be derived from a password for a reason other than
         // memory (which is the system's ENOMEM); Detail(): which.
         KeyNotDerived,
+        // The platform layer's own reasons.
+        KeyWithoutValue,  // a config.ini key is the file's last line (Detail(): the key)
     };
 
     Status() = default;

@@ -1,6 +1,7 @@
 #include "sys/SystemLanguage.h"
 
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 namespace sealer {
@@ -8,91 +9,91 @@ namespace sealer {
 namespace platform {
 namespace {
 
-struct LocaleId {
+struct LocaleNumber {
     std::string_view locale;  // language, or language_TERRITORY
-    std::string_view id;
+    int number;  // the language number; the translation file's sections are named by it
 };
 
-// Language alone first names the main country's identifier.
-constexpr LocaleId kLocales[] = {
+// Language alone first names the main country's number.
+constexpr LocaleNumber kLocales[] = {
     // English
-    {"en", "0409"},
-    {"en_US", "0409"},
-    {"en_GB", "0809"},
-    {"en_AU", "0c09"},
-    {"en_CA", "1009"},
-    {"en_NZ", "1409"},
-    {"en_IE", "1809"},
-    {"en_ZA", "1c09"},
-    {"en_JM", "2009"},
-    {"en_BZ", "2809"},
-    {"en_TT", "2c09"},
-    {"en_ZW", "3009"},
-    {"en_PH", "3409"},
-    {"en_IN", "4009"},
-    {"en_MY", "4409"},
-    {"en_SG", "4809"},
+    {"en", 1033},
+    {"en_US", 1033},
+    {"en_GB", 2057},
+    {"en_AU", 3081},
+    {"en_CA", 4105},
+    {"en_NZ", 5129},
+    {"en_IE", 6153},
+    {"en_ZA", 7177},
+    {"en_JM", 8201},
+    {"en_BZ", 10249},
+    {"en_TT", 11273},
+    {"en_ZW", 12297},
+    {"en_PH", 13321},
+    {"en_IN", 16393},
+    {"en_MY", 17417},
+    {"en_SG", 18441},
     // German
-    {"de", "0407"},
-    {"de_DE", "0407"},
-    {"de_CH", "0807"},
-    {"de_AT", "0c07"},
-    {"de_LU", "1007"},
-    {"de_LI", "1407"},
-    {"de_BE", "0407"},
-    {"de_IT", "0407"},
+    {"de", 1031},
+    {"de_DE", 1031},
+    {"de_CH", 2055},
+    {"de_AT", 3079},
+    {"de_LU", 4103},
+    {"de_LI", 5127},
+    {"de_BE", 1031},
+    {"de_IT", 1031},
     // French
-    {"fr", "040c"},
-    {"fr_FR", "040c"},
-    {"fr_BE", "080c"},
-    {"fr_CA", "0c0c"},
-    {"fr_CH", "100c"},
-    {"fr_LU", "140c"},
-    {"fr_MC", "180c"},
+    {"fr", 1036},
+    {"fr_FR", 1036},
+    {"fr_BE", 2060},
+    {"fr_CA", 3084},
+    {"fr_CH", 4108},
+    {"fr_LU", 5132},
+    {"fr_MC", 6156},
     // Spanish (modern sort for Spain)
-    {"es", "0c0a"},
-    {"es_ES", "0c0a"},
-    {"es_MX", "080a"},
-    {"es_GT", "100a"},
-    {"es_CR", "140a"},
-    {"es_PA", "180a"},
-    {"es_DO", "1c0a"},
-    {"es_VE", "200a"},
-    {"es_CO", "240a"},
-    {"es_PE", "280a"},
-    {"es_AR", "2c0a"},
-    {"es_EC", "300a"},
-    {"es_CL", "340a"},
-    {"es_UY", "380a"},
-    {"es_PY", "3c0a"},
-    {"es_BO", "400a"},
-    {"es_SV", "440a"},
-    {"es_HN", "480a"},
-    {"es_NI", "4c0a"},
-    {"es_PR", "500a"},
-    {"es_US", "540a"},
+    {"es", 3082},
+    {"es_ES", 3082},
+    {"es_MX", 2058},
+    {"es_GT", 4106},
+    {"es_CR", 5130},
+    {"es_PA", 6154},
+    {"es_DO", 7178},
+    {"es_VE", 8202},
+    {"es_CO", 9226},
+    {"es_PE", 10250},
+    {"es_AR", 11274},
+    {"es_EC", 12298},
+    {"es_CL", 13322},
+    {"es_UY", 14346},
+    {"es_PY", 15370},
+    {"es_BO", 16394},
+    {"es_SV", 17418},
+    {"es_HN", 18442},
+    {"es_NI", 19466},
+    {"es_PR", 20490},
+    {"es_US", 21514},
     // Italian
-    {"it", "0410"},
-    {"it_IT", "0410"},
-    {"it_CH", "0810"},
+    {"it", 1040},
+    {"it_IT", 1040},
+    {"it_CH", 2064},
     // Portuguese (Brazil is the language's first sublanguage)
-    {"pt", "0416"},
-    {"pt_BR", "0416"},
-    {"pt_PT", "0816"},
+    {"pt", 1046},
+    {"pt_BR", 1046},
+    {"pt_PT", 2070},
     // Dutch
-    {"nl", "0413"},
-    {"nl_NL", "0413"},
-    {"nl_BE", "0813"},
+    {"nl", 1043},
+    {"nl_NL", 1043},
+    {"nl_BE", 2067},
     // Polish
-    {"pl", "0415"},
-    {"pl_PL", "0415"},
+    {"pl", 1045},
+    {"pl_PL", 1045},
 };
 
-std::string_view Lookup(std::string_view key)
+std::optional<int> Lookup(std::string_view key)
 {
     for (const auto& entry : kLocales)
-        if (entry.locale == key) return entry.id;
-    return {};
+        if (entry.locale == key) return entry.number;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -106,17 +107,17 @@ std::string UserLocale()
     return {};
 }
 
-std::string LanguageIdForLocale(const std::string& locale)
+std::optional<int> LanguageNumberForLocale(const std::string& locale)
 {
     // language[_TERRITORY][.codeset][@modifier]
     std::string_view name(locale);
     name = name.substr(0, name.find_first_of(".@"));
-    std::string_view id = Lookup(name);
-    if (id.empty()) {
+    std::optional<int> number = Lookup(name);
+    if (!number) {
         size_t underscore = name.find('_');
-        if (underscore != std::string_view::npos) id = Lookup(name.substr(0, underscore));
+        if (underscore != std::string_view::npos) number = Lookup(name.substr(0, underscore));
     }
-    return std::string(id);
+    return number;
 }
 
 }  // namespace platform

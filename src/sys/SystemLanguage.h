@@ -1,7 +1,8 @@
 #pragma once
-// The system's language as a language identifier, the way the registry value
-// "Default" of the language key holds it: four lower-case hexadecimal digits.
+// The system's language as a language number (1031 for German in Germany),
+// the number the translation file's sections are named by.
 
+#include <optional>
 #include <string>
 
 namespace sealer {
@@ -12,10 +13,14 @@ namespace platform {
 // set and not empty); empty when none is.
 std::string UserLocale();
 
-// Language identifier of a locale name such as "de_CH.UTF-8" or "fr_FR@euro",
-// e.g. "0807". A locale with an unknown region falls back to its language's
-// main country; an unknown language, "C" or "POSIX" gives "".
-std::string LanguageIdForLocale(const std::string& locale);
+// Language number of a locale name such as "de_CH.UTF-8" or "fr_FR@euro",
+// e.g. 2055. A locale with an unknown region falls back to its language's
+// main country; an unknown language, "C" or "POSIX" has none.
+std::optional<int> LanguageNumberForLocale(const std::string& locale);
+
+// The system's language: here that of the user's locale (UserLocale), on
+// Windows the system's own; none when it has none (a platform file defines it).
+std::optional<int> SystemLanguageNumber();
 
 }  // namespace platform
 

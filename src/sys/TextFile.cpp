@@ -1,20 +1,25 @@
 #include "sys/TextFile.h"
 
-#include "sys/FileError.h"
+#include <utility>
 
 namespace sealer {
 
 namespace textfile {
 
-std::string ReadText(const std::string& path)
+Expected<std::string> ReadText(const std::string& path)
 {
-    std::string content = ReadBoundedFile(path, kMaxSize);
+    Expected<std::string> read = ReadBoundedFile(path, kMaxSize);
+    if (!read) return read;
+    std::string content = std::move(read).value();
     const std::string_view text(content);
+    auto refused = [&](Status::Reason reason) {
+        return Status::Failure(Status::Op::Read, path, reason);
+    };
     if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF"))
-        throw FileError(path, FileError::Cause::Utf16);
+        return refused(Status::Reason::Utf16);
     if (const size_t nul = text.find('\0'); nul != std::string_view::npos) {
         // UTF-16 writes every ASCII character with a zero byte before or after it.
-        throw FileError(path, nul < 2 ? FileError::Cause::Utf16 : FileError::Cause::NotText);
+        return refused(nul < 2 ? Status::Reason::Utf16 : Status::Reason::NotText);
     }
     if (text.starts_with("\xEF\xBB\xBF")) content.erase(0, 3);
     return content;

@@ -1,6 +1,8 @@
 #pragma once
 // Line-oriented text files: config.ini and the translation file.
 
+#include "sys/Status.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -15,14 +17,14 @@ constexpr size_t kMaxSize = 16 * 1024 * 1024;
 
 // The whole content of a text file, read in one pass. Only a regular file of at
 // most kMaxSize bytes is read; a pipe, a device or a socket is refused without
-// waiting for it. A UTF-8 byte order mark is dropped. Throws FileError, naming
-// the file and the reason: the system's, or that the file is not a regular
-// file, too large, UTF-16 or not text at all.
-std::string ReadText(const std::string& path);
+// waiting for it. A UTF-8 byte order mark is dropped. A failure names the file
+// and the reason: the system's, or that the file is not a regular file, too
+// large, UTF-16 or not text at all.
+Expected<std::string> ReadText(const std::string& path);
 
 // The whole content of the regular file at `path`, at most `limit` bytes, as
-// the platform reads it. Throws FileError as ReadText does.
-std::string ReadBoundedFile(const std::string& path, size_t limit);
+// the platform reads it. Fails as ReadText does.
+Expected<std::string> ReadBoundedFile(const std::string& path, size_t limit);
 
 // The lines of a text, in order, as views into it. A line feed ends a line and
 // a carriage return directly before it is dropped with it; any other carriage
@@ -46,8 +48,8 @@ const char* LineEnd();
 
 // Replaces the file's content. The new content goes to a temporary file beside
 // it that is then renamed over the old one, so a failure leaves the old file
-// whole. Throws FileError.
-void ReplaceContent(const std::string& path, const std::string& content);
+// whole; the Status then names `path` and why.
+Status ReplaceContent(const std::string& path, const std::string& content);
 
 }  // namespace textfile
 

@@ -187,7 +187,7 @@ protected:
     std::string Text(int number)
     {
         CTranslation catalogue;
-        catalogue.Load();
+        EXPECT_TRUE(catalogue.Load());
         return catalogue.GetText(number);
     }
 

@@ -101,7 +101,7 @@ protected:
     void SetUp() override
     {
         m_dir = std::make_unique<TempProgramDir>(GetParam());
-        m_texts.Load();
+        ASSERT_TRUE(m_texts.Load());
         ASSERT_EQ(m_texts.Section(), GetParam());
     }
     void TearDown() override

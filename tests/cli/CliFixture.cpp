@@ -30,7 +30,7 @@ void Cli::UseLanguage(const std::string& section)
 {
     const fs::path path = program.parent_path() / "config.ini";
     WriteFile(path, testsupport::WithLanguage(ReadFile(path), section));
-    catalogue.Load();
+    ASSERT_TRUE(catalogue.Load());
 }
 
 void Cli::TearDown()

@@ -5,7 +5,7 @@
 // fault and lets correct texts pass.
 #include "i18n/LanguageList.h"
 #include "i18n/TextIds.h"
-#include "sys/PowerClass.h"
+#include "sys/Digits.h"
 #include "sys/TextFile.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +24,15 @@ using namespace sealer;
 namespace {
 
 const std::string kShippedFile = std::string(SEALER_SHIPPED_DATA_DIR) + "/MorvaneSealertrl.ini";
+
+// The shipped translation file's content; empty, after a failure that names
+// the reason, when it cannot be read.
+std::string ShippedText()
+{
+    const Expected<std::string> text = textfile::ReadText(kShippedFile);
+    EXPECT_TRUE(text) << text.status().ToString();
+    return text ? *text : std::string();
+}
 const std::string kEnglish = "[1033]";
 
 struct Record {
@@ -48,7 +57,7 @@ std::vector<Record> RecordsOf(std::string_view content, const std::string& tag)
     std::vector<Record> records;
     while (found && lines.Next(line) && line != "[EOL]") {
         if (line.size() < 5) continue;
-        records.push_back({PowerClass::DecimalToInt(line.substr(0, 5)),
+        records.push_back({DecimalToInt(line.substr(0, 5)),
                            std::string(line.size() > 6 ? line.substr(6) : std::string_view())});
     }
     return records;
@@ -445,7 +454,7 @@ class ShippedCatalogueTest : public testing::TestWithParam<NamedCheck> {};
 
 TEST_P(ShippedCatalogueTest, HasNoFault)
 {
-    const std::vector<Section> sections = SectionsOf(textfile::ReadText(kShippedFile));
+    const std::vector<Section> sections = SectionsOf(ShippedText());
     const Section* english = Find(sections, kEnglish);
     ASSERT_NE(english, nullptr);
     ASSERT_FALSE(english->records.empty());

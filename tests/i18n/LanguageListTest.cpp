@@ -1,8 +1,8 @@
 #include "i18n/LanguageList.h"
 #include "support/Environment.h"
 #include "support/Files.h"
+#include "support/Results.h"
 #include "support/TempDir.h"
-#include "sys/FileError.h"
 #include "sys/PowerClass.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,9 @@ std::vector<LanguageInfo> ListOf(const std::string& content)
 {
     testsupport::TempDir dir;
     WriteFile(dir.File("t.ini"), content);
-    return ReadLanguageList(dir.File("t.ini"));
+    Expected<std::vector<LanguageInfo>> list = ReadLanguageList(dir.File("t.ini"));
+    EXPECT_TRUE(list) << list.status().ToString();
+    return list ? std::move(list).value() : std::vector<LanguageInfo>{};
 }
 
 std::string Flat(const std::vector<LanguageInfo>& list)
@@ -66,10 +68,12 @@ INSTANTIATE_TEST_SUITE_P(
                     ListCase{"Empty", "", ""}),
     [](const testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
 
-TEST(LanguageListTest, MissingFileIsAFileError)
+TEST(LanguageListTest, AMissingFileIsAFailureNamingIt)
 {
     testsupport::TempDir dir;
-    EXPECT_THROW(ReadLanguageList(dir.File("none.ini")), FileError);
+    const Expected<std::vector<LanguageInfo>> list = ReadLanguageList(dir.File("none.ini"));
+    EXPECT_EQ(list.status().Path(), dir.File("none.ini"));
+    EXPECT_EQ(list.status().Errno(), ENOENT);
 }
 
 TEST(LanguageListTest, LookupsTakeTheLastMatch)
@@ -94,7 +98,11 @@ TEST(LanguageListTest, TranslationFilePathFollowsTheProductId)
     testsupport::ProgramDirScope scope(dir.Path().string());
     WriteFile(dir.File("config.ini"), "Product ID\nAcme Tool\n");
     PowerClass power;
-    EXPECT_EQ(TranslationFilePath(power), dir.File("Acme Tooltrl.ini"));
+    EXPECT_EQ(testsupport::TextOf(TranslationFilePath(power)), dir.File("Acme Tooltrl.ini"));
+    WriteFile(dir.File("config.ini"), "Language\n[1031]\n");
+    const Status none = TranslationFilePath(power).status();
+    EXPECT_EQ(none.Why(), Status::Reason::NoProductId);
+    EXPECT_EQ(none.Path(), dir.File("config.ini"));
 }
 
 }  // namespace

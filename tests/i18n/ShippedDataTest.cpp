@@ -3,7 +3,9 @@
 #include "i18n/LanguageList.h"
 #include "i18n/TextIds.h"
 #include "support/Environment.h"
+#include "support/Results.h"
 #include "support/TempDir.h"
+#include "sys/Digits.h"
 #include "sys/PowerClass.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using testsupport::TextOf;
+
 const std::string kShipped = SEALER_SHIPPED_DATA_DIR;
 
 // The shipped config.ini, and the translation file it names, in a program
@@ -29,7 +33,9 @@ protected:
     void SetUp() override
     {
         fs::copy_file(kShipped + "/config.ini", m_dir.File("config.ini"));
-        m_translationFile = TranslationFilePath(m_power);
+        const Expected<std::string> translations = TranslationFilePath(m_power);
+        ASSERT_TRUE(translations) << translations.status().ToString();
+        m_translationFile = *translations;
         fs::copy_file(kShipped + "/" + fs::path(m_translationFile).filename().string(),
                       m_translationFile);
     }
@@ -42,17 +48,19 @@ protected:
 
 TEST_F(ShippedDataTest, ConfigHoldsEveryKey)
 {
-    EXPECT_EQ(m_power.ReadConfigValue("Product ID"), "MorvaneSealer");
-    EXPECT_EQ(m_power.ReadConfigValue("Language"), "[----]");
-    EXPECT_EQ(m_power.ReadConfigValue("Homepage").rfind("https://", 0), 0u);
+    EXPECT_EQ(TextOf(m_power.ReadConfigValue("Product ID")), "MorvaneSealer");
+    EXPECT_EQ(TextOf(m_power.ReadConfigValue("Language")), "[----]");
+    EXPECT_EQ(TextOf(m_power.ReadConfigValue("Homepage")).rfind("https://", 0), 0u);
     for (const char* tag : {"[1031]", "[1036]", "[3082]", "[1040]", "[1046]", "[1043]"})
-        EXPECT_NE(m_power.ReadConfigValue(std::string("Dialects") + tag), "") << tag;
+        EXPECT_NE(TextOf(m_power.ReadConfigValue(std::string("Dialects") + tag)), "") << tag;
     EXPECT_EQ(fs::path(m_translationFile).filename(), "MorvaneSealertrl.ini");
 }
 
 TEST_F(ShippedDataTest, EverySectionServesEveryTextNumber)
 {
-    const std::vector<LanguageInfo> languages = ReadLanguageList(m_translationFile);
+    const Expected<std::vector<LanguageInfo>> read = ReadLanguageList(m_translationFile);
+    ASSERT_TRUE(read) << read.status().ToString();
+    const std::vector<LanguageInfo>& languages = *read;
     std::vector<std::string> tags;
     for (const auto& info : languages) tags.push_back(info.tag);
     for (const char* needed :
@@ -61,9 +69,9 @@ TEST_F(ShippedDataTest, EverySectionServesEveryTextNumber)
 
     for (const auto& info : languages) {
         EXPECT_NE(info.name, "") << info.tag;
-        m_power.WriteConfigValue("Language", info.tag);
+        ASSERT_TRUE(m_power.WriteConfigValue("Language", info.tag));
         CTranslation catalogue;
-        catalogue.Load();
+        ASSERT_TRUE(catalogue.Load());
         ASSERT_EQ(catalogue.Section(), info.tag);
         for (int number : TextId::All) {
             const std::string text = catalogue.GetText(number);
@@ -87,7 +95,7 @@ TEST_F(ShippedDataTest, TheBuiltInEnglishTextsAreTheEnglishSection)
         } else if (line == "[EOL]") {
             break;
         } else if (line.size() >= 5) {
-            shipped.emplace_back(PowerClass::DecimalToInt(line.substr(0, 5)),
+            shipped.emplace_back(DecimalToInt(line.substr(0, 5)),
                                  line.size() > 6 ? line.substr(6) : std::string());
         }
     }
@@ -115,13 +123,15 @@ std::vector<std::string> Placeholders(const std::string& text)
 // in no language or a raw "{name}".
 TEST_F(ShippedDataTest, EveryTranslationHasTheEnglishPlaceholders)
 {
-    m_power.WriteConfigValue("Language", "[1033]");
+    ASSERT_TRUE(m_power.WriteConfigValue("Language", "[1033]"));
     CTranslation english;
-    english.Load();
-    for (const auto& info : ReadLanguageList(m_translationFile)) {
-        m_power.WriteConfigValue("Language", info.tag);
+    ASSERT_TRUE(english.Load());
+    const Expected<std::vector<LanguageInfo>> languages = ReadLanguageList(m_translationFile);
+    ASSERT_TRUE(languages) << languages.status().ToString();
+    for (const auto& info : *languages) {
+        ASSERT_TRUE(m_power.WriteConfigValue("Language", info.tag));
         CTranslation catalogue;
-        catalogue.Load();
+        ASSERT_TRUE(catalogue.Load());
         for (int number : TextId::All)
             EXPECT_EQ(Placeholders(catalogue.GetText(number)),
                       Placeholders(english.GetText(number)))
@@ -154,7 +164,7 @@ TEST_F(ShippedDataTest, TheUserLocalePicksTheSection)
         for (const char* locale : c.locales) {
             testsupport::EnvScope all("LC_ALL", locale);
             CTranslation catalogue;
-            catalogue.Load();
+            ASSERT_TRUE(catalogue.Load());
             EXPECT_EQ(catalogue.Section(), c.section) << locale;
         }
     }

@@ -5,10 +5,11 @@
 #include "support/Files.h"
 #include "support/TempDir.h"
 #include "sys/BadTextFiles.h"
-#include "sys/FileError.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 
 using namespace sealer;
@@ -20,14 +21,13 @@ using testsupport::WriteFile;
 
 namespace {
 
-constexpr const char* kLanguageKey = "SYSTEM\\CurrentControlSet\\Control\\Nls\\Language";
-
 // A program directory with config.ini and a translation file "Testtrl.ini".
 class CatalogueTest : public testing::Test {
 protected:
     testsupport::TempDir m_dir;
     testsupport::ProgramDirScope m_scope{m_dir.Path().string()};
-    FakeRegistry m_registry;
+    // The system's language is the user's locale's; none of the host's.
+    testsupport::EnvScope m_all{"LC_ALL", "C"};
 
     void WriteConfig(const std::string& language, const std::string& dialects1031 = "[2055][3079]",
                      const std::string& dialects1036 = "[2060][4108]")
@@ -42,10 +42,7 @@ protected:
     {
         WriteFile(m_dir.File("Testtrl.ini"), content);
     }
-    void SetSystemLanguage(const std::string& hex)
-    {
-        m_registry.SetString(RegistryRoot::LocalMachine, kLanguageKey, "Default", hex);
-    }
+    void SetSystemLanguage(const char* locale) { ::setenv("LC_ALL", locale, 1); }
 };
 
 // One record of text 40 per section, naming the section.
@@ -59,7 +56,7 @@ const char* const kThreeLanguages =
 struct ResolveCase {
     const char* name;
     const char* language;  // config value
-    const char* system;    // registry "Default"; nullptr: no value
+    const char* system;    // the user's locale; nullptr: none
     const char* dialects1031;
     const char* expected;  // text 40
 };
@@ -78,49 +75,44 @@ TEST_P(LanguageResolutionTest, ChoosesTheSection)
     const ResolveCase& c = GetParam();
     WriteConfig(c.language, c.dialects1031);
     WriteTranslations(kThreeLanguages);
-    if (c.system) SetSystemLanguage(c.system);
+    testsupport::EnvScope all("LC_ALL", c.system);
+    testsupport::EnvScope messages("LC_MESSAGES", nullptr);
+    testsupport::EnvScope lang("LANG", nullptr);
     CTranslation catalogue;
-    catalogue.Load();
+    ASSERT_TRUE(catalogue.Load());
     EXPECT_EQ(catalogue.GetText(TextId::AddButton), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LanguageResolutionTest,
     testing::Values(
-        ResolveCase{"Configured", "[1036]", "0407", "", "Add (fr)"},
-        ResolveCase{"SystemLanguage", "[----]", "0407", "", "Add (de)"},
-        ResolveCase{"SystemFrench", "[----]", "040c", "", "Add (fr)"},
-        ResolveCase{"GermanDialect", "[----]", "0807", "[3079][2055][4103]", "Add (de)"},
-        ResolveCase{"DialectNotListed", "[----]", "0807", "[3079]", "Add (en)"},
-        ResolveCase{"FrenchDialect", "[----]", "100c", "[3079]", "Add (fr)"},
-        ResolveCase{"UpperCaseHexIsAnotherNumber", "[----]", "040C", "", "Add (en)"},
-        ResolveCase{"NoSectionForTheSystemLanguage", "[----]", "0419", "", "Add (en)"},
-        ResolveCase{"NoRegistryValue", "[----]", nullptr, "", "Add (en)"},
-        ResolveCase{"ConfiguredSectionMissingFallsBack", "[1049]", "0407", "", "Add (en)"},
-        ResolveCase{"ConfiguredTagIsTakenAsWritten", "[1031] ", "0407", "", "Add (en)"}),
+        ResolveCase{"Configured", "[1036]", "de_DE.UTF-8", "", "Add (fr)"},
+        ResolveCase{"SystemLanguage", "[----]", "de_DE.UTF-8", "", "Add (de)"},
+        ResolveCase{"SystemFrench", "[----]", "fr_FR.UTF-8", "", "Add (fr)"},
+        ResolveCase{"GermanDialect", "[----]", "de_CH.UTF-8", "[3079][2055][4103]", "Add (de)"},
+        ResolveCase{"DialectNotListed", "[----]", "de_CH.UTF-8", "[3079]", "Add (en)"},
+        ResolveCase{"FrenchDialect", "[----]", "fr_CH.UTF-8", "[3079]", "Add (fr)"},
+        ResolveCase{"NoSectionForTheSystemLanguage", "[----]", "es_ES.UTF-8", "", "Add (en)"},
+        ResolveCase{"LanguageOfNoNumber", "[----]", "ru_RU.UTF-8", "", "Add (en)"},
+        ResolveCase{"CLocale", "[----]", "C", "", "Add (en)"},
+        ResolveCase{"NoLocale", "[----]", nullptr, "", "Add (en)"},
+        ResolveCase{"ConfiguredSectionMissingFallsBack", "[1049]", "de_DE.UTF-8", "", "Add (en)"},
+        ResolveCase{"ConfiguredTagIsTakenAsWritten", "[1031] ", "de_DE.UTF-8", "", "Add (en)"}),
     [](const testing::TestParamInfo<ResolveCase>& info) { return std::string(info.param.name); });
 
-TEST_F(CatalogueTest, AConfiguredLanguageDoesNotAskTheRegistry)
+TEST_F(CatalogueTest, TheSystemLanguageNeedsNoRegistry)
 {
-    WriteConfig("[1031]");
-    WriteTranslations(kThreeLanguages);
-    CTranslation catalogue;
-    catalogue.Load();
-    EXPECT_EQ(catalogue.Section(), "[1031]");
-    EXPECT_TRUE(m_registry.Opened().empty());
-}
-
-TEST_F(CatalogueTest, TheSystemLanguageIsReadFromTheLanguageKey)
-{
+    // A registry that holds another language is not asked.
+    FakeRegistry registry;
+    registry.SetString(RegistryRoot::LocalMachine,
+                       "SYSTEM\\CurrentControlSet\\Control\\Nls\\Language", "Default", "0407");
     WriteConfig("[----]");
     WriteTranslations(kThreeLanguages);
-    SetSystemLanguage("040c");
+    SetSystemLanguage("fr_FR.UTF-8");
     CTranslation catalogue;
-    catalogue.Load();
+    ASSERT_TRUE(catalogue.Load());
     EXPECT_EQ(catalogue.Section(), "[1036]");
-    ASSERT_FALSE(m_registry.Opened().empty());
-    EXPECT_EQ(m_registry.Opened().front(),
-              FakeRegistry::Key(RegistryRoot::LocalMachine, kLanguageKey));
+    EXPECT_TRUE(registry.Opened().empty());
 }
 
 struct RecordCase {
@@ -143,7 +135,7 @@ TEST_P(RecordTest, ReadsNumberSeparatorAndText)
     WriteConfig("[1033]");
     WriteTranslations(std::string("[1033]\n") + GetParam().line + "\n[EOL]\n");
     CTranslation catalogue;
-    catalogue.Load();
+    ASSERT_TRUE(catalogue.Load());
     EXPECT_EQ(catalogue.GetText(GetParam().number), GetParam().text);
 }
 
@@ -169,7 +161,7 @@ TEST_F(CatalogueTest, ShortLinesAreSkippedAndTheFirstRecordOfANumberWins)
         "[1033]\n\n  12\nabcd\n00040 first\n\n00040 second\n[1036]\n00045 after\n"
         "[EOL]\n00050 outside\n");
     CTranslation catalogue;
-    catalogue.Load();
+    ASSERT_TRUE(catalogue.Load());
     EXPECT_EQ(catalogue.GetText(40), "first");
     EXPECT_EQ(catalogue.GetText(12), "#12");
     EXPECT_EQ(catalogue.GetText(45), "after");  // a tag inside a section does not end it
@@ -182,7 +174,7 @@ TEST_F(CatalogueTest, TheFirstOccurrenceOfATagOpensTheSection)
     WriteTranslations(
         "[1031]\n00040 first\n[EOL]\n[1031]\n00040 second\n00045 only later\n[EOL]\n");
     CTranslation catalogue;
-    catalogue.Load();
+    ASSERT_TRUE(catalogue.Load());
     EXPECT_EQ(catalogue.GetText(40), "first");
     EXPECT_EQ(catalogue.GetText(45), "#45");
 }
@@ -192,7 +184,7 @@ TEST_F(CatalogueTest, ASectionWithoutEndMarkerRunsToTheEndOfTheFile)
     WriteConfig("[1031]");
     WriteTranslations("[1033]\n00040 en\n[EOL]\n[1031]\n00040 de\n00045 last");
     CTranslation catalogue;
-    catalogue.Load();
+    ASSERT_TRUE(catalogue.Load());
     EXPECT_EQ(catalogue.GetText(40), "de");
     EXPECT_EQ(catalogue.GetText(45), "last");
 }
@@ -204,7 +196,7 @@ TEST_F(CatalogueTest, LookupsBeforeAnyLoadAndForMissingNumbersAreVisible)
     EXPECT_EQ(catalogue.Section(), "");
     WriteConfig("[1033]");
     WriteTranslations("[1033]\n00040 Add\n[EOL]\n");
-    catalogue.Load();
+    ASSERT_TRUE(catalogue.Load());
     EXPECT_EQ(catalogue.GetText(TextId::NothingSelected), "#188");
 }
 
@@ -213,34 +205,30 @@ TEST_F(CatalogueTest, AFailedReloadKeepsTheTexts)
     WriteConfig("[1031]");
     WriteTranslations(kThreeLanguages);
     CTranslation catalogue;
-    catalogue.Load();
+    ASSERT_TRUE(catalogue.Load());
     ASSERT_EQ(catalogue.GetText(40), "Add (de)");
 
     // The translation file goes away: the error names it.
     fs::remove(m_dir.File("Testtrl.ini"));
-    try {
-        catalogue.Load();
-        ADD_FAILURE() << "no error";
-    } catch (const FileError& error) {
-        EXPECT_EQ(error.Path(), m_dir.File("Testtrl.ini"));
-    }
+    Status error = catalogue.Load();
+    EXPECT_EQ(error.Path(), m_dir.File("Testtrl.ini"));
+    EXPECT_EQ(error.Errno(), ENOENT);
     EXPECT_EQ(catalogue.GetText(40), "Add (de)");
 
     // So does config.ini.
     WriteTranslations(kThreeLanguages);
     fs::remove(m_dir.File("config.ini"));
-    try {
-        catalogue.Load();
-        ADD_FAILURE() << "no error";
-    } catch (const FileError& error) {
-        EXPECT_EQ(error.Path(), m_dir.File("config.ini"));
-    }
+    error = catalogue.Load();
+    EXPECT_EQ(error.Path(), m_dir.File("config.ini"));
+    EXPECT_EQ(error.Errno(), ENOENT);
     EXPECT_EQ(catalogue.GetText(40), "Add (de)");
 
     // A file with neither the chosen section nor English.
     WriteConfig("[1049]");
     WriteTranslations("[1031]\n00040 x\n[EOL]\n");
-    EXPECT_THROW(catalogue.Load(), FileError);
+    error = catalogue.Load();
+    EXPECT_EQ(error.Why(), Status::Reason::NoSectionNorFallback);
+    EXPECT_EQ(error.Detail(), "[1049]");
     EXPECT_EQ(catalogue.GetText(40), "Add (de)");
     EXPECT_EQ(catalogue.Section(), "[1031]");
 }
@@ -257,11 +245,11 @@ TEST_F(CatalogueTest, EverySectionMayHaveADialectList)
         const char* system;
         const char* section;
     };
-    for (Case c : {Case{"080a", "[3082]"}, Case{"2c0a", "[3082]"}, Case{"0816", "[1046]"},
-                   Case{"0807", "[1031]"}, Case{"0c0a", "[3082]"}, Case{"100c", "[1033]"}}) {
+    for (Case c : {Case{"es_MX", "[3082]"}, Case{"es_AR", "[3082]"}, Case{"pt_PT", "[1046]"},
+                   Case{"de_CH", "[1031]"}, Case{"es_ES", "[3082]"}, Case{"fr_CH", "[1033]"}}) {
         SetSystemLanguage(c.system);
         CTranslation catalogue;
-        catalogue.Load();
+        ASSERT_TRUE(catalogue.Load());
         EXPECT_EQ(catalogue.Section(), c.section) << c.system;
     }
 }
@@ -272,16 +260,13 @@ class BadTranslationFileTest : public CatalogueTest,
 TEST_P(BadTranslationFileTest, IsRefusedNamingTheFileAndTheCause)
 {
     WriteConfig("[----]");
-    SetSystemLanguage("0407");
+    SetSystemLanguage("de_DE.UTF-8");
     testsupport::MakeBadFile(m_dir.File("Testtrl.ini"), GetParam().kind, kThreeLanguages);
     CTranslation catalogue;
-    try {
-        catalogue.Load();
-        ADD_FAILURE() << "no error";
-    } catch (const FileError& error) {
-        EXPECT_EQ(error.Path(), m_dir.File("Testtrl.ini"));
-        EXPECT_NE(error.Reason().find(GetParam().reason), std::string::npos) << error.Reason();
-    }
+    const Status error = catalogue.Load();
+    EXPECT_FALSE(error.ok());
+    EXPECT_EQ(error.Path(), m_dir.File("Testtrl.ini"));
+    EXPECT_NE(error.ReasonText().find(GetParam().reason), std::string::npos) << error.ReasonText();
     EXPECT_EQ(catalogue.Section(), "");
 }
 
@@ -293,13 +278,13 @@ INSTANTIATE_TEST_SUITE_P(Kinds, BadTranslationFileTest, testing::ValuesIn(testsu
 TEST_F(CatalogueTest, AByteOrderMarkOrOldMacintoshLineEndsAreRead)
 {
     WriteConfig("[----]");
-    SetSystemLanguage("040c");
+    SetSystemLanguage("fr_FR.UTF-8");
     for (const std::string& content :
          {"\xEF\xBB\xBF[1036]\n00040 Add (fr)\n[EOL]\n"s,
           "; comment\r[1033]\r00040 Add (en)\r[EOL]\r[1036]\r00040 Add (fr)\r[EOL]\r"s}) {
         WriteTranslations(content);
         CTranslation catalogue;
-        catalogue.Load();
+        ASSERT_TRUE(catalogue.Load());
         EXPECT_EQ(catalogue.Section(), "[1036]");
         EXPECT_EQ(catalogue.GetText(40), "Add (fr)");
     }
@@ -316,13 +301,10 @@ TEST_F(CatalogueTest, AConfigWithoutProductIdOrEmptyIsReportedAsSuch)
                    Case{"", "the file is empty"}}) {
         WriteFile(m_dir.File("config.ini"), c.content);
         CTranslation catalogue;
-        try {
-            catalogue.Load();
-            ADD_FAILURE() << "no error";
-        } catch (const FileError& error) {
-            EXPECT_EQ(error.Path(), m_dir.File("config.ini"));
-            EXPECT_NE(error.Reason().find(c.reason), std::string::npos) << error.Reason();
-        }
+        const Status error = catalogue.Load();
+        EXPECT_FALSE(error.ok());
+        EXPECT_EQ(error.Path(), m_dir.File("config.ini"));
+        EXPECT_NE(error.ReasonText().find(c.reason), std::string::npos) << error.ReasonText();
     }
 }
 
@@ -331,11 +313,11 @@ TEST_F(CatalogueTest, AReloadFollowsAChangedLanguage)
     WriteConfig("[1031]");
     WriteTranslations(kThreeLanguages);
     CTranslation catalogue;
-    catalogue.Load();
+    ASSERT_TRUE(catalogue.Load());
     EXPECT_EQ(catalogue.GetText(40), "Add (de)");
     PowerClass power;
-    power.WriteConfigValue("Language", "[1036]");
-    catalogue.Load();
+    ASSERT_TRUE(power.WriteConfigValue("Language", "[1036]"));
+    ASSERT_TRUE(catalogue.Load());
     EXPECT_EQ(catalogue.GetText(40), "Add (fr)");
 }
 

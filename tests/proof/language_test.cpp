@@ -11,7 +11,7 @@
 #include "i18n/TextIds.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
-#include "sys/FileError.h"
+#include "sys/Status.h"
 
 #include <gtest/gtest.h>
 
@@ -329,34 +329,37 @@ TEST_F(LanguageProof, TheWindowsReportsComeFromTheChosenSection)
 // window shows them once a catalogue is loaded.
 TEST_F(LanguageProof, DataFileReasonsComeFromTheChosenSection)
 {
-    using Cause = FileError::Cause;
+    using Cause = Status::Reason;
+    auto failure = [](Cause cause, std::string detail = {}) {
+        return Status::Failure(Status::Op::Read, "f", cause, std::move(detail));
+    };
     struct Case {
-        FileError error;
+        Status error;
         std::vector<int> expected;
     };
     const Case cases[] = {
-        {FileError("f", ENOENT), {}},
-        {FileError("f", Cause::NotRegular), {TextId::ReasonNotRegular}},
-        {FileError("f", Cause::NamedPipe), {TextId::ReasonNotRegularKind, TextId::KindFifo}},
-        {FileError("f", Cause::Socket), {TextId::ReasonNotRegularKind, TextId::KindSocket}},
-        {FileError("f", Cause::Device), {TextId::ReasonNotRegularKind, TextId::KindDevice}},
-        {FileError("f", Cause::TooLarge, "16"), {TextId::ReasonLargerThan}},
-        {FileError("f", Cause::Utf16), {TextId::ReasonUtf16}},
-        {FileError("f", Cause::NotText), {TextId::ReasonNotText}},
-        {FileError("f", Cause::Empty), {TextId::ReasonEmpty}},
-        {FileError("f", Cause::NoProductId), {TextId::ReasonNoProductId}},
-        {FileError("f", Cause::NoSection, "[1049]"), {TextId::ReasonNoSection}},
-        {FileError("f", Cause::NoSectionNorFallback, "[1049]"),
-         {TextId::ReasonNoSectionNorFallback}},
-        {FileError("f", Cause::NotReplaced), {TextId::ReasonNotReplaced}},
+        {Status::Error(Status::Op::Read, "f", ENOENT), {}},
+        {failure(Cause::NotRegular), {TextId::ReasonNotRegular}},
+        {failure(Cause::NamedPipe), {TextId::ReasonNotRegularKind, TextId::KindFifo}},
+        {failure(Cause::Socket), {TextId::ReasonNotRegularKind, TextId::KindSocket}},
+        {failure(Cause::Device), {TextId::ReasonNotRegularKind, TextId::KindDevice}},
+        {failure(Cause::TooLarge, "16"), {TextId::ReasonLargerThan}},
+        {failure(Cause::Utf16), {TextId::ReasonUtf16}},
+        {failure(Cause::NotText), {TextId::ReasonNotText}},
+        {failure(Cause::Empty), {TextId::ReasonEmpty}},
+        {failure(Cause::NoProductId), {TextId::ReasonNoProductId}},
+        {failure(Cause::NoSection, "[1049]"), {TextId::ReasonNoSection}},
+        {failure(Cause::NoSectionNorFallback, "[1049]"), {TextId::ReasonNoSectionNorFallback}},
+        {failure(Cause::NotReplaced), {TextId::ReasonNotReplaced}},
+        {failure(Cause::KeyWithoutValue, "Language"), {TextId::ReasonKeyWithoutValue}},
     };
     for (const auto& [tag, section] : m_sections) {
         const LanguageCheck check(m_sections, tag);
         const std::string locale = LocaleForSection(tag);
         const TextLookup text = [&](int number) { return check.Text(number); };
         for (const Case& c : cases) {
-            const std::string shown = StatusReason(c.error.status(), text, locale);
-            check.Expect(shown, c.expected, c.error.Reason());
+            const std::string shown = StatusReason(c.error, text, locale);
+            check.Expect(shown, c.expected, c.error.ReasonText());
             if (c.error.Why() == Cause::System) {
                 EXPECT_EQ(shown, LocalizedSystemError(ENOENT, locale));
             }

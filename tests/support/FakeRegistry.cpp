@@ -1,5 +1,7 @@
 #include "support/FakeRegistry.h"
 
+#include <cerrno>
+
 using namespace sealer;
 
 namespace testsupport {
@@ -54,27 +56,24 @@ bool FakeRegistry::HasValue(RegistryRoot root, const std::string& keyPath,
     return values && values->count(name) > 0;
 }
 
-bool FakeRegistry::KeyExists(RegistryRoot root, const std::string& keyPath)
+Expected<RegistryValue> FakeRegistry::Query(RegistryRoot root, const std::string& keyPath,
+                                            const std::string& valueName)
 {
     m_opened.push_back({root, keyPath});
-    return Find(root, keyPath) != nullptr;
-}
-
-std::optional<RegistryValue> FakeRegistry::Query(RegistryRoot root, const std::string& keyPath,
-                                                 const std::string& valueName)
-{
     const Values* values = Find(root, keyPath);
-    if (!values) return std::nullopt;
-    const auto value = values->find(valueName);
-    if (value == values->end()) return std::nullopt;
+    const auto value = values ? values->find(valueName) : Values::const_iterator();
+    if (!values || value == values->end())
+        return Status::Error(Status::Op::Open, RegistryPlace(root, keyPath, valueName), ENOENT);
     return value->second;
 }
 
-void FakeRegistry::DeleteValue(RegistryRoot root, const std::string& keyPath,
-                               const std::string& valueName)
+Status FakeRegistry::DeleteValue(RegistryRoot root, const std::string& keyPath,
+                                 const std::string& valueName)
 {
+    m_opened.push_back({root, keyPath});
     const auto key = m_keys.find({root, Normal(keyPath)});
     if (key != m_keys.end()) key->second.erase(valueName);
+    return Status::Ok();
 }
 
 const FakeRegistry::Values* FakeRegistry::Find(RegistryRoot root, const std::string& keyPath) const

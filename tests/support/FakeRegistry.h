@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,11 +34,10 @@ public:
     // Every key that an operation tried to open, in order, as it was asked for.
     const std::vector<Key>& Opened() const { return m_opened; }
 
-    bool KeyExists(RegistryRoot root, const std::string& keyPath) override;
-    std::optional<RegistryValue> Query(RegistryRoot root, const std::string& keyPath,
-                                       const std::string& valueName) override;
-    void DeleteValue(RegistryRoot root, const std::string& keyPath,
-                     const std::string& valueName) override;
+    Expected<RegistryValue> Query(RegistryRoot root, const std::string& keyPath,
+                                  const std::string& valueName) override;
+    Status DeleteValue(RegistryRoot root, const std::string& keyPath,
+                       const std::string& valueName) override;
 
 private:
     using Values = std::map<std::string, RegistryValue>;

@@ -1,8 +1,8 @@
 #include "support/Environment.h"
 #include "support/Files.h"
+#include "support/Results.h"
 #include "support/TempDir.h"
 #include "sys/BadTextFiles.h"
-#include "sys/FileError.h"
 #include "sys/PowerClass.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@ using namespace sealer;
 
 namespace fs = std::filesystem;
 using testsupport::ReadFile;
+using testsupport::TextOf;
 using testsupport::WriteFile;
 
 namespace {
@@ -49,7 +50,7 @@ TEST_P(ReadConfigValueTest, FindsTheValueLine)
 {
     WriteConfig(GetParam().content);
     PowerClass power;
-    EXPECT_EQ(power.ReadConfigValue(GetParam().key), GetParam().expected);
+    EXPECT_EQ(TextOf(power.ReadConfigValue(GetParam().key)), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -100,7 +101,7 @@ TEST_P(WriteConfigValueTest, ReplacesValueLinesAndWritesEveryLineWithALineEnd)
 {
     WriteConfig(GetParam().content);
     PowerClass power;
-    power.WriteConfigValue(GetParam().key, GetParam().value);
+    EXPECT_TRUE(power.WriteConfigValue(GetParam().key, GetParam().value));
     EXPECT_EQ(ReadFile(ConfigPath()), GetParam().expected);
 }
 
@@ -135,9 +136,9 @@ TEST_F(ConfigFileTest, WriteOrAddReplacesAKeyThatIsThereAndAddsOneThatIsNot)
         SCOPED_TRACE(c.content);
         WriteConfig(c.content);
         PowerClass power;
-        power.WriteOrAddConfigValue("Method", "6");
+        EXPECT_TRUE(power.WriteOrAddConfigValue("Method", "6"));
         EXPECT_EQ(ReadFile(ConfigPath()), c.expected);
-        EXPECT_EQ(power.ReadConfigValue("Method"), "6");
+        EXPECT_EQ(TextOf(power.ReadConfigValue("Method")), "6");
     }
 }
 
@@ -148,27 +149,27 @@ TEST_F(ConfigFileTest, AKeyOnTheLastLineIsRefusedAndNothingIsWritten)
         WriteConfig(content);
         const std::string key = std::string(content) == "K\nv\n" ? "K" : "Language";
         // "K" = "K" turns the value line into a key line that is the last line.
-        EXPECT_THROW(power.WriteConfigValue(key, "K"), InvalidArgumentError) << content;
+        const Status status = power.WriteConfigValue(key, "K");
+        EXPECT_EQ(status.Why(), Status::Reason::KeyWithoutValue) << content;
+        EXPECT_EQ(status.Path(), ConfigPath());
+        EXPECT_EQ(status.Detail(), key);
         EXPECT_EQ(ReadFile(ConfigPath()), content);
     }
 }
 
-TEST_F(ConfigFileTest, AMissingFileIsAFileErrorNamingIt)
+TEST_F(ConfigFileTest, AMissingFileIsAFailureNamingIt)
 {
     PowerClass power;
-    for (int operation = 0; operation < 3; ++operation) {
-        try {
-            if (operation == 0)
-                power.ReadConfigValue("Language");
-            else if (operation == 1)
-                power.WriteConfigValue("Language", "[1031]");
-            else
-                power.FileHasSection(m_dir.File("missing.ini"), "[1031]");
-            ADD_FAILURE() << "no error from operation " << operation;
-        } catch (const FileError& error) {
-            EXPECT_NE(error.Path().find(m_dir.Path().string()), std::string::npos);
-            EXPECT_NE(error.Reason(), "");
-        }
+    const Status failures[] = {
+        power.ReadConfigValue("Language").status(),
+        power.WriteConfigValue("Language", "[1031]"),
+        power.WriteOrAddConfigValue("Method", "6"),
+        power.FileHasSection(m_dir.File("missing.ini"), "[1031]").status(),
+    };
+    for (const Status& error : failures) {
+        EXPECT_FALSE(error.ok());
+        EXPECT_NE(error.Path().find(m_dir.Path().string()), std::string::npos);
+        EXPECT_EQ(error.Errno(), ENOENT) << error.ToString();
     }
     EXPECT_FALSE(fs::exists(ConfigPath()));
 }
@@ -181,17 +182,12 @@ TEST_P(BadConfigTest, IsRefusedAtOnceNamingTheFileAndTheCause)
     testsupport::MakeBadFile(ConfigPath(), GetParam().kind, "Product ID\nMS\nLanguage\n[1031]\n");
     const bool existed = fs::exists(fs::symlink_status(ConfigPath()));
     PowerClass power;
-    for (bool write : {false, true}) {
-        try {
-            if (write)
-                power.WriteConfigValue("Language", "[1036]");
-            else
-                power.ReadConfigValue("Language");
-            ADD_FAILURE() << "no error, write " << write;
-        } catch (const FileError& error) {
-            EXPECT_EQ(error.Path(), ConfigPath());
-            EXPECT_NE(error.Reason().find(GetParam().reason), std::string::npos) << error.Reason();
-        }
+    for (const Status& error : {power.ReadConfigValue("Language").status(),
+                                power.WriteConfigValue("Language", "[1036]")}) {
+        EXPECT_FALSE(error.ok());
+        EXPECT_EQ(error.Path(), ConfigPath());
+        EXPECT_NE(error.ReasonText().find(GetParam().reason), std::string::npos)
+            << error.ReasonText();
     }
     // The refused write leaves whatever was there.
     EXPECT_EQ(fs::exists(fs::symlink_status(ConfigPath())), existed);
@@ -208,14 +204,10 @@ TEST_F(ConfigFileTest, AnEmptyFileIsReportedAsEmpty)
 {
     WriteConfig("");
     PowerClass power;
-    try {
-        power.ReadConfigValue("Product ID");
-        ADD_FAILURE() << "no error";
-    } catch (const FileError& error) {
-        EXPECT_EQ(error.Path(), ConfigPath());
-        EXPECT_EQ(error.Reason(), "the file is empty");
-    }
-    EXPECT_THROW(power.WriteConfigValue("Language", "[1031]"), FileError);
+    const Status error = power.ReadConfigValue("Product ID").status();
+    EXPECT_EQ(error.Path(), ConfigPath());
+    EXPECT_EQ(error.ReasonText(), "the file is empty");
+    EXPECT_EQ(power.WriteConfigValue("Language", "[1031]").Why(), Status::Reason::Empty);
     EXPECT_EQ(ReadFile(ConfigPath()), "");
 }
 
@@ -237,11 +229,10 @@ TEST_F(ConfigFileTest, MillionsOfEmptyLinesAreReadInLittleMemory)
         setrlimit(RLIMIT_DATA, &limit);
         try {
             PowerClass power;
-            _exit(power.ReadConfigValue("Language") == "[1040]" ? 0 : 1);
+            const Expected<std::string> value = power.ReadConfigValue("Language");
+            _exit(!value ? 3 : *value == "[1040]" ? 0 : 1);
         } catch (const std::bad_alloc&) {
             _exit(2);
-        } catch (...) {
-            _exit(3);
         }
     }
     int status = 0;
@@ -250,17 +241,13 @@ TEST_F(ConfigFileTest, MillionsOfEmptyLinesAreReadInLittleMemory)
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong value, 2: out of memory, 3: another error";
 }
 
-TEST_F(ConfigFileTest, AnUnreadableFileIsAFileErrorWithTheReason)
+TEST_F(ConfigFileTest, AnUnreadableFileIsAFailureWithTheReason)
 {
     fs::create_directory(ConfigPath());
     PowerClass power;
-    try {
-        power.ReadConfigValue("Language");
-        ADD_FAILURE() << "no error";
-    } catch (const FileError& error) {
-        EXPECT_EQ(error.Path(), ConfigPath());
-        EXPECT_EQ(error.Reason(), std::generic_category().message(EISDIR));
-    }
+    const Status error = power.ReadConfigValue("Language").status();
+    EXPECT_EQ(error.Path(), ConfigPath());
+    EXPECT_EQ(error.ReasonText(), std::generic_category().message(EISDIR));
 }
 
 TEST_F(ConfigFileTest, AFailedWriteLeavesTheFileAsItWas)
@@ -278,14 +265,8 @@ TEST_F(ConfigFileTest, AFailedWriteLeavesTheFileAsItWas)
         };
         setrlimit(RLIMIT_FSIZE, &limit);
         PowerClass power;
-        try {
-            power.WriteConfigValue("Language", "[1031]");
-        } catch (const FileError&) {
-            _exit(0);
-        } catch (...) {
-            _exit(2);
-        }
-        _exit(1);
+        const Status written = power.WriteConfigValue("Language", "[1031]");
+        _exit(written ? 1 : written.Why() == Status::Reason::System ? 0 : 2);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -305,7 +286,7 @@ TEST_F(ConfigFileTest, AWriteKeepsPermissionsAndLinks)
     fs::create_symlink(real, ConfigPath());
 
     PowerClass power;
-    power.WriteConfigValue("Language", "[1036]");
+    EXPECT_TRUE(power.WriteConfigValue("Language", "[1036]"));
     EXPECT_TRUE(fs::is_symlink(ConfigPath()));
     EXPECT_EQ(ReadFile(real), "Language\n[1036]\n");
     struct stat st {};
@@ -319,7 +300,9 @@ TEST_F(ConfigFileTest, AWriteProtectedFileIsNotReplaced)
     WriteConfig("Language\n[----]\n");
     chmod(ConfigPath().c_str(), 0444);
     PowerClass power;
-    EXPECT_THROW(power.WriteConfigValue("Language", "[1031]"), FileError);
+    const Status written = power.WriteConfigValue("Language", "[1031]");
+    EXPECT_EQ(written.Errno(), EACCES) << written.ToString();
+    EXPECT_EQ(written.Path(), ConfigPath());
     EXPECT_EQ(ReadFile(ConfigPath()), "Language\n[----]\n");
 }
 
@@ -328,9 +311,9 @@ TEST_F(ConfigFileTest, AValueWrittenIsSeenByTheNextReadOfAnotherObject)
     WriteConfig("Language\n[----]\n");
     PowerClass writer;
     PowerClass reader;
-    EXPECT_EQ(reader.ReadConfigValue("Language"), "[----]");
-    writer.WriteConfigValue("Language", "[1040]");
-    EXPECT_EQ(reader.ReadConfigValue("Language"), "[1040]");
+    EXPECT_EQ(TextOf(reader.ReadConfigValue("Language")), "[----]");
+    EXPECT_TRUE(writer.WriteConfigValue("Language", "[1040]"));
+    EXPECT_EQ(TextOf(reader.ReadConfigValue("Language")), "[1040]");
 }
 
 TEST_F(ConfigFileTest, FileHasSectionComparesWholeLines)
@@ -338,10 +321,12 @@ TEST_F(ConfigFileTest, FileHasSectionComparesWholeLines)
     const std::string path = m_dir.File("t.ini");
     WriteFile(path, "; [1031]\r\n[1033]\r\n00001 [1036]\r\n[1031] \n[1040]");
     PowerClass power;
-    EXPECT_TRUE(power.FileHasSection(path, "[1033]"));
-    EXPECT_TRUE(power.FileHasSection(path, "[1040]"));
-    EXPECT_FALSE(power.FileHasSection(path, "[1031]"));
-    EXPECT_FALSE(power.FileHasSection(path, "[1036]"));
+    for (const auto& [line, expected] : {std::pair{"[1033]", true}, std::pair{"[1040]", true},
+                                         std::pair{"[1031]", false}, std::pair{"[1036]", false}}) {
+        const Expected<bool> has = power.FileHasSection(path, line);
+        ASSERT_TRUE(has) << has.status().ToString();
+        EXPECT_EQ(*has, expected) << line;
+    }
 }
 
 }  // namespace
@@ -377,13 +362,14 @@ TEST_F(ConfigFileTest, InstalledProgramKeepsItsSettingsPerUser)
             fs::remove(m_dir.File("per-user-config"));
         }
         PowerClass power;
-        EXPECT_EQ(power.ReadConfigValue("Language"), "[1033]");  // seeded from the shipped file
-        power.WriteConfigValue("Language", "[1031]");
+        EXPECT_EQ(TextOf(power.ReadConfigValue("Language")),
+                  "[1033]");  // seeded from the shipped file
+        EXPECT_TRUE(power.WriteConfigValue("Language", "[1031]"));
         EXPECT_EQ(ReadFile(c.expected), "Language\n[1031]\n");
         if (c.installed) {
             EXPECT_EQ(ReadFile(ConfigPath()), "Language\n[1033]\n");  // the shipped file stays
             // A later start keeps the user's choice.
-            EXPECT_EQ(PowerClass().ReadConfigValue("Language"), "[1031]");
+            EXPECT_EQ(TextOf(PowerClass().ReadConfigValue("Language")), "[1031]");
             fs::remove(c.expected);
         } else {
             WriteConfig("Language\n[1033]\n");

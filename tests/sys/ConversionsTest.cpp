@@ -1,4 +1,4 @@
-#include "sys/PowerClass.h"
+#include "sys/Digits.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ class DecimalToIntTest : public testing::TestWithParam<ConversionCase> {};
 
 TEST_P(DecimalToIntTest, TakesDigitsByPlaceFromTheRight)
 {
-    EXPECT_EQ(PowerClass::DecimalToInt(GetParam().text), GetParam().expected);
+    EXPECT_EQ(DecimalToInt(GetParam().text), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DecimalToIntTest,
@@ -34,24 +34,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, DecimalToIntTest,
                                          ConversionCase{"[1036", 1036}, ConversionCase{"", 0},
                                          ConversionCase{"abcde", 0}));
 
-class HexToIntTest : public testing::TestWithParam<ConversionCase> {};
-
-TEST_P(HexToIntTest, CountsOnlyLowerCaseLetters)
-{
-    EXPECT_EQ(PowerClass::HexToInt(GetParam().text), GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, HexToIntTest,
-                         testing::Values(ConversionCase{"0407", 1031}, ConversionCase{"040c", 1036},
-                                         ConversionCase{"040C", 1024}, ConversionCase{"0807", 2055},
-                                         ConversionCase{"0c0a", 3082},
-                                         ConversionCase{"ffff", 65535}, ConversionCase{"", 0},
-                                         ConversionCase{"No REG_SZ", 0}));
-
 TEST(ConversionsTest, LongTextsWrapInsteadOfFailing)
 {
     // Eleven places overflow 32 bits; the sum wraps the way a 32-bit sum does.
-    EXPECT_EQ(PowerClass::DecimalToInt("10000000000"), static_cast<int>(1410065408u));
+    EXPECT_EQ(DecimalToInt("10000000000"), static_cast<int>(1410065408u));
 }
 
 }  // namespace

@@ -55,19 +55,21 @@ TEST(OpenWithDesktopTest, TheHandlerInheritsNoOpenFiles)
     chmod(script.c_str(), 0755);
     testsupport::EnvScope path("PATH", (dir.Path().string() + ":/usr/bin:/bin").c_str());
 
-    const bool started = platform::OpenWithDesktop("https://example.invalid/");
+    const Status started = platform::OpenWithDesktop("https://example.invalid/");
     close(held);
-    ASSERT_TRUE(started);
+    ASSERT_TRUE(started) << started.ToString();
     for (int i = 0; i < 500 && !fs::exists(log); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(testsupport::ReadFile(log), "closed\n");
 }
 
-TEST(OpenWithDesktopTest, FalseWhenNoHandlerCanStart)
+TEST(OpenWithDesktopTest, FailsWithTheReasonWhenNoHandlerCanStart)
 {
     testsupport::TempDir dir;
     testsupport::EnvScope path("PATH", dir.Path().string().c_str());
-    EXPECT_FALSE(platform::OpenWithDesktop("https://example.invalid/"));
+    const Status started = platform::OpenWithDesktop("https://example.invalid/");
+    EXPECT_EQ(started.Errno(), ENOENT) << started.ToString();
+    EXPECT_EQ(started.Path(), "https://example.invalid/");
 }
 
 }  // namespace

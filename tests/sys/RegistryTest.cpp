@@ -3,177 +3,152 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 using namespace sealer;
 
 namespace {
 
 using testsupport::FakeRegistry;
-constexpr const char* kNotFound = "Registry key was not found :-( ";
-constexpr const char* kPolicies =
-    "HKEY_LOCAL_"
-    "MACHINE\\\\Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Policies\\\\System";
+constexpr const char* kKey = "Software\\Qelvo\\Deck";
+constexpr const char* kPolicyKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
 
-struct ReadCase {
-    const char* name;
-    int mode;
-    const char* keyPath;
-    RegistryRoot root;   // where the fake holds the value
-    const char* stored;  // key path under which the fake holds it
-    const char* text;    // expected ReadRegistryString
-    int dword;           // expected ReadRegistryDword
+class RegistryTest : public testing::Test {
+protected:
+    RegistryTest()
+    {
+        m_registry.SetString(RegistryRoot::LocalMachine, kKey, "Text", "0407");
+        m_registry.SetString(RegistryRoot::LocalMachine, kKey, "Empty", "");
+        m_registry.SetString(RegistryRoot::LocalMachine, kKey, "Expand", "%x%",
+                             RegistryType::ExpandString);
+        m_registry.SetString(RegistryRoot::LocalMachine, kKey, "Multi", "a",
+                             RegistryType::MultiString);
+        m_registry.SetDword(RegistryRoot::LocalMachine, kKey, "One", 1);
+        m_registry.SetDword(RegistryRoot::LocalMachine, kKey, "Big", 0x01020304);
+        m_registry.SetDword(RegistryRoot::LocalMachine, kKey, "v257", 257);
+    }
+
+    FakeRegistry m_registry;
+    PowerClass m_power;
 };
 
-// Test listings show the case, not its bytes.
-void PrintTo(const ReadCase& c, std::ostream* os)
+TEST_F(RegistryTest, StringsAreReadWithoutTheirNulAndOtherTypesAreRefused)
 {
-    *os << c.name;
-}
-
-class RegistryReadTest : public testing::TestWithParam<ReadCase> {};
-
-TEST_P(RegistryReadTest, ResolvesRootAndKeyByMode)
-{
-    const ReadCase& c = GetParam();
-    FakeRegistry registry;
-    registry.SetString(c.root, c.stored, "Value", "0407");
-    PowerClass power;
-    power.m_strKeyPath = c.keyPath;
-    EXPECT_EQ(power.ReadRegistryString(c.mode, "Value"), c.text);
-    EXPECT_EQ(power.ReadRegistryDword(c.mode, "Value"), c.dword);
-    EXPECT_EQ(power.m_strKeyPath, c.keyPath);
-}
-
-// "0407" with its NUL reads as the text 0407; its first byte is '0' (48).
-INSTANTIATE_TEST_SUITE_P(
-    Modes, RegistryReadTest,
-    testing::Values(
-        ReadCase{"Mode0FixedPath", 0, "ignored", RegistryRoot::CurrentUser,
-                 "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "0407",
-                 48},
-        ReadCase{"Mode1CurrentUser", 1, "Software\\A", RegistryRoot::CurrentUser, "Software\\A",
-                 "0407", 48},
-        ReadCase{"Mode2LocalMachine", 2, "Software\\A", RegistryRoot::LocalMachine, "Software\\A",
-                 "0407", 48},
-        ReadCase{"Mode2OtherRootIsMissingKey", 2, "Software\\A", RegistryRoot::CurrentUser,
-                 "Software\\A", "", 0},
-        ReadCase{"Mode2EmptyPath", 2, "", RegistryRoot::LocalMachine, "", kNotFound, 1},
-        ReadCase{"Mode4EmptyPathIsUsed", 4, "", RegistryRoot::ClassesRoot, "", "0407", 48},
-        ReadCase{"Mode10CurrentUser", 10, "HKEY_CURRENT_USER\\\\Software\\\\A",
-                 RegistryRoot::CurrentUser, "Software\\\\A", "0407", 48},
-        ReadCase{"Mode10LocalMachine", 10, "HKEY_LOCAL_MACHINE\\\\Software\\\\A",
-                 RegistryRoot::LocalMachine, "Software\\\\A", "0407", 48},
-        ReadCase{"Mode10SeparatorsNotLookedAt", 10, "HKEY_LOCAL_MACHINExySoftware",
-                 RegistryRoot::LocalMachine, "Software", "0407", 48},
-        ReadCase{"Mode10LowerCaseRoot", 10, "hkey_local_machine\\\\Software\\\\A",
-                 RegistryRoot::LocalMachine, "Software\\\\A", kNotFound, 1},
-        ReadCase{"Mode10OtherRoot", 10, "HKEY_CLASSES_ROOT\\\\Software\\\\A",
-                 RegistryRoot::ClassesRoot, "Software\\\\A", kNotFound, 1},
-        ReadCase{"Mode10RootAlone", 10, "HKEY_CURRENT_USER", RegistryRoot::CurrentUser, "",
-                 kNotFound, 1},
-        ReadCase{"ModeOutsideTheTable", 3, "Software\\A", RegistryRoot::CurrentUser, "Software\\A",
-                 kNotFound, 1}),
-    [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
-
-TEST(RegistryTest, WithoutAKeyPathTheRegistryIsNotTouched)
-{
-    FakeRegistry registry;
-    PowerClass power;
-    power.m_strKeyPath = "hkey_current_user\\\\Software";
-    power.ReadRegistryString(10, "x");
-    power.ReadRegistryDword(10, "x");
-    power.m_strKeyPath.clear();
-    power.ReadRegistryString(2, "x");
-    EXPECT_TRUE(registry.Opened().empty());
-}
-
-TEST(RegistryTest, DwordIsTheFirstByteOfTheData)
-{
-    FakeRegistry registry;
-    registry.SetDword(RegistryRoot::LocalMachine, "P", "EnableLUA", 1);
-    registry.SetDword(RegistryRoot::LocalMachine, "P", "v257", 257);
-    registry.SetDword(RegistryRoot::LocalMachine, "P", "v256", 256);
-    registry.SetString(RegistryRoot::LocalMachine, "P", "long", std::string(100, 'A'));
-    PowerClass power;
-    power.m_strKeyPath = "HKEY_LOCAL_MACHINE\\\\P";
-    EXPECT_EQ(power.ReadRegistryDword(10, "EnableLUA"), 1);
-    EXPECT_EQ(power.ReadRegistryDword(10, "v257"), 1);
-    EXPECT_EQ(power.ReadRegistryDword(10, "v256"), 0);
-    EXPECT_EQ(power.ReadRegistryDword(10, "long"), 'A');
-    EXPECT_EQ(power.ReadRegistryDword(10, "missing"), 0);
-    power.m_strKeyPath = "HKEY_LOCAL_MACHINE\\\\Q";
-    EXPECT_EQ(power.ReadRegistryDword(10, "EnableLUA"), 0);
-}
-
-TEST(RegistryTest, TheStartupQuestionPathReadsThePolicyKey)
-{
-    FakeRegistry registry;
-    registry.SetDword(RegistryRoot::LocalMachine,
-                      "Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Policies\\\\System",
-                      "EnableLUA", 1);
-    PowerClass power;
-    power.m_strKeyPath = kPolicies;
-    ASSERT_EQ(power.m_strKeyPath.size(), 82u);
-    EXPECT_EQ(power.ReadRegistryDword(10, "EnableLUA"), 1);
-}
-
-TEST(RegistryTest, StringValuesByType)
-{
-    FakeRegistry registry;
-    const std::string key = "SYSTEM\\CurrentControlSet\\Control\\Nls\\Language";
-    registry.SetString(RegistryRoot::LocalMachine, key, "Default", "0407");
-    registry.SetString(RegistryRoot::LocalMachine, key, "Expand", "%x%",
-                       RegistryType::ExpandString);
-    registry.SetString(RegistryRoot::LocalMachine, key, "Multi", "a", RegistryType::MultiString);
-    registry.SetDword(RegistryRoot::LocalMachine, key, "Number", 7);
-    registry.SetString(RegistryRoot::LocalMachine, key, "Empty", "");
-    registry.SetString(RegistryRoot::LocalMachine, key, "Long", std::string(60000, 'x'));
-    PowerClass power;
-    power.m_strKeyPath = key;
-    EXPECT_EQ(power.ReadRegistryString(2, "Default"), "0407");
-    EXPECT_EQ(power.ReadRegistryString(2, "Expand"), "No REG_SZ");
-    EXPECT_EQ(power.ReadRegistryString(2, "Multi"), "No REG_SZ");
-    EXPECT_EQ(power.ReadRegistryString(2, "Number"), "No REG_SZ");
-    EXPECT_EQ(power.ReadRegistryString(2, "Missing"), "");
-    EXPECT_EQ(power.ReadRegistryString(2, "Empty").size(), 1u);  // the NUL alone stays
-    // Read in part: the 55555 bytes of the buffer, less the last one.
-    EXPECT_EQ(power.ReadRegistryString(2, "Long"), std::string(55554, 'x'));
-    power.m_strKeyPath = key + "\\Missing";
-    EXPECT_EQ(power.ReadRegistryString(2, "Default"), "");
-}
-
-TEST(RegistryTest, DeleteBySelector)
-{
-    struct Case {
-        int selector;
+    const struct {
+        const char* value;
         RegistryRoot root;
+        const char* key;
+        const char* text;  // nullptr: a failure with this error number
+        int error;
+    } cases[] = {
+        {"Text", RegistryRoot::LocalMachine, kKey, "0407", 0},
+        {"Empty", RegistryRoot::LocalMachine, kKey, "", 0},
+        {"Expand", RegistryRoot::LocalMachine, kKey, nullptr, EINVAL},
+        {"Multi", RegistryRoot::LocalMachine, kKey, nullptr, EINVAL},
+        {"One", RegistryRoot::LocalMachine, kKey, nullptr, EINVAL},
+        {"Missing", RegistryRoot::LocalMachine, kKey, nullptr, ENOENT},
+        {"Text", RegistryRoot::CurrentUser, kKey, nullptr, ENOENT},
+        {"Text", RegistryRoot::LocalMachine, "Software\\Qelvo\\Other", nullptr, ENOENT},
+        // Doubled separators read as one, as the registry reads them.
+        {"Text", RegistryRoot::LocalMachine, "Software\\\\Qelvo\\\\Deck", "0407", 0},
     };
-    for (Case c : {Case{0, RegistryRoot::LocalMachine}, Case{1, RegistryRoot::CurrentUser},
-                   Case{2, RegistryRoot::ClassesRoot}, Case{4, RegistryRoot::ClassesRoot}}) {
-        FakeRegistry registry;
-        for (RegistryRoot root :
-             {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser, RegistryRoot::ClassesRoot})
-            registry.SetDword(root, "Software\\Qelvo\\Deck", "active", 1);
-        PowerClass power;
-        power.m_strKeyPath = "Software\\Qelvo\\Deck";
-        power.DeleteRegistryValue(c.selector, "active");
-        for (RegistryRoot root :
-             {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser, RegistryRoot::ClassesRoot})
-            EXPECT_EQ(registry.HasValue(root, "Software\\Qelvo\\Deck", "active"), root != c.root)
-                << "selector " << c.selector;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "\\" + c.value);
+        const Expected<std::string> read = m_power.ReadRegistryString(c.root, c.key, c.value);
+        if (c.text) {
+            ASSERT_TRUE(read) << read.status().ToString();
+            EXPECT_EQ(*read, c.text);
+        } else {
+            ASSERT_FALSE(read);
+            EXPECT_EQ(read.status().Errno(), c.error);
+            EXPECT_EQ(read.status().Path(), RegistryPlace(c.root, c.key, c.value));
+        }
     }
 }
 
-TEST(RegistryTest, DeletingWhatIsNotThereChangesNothing)
+TEST_F(RegistryTest, DwordsAreTheWholeNumber)
 {
+    const struct {
+        const char* value;
+        uint32_t number;  // when `error` is 0
+        int error;
+    } cases[] = {
+        {"One", 1, 0},       {"Big", 0x01020304, 0}, {"v257", 257, 0},
+        {"Text", 0, EINVAL}, {"Missing", 0, ENOENT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const Expected<uint32_t> read =
+            m_power.ReadRegistryDword(RegistryRoot::LocalMachine, kKey, c.value);
+        if (c.error == 0) {
+            ASSERT_TRUE(read) << read.status().ToString();
+            EXPECT_EQ(*read, c.number);
+        } else {
+            EXPECT_EQ(read.status().Errno(), c.error);
+        }
+    }
+}
+
+TEST_F(RegistryTest, DeleteRemovesTheValueUnderThatRootOnly)
+{
+    for (RegistryRoot root :
+         {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser, RegistryRoot::ClassesRoot}) {
+        FakeRegistry registry;
+        for (RegistryRoot each :
+             {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser, RegistryRoot::ClassesRoot}) {
+            registry.SetDword(each, kKey, "active", 1);
+            registry.SetDword(each, kKey, "other", 1);
+        }
+        EXPECT_TRUE(m_power.DeleteRegistryValue(root, kKey, "active"));
+        for (RegistryRoot each :
+             {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser, RegistryRoot::ClassesRoot}) {
+            EXPECT_EQ(registry.HasValue(each, kKey, "active"), each != root);
+            EXPECT_TRUE(registry.HasValue(each, kKey, "other"));
+        }
+    }
+}
+
+TEST_F(RegistryTest, DeletingWhatIsNotThereChangesNothing)
+{
+    EXPECT_TRUE(m_power.DeleteRegistryValue(RegistryRoot::LocalMachine, kKey, "Missing"));
+    EXPECT_TRUE(m_power.DeleteRegistryValue(RegistryRoot::LocalMachine, "Missing", "Text"));
+    EXPECT_TRUE(m_registry.HasValue(RegistryRoot::LocalMachine, kKey, "Text"));
+}
+
+TEST(UserAccountControlTest, OnOnlyWhenThePolicySaysOne)
+{
+    const struct {
+        const char* name;
+        bool present;
+        uint32_t value;
+        bool on;
+    } cases[] = {
+        {"absent", false, 0, false},
+        {"zero", true, 0, false},
+        {"one", true, 1, true},
+        {"257", true, 257, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeRegistry registry;
+        if (c.present)
+            registry.SetDword(RegistryRoot::LocalMachine, kPolicyKey, "EnableLUA", c.value);
+        EXPECT_EQ(PowerClass().UserAccountControlOn(), c.on);
+    }
+    // A text "1" is no policy.
     FakeRegistry registry;
-    registry.SetDword(RegistryRoot::CurrentUser, "K", "other", 1);
+    registry.SetString(RegistryRoot::LocalMachine, kPolicyKey, "EnableLUA", "1");
+    EXPECT_FALSE(PowerClass().UserAccountControlOn());
+}
+
+TEST(SystemRegistryTest, HoldsNoKeysAndDeletingIsHarmless)
+{
     PowerClass power;
-    power.m_strKeyPath = "K";
-    power.DeleteRegistryValue(1, "active");
-    power.m_strKeyPath = "Missing";
-    power.DeleteRegistryValue(1, "other");
-    power.DeleteRegistryValue(7, "other");
-    EXPECT_TRUE(registry.HasValue(RegistryRoot::CurrentUser, "K", "other"));
+    const Expected<uint32_t> policy =
+        power.ReadRegistryDword(RegistryRoot::LocalMachine, kPolicyKey, "EnableLUA");
+    EXPECT_EQ(policy.status().Errno(), ENOENT);
+    EXPECT_FALSE(power.UserAccountControlOn());
+    EXPECT_TRUE(power.DeleteRegistryValue(RegistryRoot::CurrentUser, kKey, "active"));
 }
 
 }  // namespace

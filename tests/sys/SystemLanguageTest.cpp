@@ -1,5 +1,4 @@
 #include "support/Environment.h"
-#include "sys/PowerClass.h"
 #include "sys/SystemLanguage.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +11,7 @@ using testsupport::EnvScope;
 
 struct LocaleCase {
     const char* locale;
-    const char* id;
+    int number;  // 0: none
 };
 
 // Test listings show the case, not its bytes.
@@ -23,31 +22,28 @@ void PrintTo(const LocaleCase& c, std::ostream* os)
 
 class LocaleTableTest : public testing::TestWithParam<LocaleCase> {};
 
-TEST_P(LocaleTableTest, GivesTheLanguageIdentifier)
+TEST_P(LocaleTableTest, GivesTheLanguageNumber)
 {
-    EXPECT_EQ(platform::LanguageIdForLocale(GetParam().locale), GetParam().id);
+    EXPECT_EQ(platform::LanguageNumberForLocale(GetParam().locale).value_or(0), GetParam().number);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Locales, LocaleTableTest,
-    testing::Values(LocaleCase{"en_US.UTF-8", "0409"}, LocaleCase{"en_GB.UTF-8", "0809"},
-                    LocaleCase{"de_DE.UTF-8", "0407"}, LocaleCase{"de_CH.UTF-8", "0807"},
-                    LocaleCase{"de_AT", "0c07"}, LocaleCase{"de_LU", "1007"},
-                    LocaleCase{"de_LI", "1407"}, LocaleCase{"fr_FR.UTF-8", "040c"},
-                    LocaleCase{"fr_FR@euro", "040c"}, LocaleCase{"fr_BE.ISO-8859-1", "080c"},
-                    LocaleCase{"fr_CA", "0c0c"}, LocaleCase{"fr_CH", "100c"},
-                    LocaleCase{"fr_LU", "140c"}, LocaleCase{"fr_MC", "180c"},
-                    LocaleCase{"es_ES.UTF-8", "0c0a"}, LocaleCase{"es_MX", "080a"},
-                    LocaleCase{"es_AR", "2c0a"}, LocaleCase{"it_IT.UTF-8", "0410"},
-                    LocaleCase{"it_CH", "0810"}, LocaleCase{"es_US.UTF-8", "540a"},
-                    LocaleCase{"es_CL", "340a"}, LocaleCase{"es_CU.UTF-8", "0c0a"},
-                    LocaleCase{"pt_BR.UTF-8", "0416"}, LocaleCase{"pt_PT.UTF-8", "0816"},
-                    LocaleCase{"pt_AO", "0416"}, LocaleCase{"nl_NL.UTF-8", "0413"},
-                    LocaleCase{"nl_BE.UTF-8", "0813"}, LocaleCase{"nl_AW", "0413"},
-                    LocaleCase{"pl_PL.UTF-8", "0415"}, LocaleCase{"de", "0407"},
-                    LocaleCase{"de_NA.UTF-8", "0407"}, LocaleCase{"C", ""},
-                    LocaleCase{"C.UTF-8", ""}, LocaleCase{"POSIX", ""}, LocaleCase{"", ""},
-                    LocaleCase{"xx_YY.UTF-8", ""}, LocaleCase{"DE_de", ""}));
+    testing::Values(
+        LocaleCase{"en_US.UTF-8", 1033}, LocaleCase{"en_GB.UTF-8", 2057},
+        LocaleCase{"de_DE.UTF-8", 1031}, LocaleCase{"de_CH.UTF-8", 2055}, LocaleCase{"de_AT", 3079},
+        LocaleCase{"de_LU", 4103}, LocaleCase{"de_LI", 5127}, LocaleCase{"fr_FR.UTF-8", 1036},
+        LocaleCase{"fr_FR@euro", 1036}, LocaleCase{"fr_BE.ISO-8859-1", 2060},
+        LocaleCase{"fr_CA", 3084}, LocaleCase{"fr_CH", 4108}, LocaleCase{"fr_LU", 5132},
+        LocaleCase{"fr_MC", 6156}, LocaleCase{"es_ES.UTF-8", 3082}, LocaleCase{"es_MX", 2058},
+        LocaleCase{"es_AR", 11274}, LocaleCase{"it_IT.UTF-8", 1040}, LocaleCase{"it_CH", 2064},
+        LocaleCase{"es_US.UTF-8", 21514}, LocaleCase{"es_CL", 13322},
+        LocaleCase{"es_CU.UTF-8", 3082}, LocaleCase{"pt_BR.UTF-8", 1046},
+        LocaleCase{"pt_PT.UTF-8", 2070}, LocaleCase{"pt_AO", 1046}, LocaleCase{"nl_NL.UTF-8", 1043},
+        LocaleCase{"nl_BE.UTF-8", 2067}, LocaleCase{"nl_AW", 1043}, LocaleCase{"pl_PL.UTF-8", 1045},
+        LocaleCase{"de", 1031}, LocaleCase{"de_NA.UTF-8", 1031}, LocaleCase{"C", 0},
+        LocaleCase{"C.UTF-8", 0}, LocaleCase{"POSIX", 0}, LocaleCase{"", 0},
+        LocaleCase{"xx_YY.UTF-8", 0}, LocaleCase{"DE_de", 0}));
 
 TEST(UserLocaleTest, TakesLcAllThenLcMessagesThenLang)
 {
@@ -65,26 +61,13 @@ TEST(UserLocaleTest, TakesLcAllThenLcMessagesThenLang)
     }
 }
 
-TEST(SystemRegistryTest, AnswersOnlyTheSystemLanguage)
+TEST(SystemLanguageTest, IsTheLanguageOfTheUsersLocale)
 {
     EnvScope all("LC_ALL", nullptr);
     EnvScope messages("LC_MESSAGES", "de_CH.UTF-8");
-    PowerClass power;
-    power.m_strKeyPath = "SYSTEM\\CurrentControlSet\\Control\\Nls\\Language";
-    EXPECT_EQ(power.ReadRegistryString(2, "Default"), "0807");
-    EXPECT_EQ(power.ReadRegistryString(2, "InstallLanguage"), "");
-    EXPECT_EQ(power.ReadRegistryString(1, "Default"), "");
-    power.m_strKeyPath =
-        "HKEY_LOCAL_"
-        "MACHINE\\\\Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Policies\\\\System";
-    EXPECT_EQ(power.ReadRegistryDword(10, "EnableLUA"), 0);
-    power.m_strKeyPath = "Software\\Qelvo\\Qelvonbox Kestrel Deck";
-    power.DeleteRegistryValue(0, "active");  // nothing to delete, nothing reported
-
+    EXPECT_EQ(platform::SystemLanguageNumber(), 2055);
     EnvScope c("LC_MESSAGES", "C");
-    power.m_strKeyPath = "SYSTEM\\CurrentControlSet\\Control\\Nls\\Language";
-    // Names no section: the catalogue falls back to English.
-    EXPECT_EQ(power.ReadRegistryString(2, "Default"), "");
+    EXPECT_EQ(platform::SystemLanguageNumber(), std::nullopt);
 }
 
 }  // namespace

@@ -472,8 +472,10 @@ int OpenTrashParts(const FileHandle& trash, TrashPlace& place)
 int HomeTrash(const MountIdentity& mount, TrashPlace& place, bool& applies)
 {
     applies = false;
-    const std::string dataHome = platform::UserDataDir();
-    if (dataHome.empty()) return 0;
+    const Expected<std::string> data = platform::UserDataDir();
+    // Without a data directory there is no home trash; the mount's serves.
+    if (!data) return 0;
+    const std::string& dataHome = *data;
     FileHandle parent;
     MountIdentity there;
     if (int error = OpenPathForPassing(dataHome, true, parent)) {

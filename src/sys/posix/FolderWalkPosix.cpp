@@ -66,10 +66,9 @@ public:
         : m_result(result), m_options(options)
     {
         // The home trash may lie inside the folder (a walk of the home).
-        const std::string dataHome = platform::UserDataDir();
+        const Expected<std::string> dataHome = platform::UserDataDir();
         struct stat st {};
-        if (!dataHome.empty() && ::stat((dataHome + "/Trash").c_str(), &st) == 0 &&
-            S_ISDIR(st.st_mode))
+        if (dataHome && ::stat((*dataHome + "/Trash").c_str(), &st) == 0 && S_ISDIR(st.st_mode))
             m_homeTrash = st;
     }
 

@@ -2,6 +2,7 @@
 
 #include "sys/Platform.h"
 #include "sys/Status.h"
+#include "sys/SystemLanguage.h"
 
 #include <cerrno>
 #include <climits>
@@ -14,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <optional>
 #include <vector>
 
 namespace sealer {
@@ -33,10 +35,15 @@ const char* PathSeparator()
     return "/";
 }
 
-std::string UserDataDir()
+std::optional<int> SystemLanguageNumber()
+{
+    return LanguageNumberForLocale(UserLocale());
+}
+
+Expected<std::string> UserDataDir()
 {
     const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (dataHome && *dataHome == '/') return dataHome;
+    if (dataHome && *dataHome == '/') return std::string(dataHome);
     const char* home = std::getenv("HOME");
     if (home && *home == '/') return std::string(home) + "/.local/share";
     std::vector<char> buffer(16384);
@@ -45,16 +52,16 @@ std::string UserDataDir()
     if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
         found->pw_dir && found->pw_dir[0] == '/')
         return std::string(found->pw_dir) + "/.local/share";
-    return {};
+    return Status::Error(Status::Op::Open, "~/.local/share", ENOENT);
 }
 
-std::string ExecutablePath()
+Expected<std::string> ExecutablePath()
 {
     std::string buffer(PATH_MAX, '\0');
     ssize_t n;
     for (;;) {
         n = readlink("/proc/self/exe", buffer.data(), buffer.size());
-        if (n < 0) return {};
+        if (n < 0) return Status::Error(Status::Op::Open, "/proc/self/exe", errno);
         if (static_cast<size_t>(n) < buffer.size()) break;
         buffer.resize(buffer.size() * 2);
     }
@@ -62,17 +69,19 @@ std::string ExecutablePath()
     return buffer;
 }
 
-bool OpenWithDesktop(const std::string& target)
+Status OpenWithDesktop(const std::string& target)
 {
+    auto failed = [&](int error) { return Status::Error(Status::Op::Open, target, error); };
     // A pipe that closes on a successful exec tells whether the handler started.
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    if (pipe2(fds, O_CLOEXEC) != 0) return failed(errno);
 
     pid_t child = fork();
     if (child < 0) {
+        const int error = errno;
         close(fds[0]);
         close(fds[1]);
-        return false;
+        return failed(error);
     }
     if (child == 0) {
         // Detach the handler: the intermediate process exits at once, so the
@@ -109,7 +118,8 @@ bool OpenWithDesktop(const std::string& target)
         got = read(fds[0], &err, sizeof err);
     } while (got < 0 && errno == EINTR);
     close(fds[0]);
-    return got == 0;
+    if (got == 0) return Status::Ok();
+    return failed(got == static_cast<ssize_t>(sizeof err) && err != 0 ? err : ECHILD);
 }
 
 }  // namespace platform

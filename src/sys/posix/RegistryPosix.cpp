@@ -1,44 +1,32 @@
 #include "sys/Registry.h"
 
-#include "sys/SystemLanguage.h"
+#include <cerrno>
 
 namespace sealer {
 
 namespace {
 
-// No registry here: every key is missing, except the system language, which
-// follows the user's locale.
-class LocaleRegistry final : public RegistryBackend {
+// No registry here: every key is missing. (The system's language comes from
+// the user's locale: SystemLanguage.h.)
+class NoRegistry final : public RegistryBackend {
 public:
-    static constexpr const char* kLanguageKey = "SYSTEM\\CurrentControlSet\\Control\\Nls\\Language";
-
-    bool KeyExists(RegistryRoot root, const std::string& keyPath) override
+    Expected<RegistryValue> Query(RegistryRoot root, const std::string& keyPath,
+                                  const std::string& valueName) override
     {
-        return root == RegistryRoot::LocalMachine && keyPath == kLanguageKey;
+        return Status::Error(Status::Op::Open, RegistryPlace(root, keyPath, valueName), ENOENT);
     }
 
-    std::optional<RegistryValue> Query(RegistryRoot root, const std::string& keyPath,
-                                       const std::string& valueName) override
+    Status DeleteValue(RegistryRoot, const std::string&, const std::string&) override
     {
-        if (!KeyExists(root, keyPath) || valueName != "Default") return std::nullopt;
-        std::string id = platform::LanguageIdForLocale(platform::UserLocale());
-        if (id.empty())
-            return std::nullopt;  // reads as a missing value: no section, so the fallback
-        RegistryValue value;
-        value.type = RegistryType::String;
-        value.data.assign(id.begin(), id.end());
-        value.data.push_back(0);
-        return value;
+        return Status::Ok();
     }
-
-    void DeleteValue(RegistryRoot, const std::string&, const std::string&) override {}
 };
 
 }  // namespace
 
 RegistryBackend& SystemRegistry()
 {
-    static LocaleRegistry registry;
+    static NoRegistry registry;
     return registry;
 }
 

@@ -2,7 +2,6 @@
 
 #include "sys/TextFile.h"
 
-#include "sys/FileError.h"
 #include "sys/FileSystem.h"
 
 #include <cerrno>
@@ -17,18 +16,26 @@ namespace sealer {
 namespace textfile {
 namespace {
 
-FileError NotRegular(const std::string& path, unsigned mode)
+Status ReadError(const std::string& path, int error)
 {
-    if (S_ISDIR(mode)) return FileError(path, EISDIR);
-    if (S_ISFIFO(mode)) return FileError(path, FileError::Cause::NamedPipe);
-    if (S_ISSOCK(mode)) return FileError(path, FileError::Cause::Socket);
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return FileError(path, FileError::Cause::Device);
-    return FileError(path, FileError::Cause::NotRegular);
+    return Status::Error(Status::Op::Read, path, error);
 }
 
-FileError TooLarge(const std::string& path, size_t limit)
+Status NotRegular(const std::string& path, unsigned mode)
 {
-    return FileError(path, FileError::Cause::TooLarge, std::to_string(limit / (1024 * 1024)));
+    using Reason = Status::Reason;
+    if (S_ISDIR(mode)) return ReadError(path, EISDIR);
+    const Reason reason = S_ISFIFO(mode)                   ? Reason::NamedPipe
+                          : S_ISSOCK(mode)                 ? Reason::Socket
+                          : S_ISCHR(mode) || S_ISBLK(mode) ? Reason::Device
+                                                           : Reason::NotRegular;
+    return Status::Failure(Status::Op::Read, path, reason);
+}
+
+Status TooLarge(const std::string& path, size_t limit)
+{
+    return Status::Failure(Status::Op::Read, path, Status::Reason::TooLarge,
+                           std::to_string(limit / (1024 * 1024)));
 }
 
 struct FdCloser {
@@ -38,18 +45,18 @@ struct FdCloser {
 
 }  // namespace
 
-std::string ReadBoundedFile(const std::string& path, size_t limit)
+Expected<std::string> ReadBoundedFile(const std::string& path, size_t limit)
 {
     // Non-blocking, so that opening a named pipe returns at once and fstat can
     // refuse it.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) throw FileError(path, errno);
+    if (fd < 0) return ReadError(path, errno);
     FdCloser closer{fd};
 
     struct stat st {};
-    if (fstat(fd, &st) != 0) throw FileError(path, errno);
-    if (!S_ISREG(st.st_mode)) throw NotRegular(path, st.st_mode);
-    if (static_cast<unsigned long long>(st.st_size) > limit) throw TooLarge(path, limit);
+    if (fstat(fd, &st) != 0) return ReadError(path, errno);
+    if (!S_ISREG(st.st_mode)) return NotRegular(path, st.st_mode);
+    if (static_cast<unsigned long long>(st.st_size) > limit) return TooLarge(path, limit);
 
     // The size is only a hint: a file that grows while it is read still stops
     // at the bound.
@@ -60,10 +67,10 @@ std::string ReadBoundedFile(const std::string& path, size_t limit)
         const auto got = read(fd, buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) continue;
-            throw FileError(path, errno);
+            return ReadError(path, errno);
         }
         if (got == 0) break;
-        if (content.size() + static_cast<size_t>(got) > limit) throw TooLarge(path, limit);
+        if (content.size() + static_cast<size_t>(got) > limit) return TooLarge(path, limit);
         content.append(buffer, static_cast<size_t>(got));
     }
     return content;
@@ -74,11 +81,11 @@ const char* LineEnd()
     return "\n";
 }
 
-void ReplaceContent(const std::string& path, const std::string& content)
+Status ReplaceContent(const std::string& path, const std::string& content)
 {
     // A file the user may not write stays as it is, as it would with an
     // in-place rewrite; the directory being writable is not enough.
-    if (access(path.c_str(), W_OK) != 0) throw FileError(path, errno, Status::Op::Write);
+    if (access(path.c_str(), W_OK) != 0) return Status::Error(Status::Op::Write, path, errno);
 
     // Replace the file a symbolic link points to, not the link.
     std::string target = path;
@@ -94,23 +101,24 @@ void ReplaceContent(const std::string& path, const std::string& content)
     FileHandle original;
     FileInfo info;
     NewFile replacement;
-    auto check = [&](const Status& status) {
-        if (status) return;
-        if (replacement.handle.IsOpen()) files.Discard(dir, replacement);
-        if (status.Why() == Status::Reason::System)
-            throw FileError(path, status.Errno(), status.Operation());
-        throw FileError(path, FileError::Cause::NotReplaced);
-    };
-    check(files.OpenDirectory(DirectoryOf(target), dir));
-    check(files.OpenForReading(dir, NameOf(target), original));
-    check(files.Stat(original, path, info));
-    check(files.CreateNew(dir, replacement));
-    check(files.Write(replacement, path, reinterpret_cast<const uint8_t*>(content.data()),
-                      content.size()));
-    check(files.CopyMetadata(original, info, replacement, path));
-    check(files.SyncAndDropCache(replacement, path));
-    check(files.Publish(dir, replacement, NameOf(target), true));
-    check(files.SyncDirectory(dir));
+    // Each step runs only while every one before it succeeded; the first
+    // failure is told as the user's path and its reason.
+    Status status = files.OpenDirectory(DirectoryOf(target), dir);
+    if (status) status = files.OpenForReading(dir, NameOf(target), original);
+    if (status) status = files.Stat(original, path, info);
+    if (status) status = files.CreateNew(dir, replacement);
+    if (status)
+        status = files.Write(replacement, path, reinterpret_cast<const uint8_t*>(content.data()),
+                             content.size());
+    if (status) status = files.CopyMetadata(original, info, replacement, path);
+    if (status) status = files.SyncAndDropCache(replacement, path);
+    if (status) status = files.Publish(dir, replacement, NameOf(target), true);
+    if (status) status = files.SyncDirectory(dir);
+    if (status) return status;
+    if (replacement.handle.IsOpen()) files.Discard(dir, replacement);
+    if (status.Why() == Status::Reason::System)
+        return Status::Error(status.Operation(), path, status.Errno());
+    return Status::Failure(Status::Op::Write, path, Status::Reason::NotReplaced);
 }
 
 }  // namespace textfile

@@ -2,9 +2,12 @@
 
 #include "sys/Platform.h"
 #include "sys/Status.h"
+#include "sys/SystemLanguage.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include <shellapi.h>
 #include <windows.h>
@@ -23,12 +26,12 @@ const char* PathSeparator()
     return "\\";
 }
 
-std::string ExecutablePath()
+Expected<std::string> ExecutablePath()
 {
     std::string buffer(MAX_PATH, '\0');
     for (;;) {
         DWORD n = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (n == 0) return {};
+        if (n == 0) return Status::Error(Status::Op::Open, "GetModuleFileName", ENOENT);
         if (n < buffer.size()) {
             buffer.resize(n);
             break;
@@ -38,17 +41,31 @@ std::string ExecutablePath()
     return buffer;
 }
 
-std::string UserDataDir()
+Expected<std::string> UserDataDir()
 {
     const char* appData = std::getenv("APPDATA");
-    return appData ? std::string(appData) : std::string();
+    if (appData && *appData) return std::string(appData);
+    return Status::Error(Status::Op::Open, "%APPDATA%", ENOENT);
 }
 
-bool OpenWithDesktop(const std::string& target)
+Status OpenWithDesktop(const std::string& target)
 {
-    auto result = reinterpret_cast<INT_PTR>(
+    // Values up to 32 are the shell's error codes.
+    const auto result = reinterpret_cast<INT_PTR>(
         ShellExecuteA(nullptr, "open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-    return result > 32;
+    if (result > 32) return Status::Ok();
+    const int error = result == SE_ERR_FNF || result == SE_ERR_PATHNOT || result == SE_ERR_NOASSOC
+                          ? ENOENT
+                      : result == SE_ERR_ACCESSDENIED       ? EACCES
+                      : result == SE_ERR_OOM || result == 0 ? ENOMEM
+                                                            : EIO;
+    return Status::Error(Status::Op::Open, target, error);
+}
+
+std::optional<int> SystemLanguageNumber()
+{
+    // The language the system's own texts are in.
+    return static_cast<int>(GetSystemDefaultUILanguage());
 }
 
 }  // namespace platform
