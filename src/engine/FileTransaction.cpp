@@ -348,6 +348,7 @@ public:
     {
         Discard();
         WipeString(m_password);
+        m_ctx.WipeBuffers();
     }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

@@ -69,7 +69,12 @@ public:
     {
     }
 
-    ~Verification() { WipeString(m_password); }
+    // The password and what the batch's buffers hold of the file go with it.
+    ~Verification()
+    {
+        WipeString(m_password);
+        m_ctx.WipeBuffers();
+    }
     Verification(const Verification&) = delete;
     Verification& operator=(const Verification&) = delete;
 
@@ -79,7 +84,6 @@ public:
         try {
             return Told(Verify());
         } catch (const std::bad_alloc& error) {
-            WipeBuffer();
             BatchReport report;
             report.code = ReportCode::Unreadable;
             report.file = m_listed;
@@ -95,7 +99,6 @@ private:
     // ended early (see kVerifyEndings).
     FileResult Told(Expected<BatchReport> verdict)
     {
-        WipeBuffer();
         BatchReport report = std::exchange(m_ending, BatchReport{});
         if (verdict) {
             report = std::move(*verdict);
@@ -217,11 +220,6 @@ private:
         }
     }
 
-    void WipeBuffer()
-    {
-        if (m_plain) WipeBytes(m_plain, m_plainSize);
-    }
-
     // What the container was found to be, when it was read to its end:
     // intact as far as its method can tell.
     Expected<BatchReport> Verify()
@@ -326,8 +324,7 @@ private:
         std::unique_ptr<BodyTransform> decrypt = MakeSealedDecryptor(key, header);
         const size_t piece = kSealedChunkStored * kSealedChunksPerRead;
         uint8_t* data = m_ctx.in[0].Room(piece);
-        m_plain = m_ctx.out[0].Room(piece);
-        m_plainSize = piece;
+        uint8_t* plain = m_ctx.out[0].Room(piece);
         uint64_t offset = kSealedHeaderSize;  // where the next chunk starts
         size_t held = 0;                      // bytes of `data` not yet fed
         for (;;) {
@@ -336,7 +333,7 @@ private:
             held += *got;
             size_t at = 0;
             for (; held - at >= kSealedChunkStored; at += kSealedChunkStored) {
-                decrypt->Update(data + at, kSealedChunkStored, m_plain);
+                decrypt->Update(data + at, kSealedChunkStored, plain);
                 if (!decrypt->Ok()) return DamagedAt(offset, decrypt->Error());
                 offset += kSealedChunkStored;
             }
@@ -346,8 +343,8 @@ private:
             if (*got == 0) break;
         }
         // What is left is the last chunk, shorter than a full one.
-        decrypt->Update(data, held, m_plain);
-        decrypt->Finish(m_plain);
+        decrypt->Update(data, held, plain);
+        decrypt->Finish(plain);
         if (!decrypt->Ok()) return DamagedAt(offset, decrypt->Error());
         return Status::Ok();
     }
@@ -360,8 +357,6 @@ private:
     FileHandle m_source;
     FileInfo m_info;
     std::string m_password;
-    uint8_t* m_plain = nullptr;  // decrypted bytes, wiped when the file is done
-    size_t m_plainSize = 0;
     // What the report of a file whose reading ended early tells beside its
     // code (see Ends).
     BatchReport m_ending;
