@@ -96,7 +96,7 @@ struct BatchContext {
     // a write or a removal. A directory is held open while the batch works
     // in it, at most kHeldDirectories at once, so that a list over thousands
     // of directories never runs out of descriptors.
-    Status OpenDirectory(const std::string& path, const Directory*& dir);
+    Expected<const Directory*> OpenDirectory(const std::string& path);
     // Which directory `path` was settled to be (after OpenDirectory).
     const FileIdentity& DirectoryIdentity(const std::string& path) const
     {

@@ -148,8 +148,9 @@ private:
         std::string path = m_listed;
         while (path.size() > 1 && path.back() == '/') path.pop_back();
         const std::string name = NameOf(path);
-        const Directory* dir = nullptr;
-        if (Status status = m_ctx.OpenDirectory(DirectoryOf(path), dir); !status) return status;
+        const Expected<const Directory*> opened = m_ctx.OpenDirectory(DirectoryOf(path));
+        if (!opened) return opened.status();
+        const Directory* dir = *opened;
         FileInfo entry;
         if (Status status = m_files.StatAt(*dir, name, entry); !status) return status;
         if (entry.kind != FileKind::Regular) return NotRegular(entry.kind);
