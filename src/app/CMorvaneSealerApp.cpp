@@ -76,7 +76,7 @@ StartRequest StartFromArguments(int argc, char** argv)
 std::optional<int> MethodOfFirstContainer(const std::vector<std::string>& files)
 {
     for (const std::string& file : files)
-        if (const std::optional<int> method = ContainerMethodOf(file)) return method;
+        if (const Expected<int> method = ContainerMethodOf(file)) return *method;
     return std::nullopt;
 }
 

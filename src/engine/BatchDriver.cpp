@@ -121,12 +121,12 @@ private:
         m_ids.assign(m_list.size(), std::nullopt);
         for (size_t i = 0; i < m_list.size(); ++i) {
             const std::string path = TrimmedPath(m_list[i]);
-            const Directory* dir = nullptr;
             ListedFile file;
             file.name = NameOf(path);
             file.directoryPath = DirectoryOf(path);
-            if (m_context.OpenDirectory(file.directoryPath, dir) &&
-                m_context.files.StatAt(*dir, file.name, file.info)) {
+            // An entry that cannot be identified now is reported in its turn.
+            const Expected<const Directory*> dir = m_context.OpenDirectory(file.directoryPath);
+            if (dir && m_context.files.StatAt(**dir, file.name, file.info)) {
                 file.directory = m_context.DirectoryIdentity(file.directoryPath);
                 m_ids[i] = std::move(file);
             }

@@ -3,6 +3,7 @@
 #include "engine/ContainerHeader.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <string_view>
 
@@ -12,22 +13,34 @@
 
 namespace sealer {
 
-std::optional<int> ContainerMethodOf(const std::string& path)
+Expected<int> ContainerMethodOf(const std::string& path)
 {
+    const Status notRegular =
+        Status::Failure(Status::Op::Stat, path, Status::Reason::NotRegularFile);
     // Only a regular file is read, never through a link (the batch keeps
     // links as they are): a pipe or device named instead is not opened.
     struct stat named {};
-    if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return std::nullopt;
+    if (::lstat(path.c_str(), &named) != 0) return Status::Error(Status::Op::Stat, path, errno);
+    if (!S_ISREG(named.st_mode)) return notRegular;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) return Status::Error(Status::Op::Open, path, errno);
     struct stat st {};
     uint8_t bytes[kHeaderSize] = {};
+    Status failed = Status::Ok();
     ssize_t got = 0;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) got = ::read(fd, bytes, sizeof bytes);
+    if (::fstat(fd, &st) != 0)
+        failed = Status::Error(Status::Op::Stat, path, errno);
+    else if (!S_ISREG(st.st_mode))
+        failed = notRegular;
+    else if ((got = ::read(fd, bytes, sizeof bytes)) < 0)
+        failed = Status::Error(Status::Op::Read, path, errno);
     ::close(fd);
-    if (got <= 0) return std::nullopt;
+    if (!failed) return failed;
     const HeaderParseResult header = ParseContainerHeader(bytes, static_cast<size_t>(got));
-    if (!header.Ok()) return std::nullopt;
+    if (header.status == HeaderStatus::NotContainer)
+        return Status::Failure(Status::Op::Read, path, Status::Reason::NotAContainer);
+    if (!header.Ok())
+        return Status::Failure(Status::Op::Read, path, Status::Reason::Damaged, header.reason);
     return header.header.method;
 }
 
@@ -41,7 +54,7 @@ bool IsContainerToDecrypt(const std::string& path)
     const std::string_view end = name.substr(name.size() - suffix.size());
     for (size_t i = 0; i < suffix.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(end[i])) != suffix[i]) return false;
-    return ContainerMethodOf(path).has_value();
+    return ContainerMethodOf(path).ok();
 }
 
 }  // namespace sealer

@@ -1,15 +1,18 @@
 #pragma once
 // Whether a file on disk is a container, by its header alone.
 
-#include <optional>
+#include "sys/Status.h"
+
 #include <string>
 
 namespace sealer {
 
-// The method of the container at `path`, read from its header; nothing when
-// it is no regular file (a link is not followed, a pipe or device never
-// opened), cannot be read, or does not begin with a container's header.
-std::optional<int> ContainerMethodOf(const std::string& path);
+// The method of the container at `path`, read from its header; or why there
+// is none: it is no regular file (Reason::NotRegularFile: a link is not
+// followed, a pipe or device never opened), cannot be read (the system's
+// error), or does not begin with a container's header (Reason::NotAContainer,
+// or Reason::Damaged for a header that contradicts itself).
+Expected<int> ContainerMethodOf(const std::string& path);
 
 // Whether a folder's decryption takes the file at `path`: its name ends in
 // ".enc" (in any case; the decrypted file is named without it) and it begins

@@ -348,6 +348,7 @@ public:
     {
         Discard();
         WipeString(m_password);
+        m_ctx.WipeBuffers();
     }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -408,12 +409,11 @@ private:
     {
         const std::string path = TrimmedPath(Listed());
         m_place.name = NameOf(path);
-        const Directory* dir = nullptr;
-        const Status opened = m_ctx.OpenDirectory(DirectoryOf(path), dir);
-        if (!opened && opened.Why() == Status::Reason::Changed)
+        const Expected<const Directory*> opened = m_ctx.OpenDirectory(DirectoryOf(path));
+        if (!opened && opened.status().Why() == Status::Reason::Changed)
             return Ends(Status::Reason::DirectoryChanged);
-        if (!opened) return opened;
-        m_place.directory = dir;
+        if (!opened) return opened.status();
+        m_place.directory = *opened;
 
         auto notRegular = [&](FileKind kind) {
             BatchReport report;
@@ -1416,18 +1416,19 @@ bool BatchContext::SameFile(const ListedFile& a, const ListedFile& b)
     if (a.info.id == b.info.id) return true;
     if (!a.MaybeSpellingOf(b)) return false;
     // The directory of `b`, the entry at work, which the batch holds open.
-    const Directory* dir = nullptr;
-    if (!OpenDirectory(b.directoryPath, dir)) return false;
-    return !(files.ListsName(*dir, a.name) && files.ListsName(*dir, b.name));
+    const Expected<const Directory*> dir = OpenDirectory(b.directoryPath);
+    // A directory that cannot be had now is reported with its entry, in
+    // its turn; until then the entries count as two files.
+    if (!dir) return false;
+    return !(files.ListsName(**dir, a.name) && files.ListsName(**dir, b.name));
 }
 
-Status BatchContext::OpenDirectory(const std::string& path, const Directory*& dir)
+Expected<const Directory*> BatchContext::OpenDirectory(const std::string& path)
 {
     auto found = directories.find(path);
     if (found != directories.end() && found->second.directory.handle.IsOpen()) {
         found->second.lastUse = ++directoryUses;
-        dir = &found->second.directory;
-        return Status::Ok();
+        return &found->second.directory;
     }
     Directory opened;
     if (Status status = files.OpenDirectory(path, opened); !status) return status;
@@ -1455,8 +1456,7 @@ Status BatchContext::OpenDirectory(const std::string& path, const Directory*& di
     found->second.id = info.id;
     found->second.lastUse = ++directoryUses;
     ++directoriesHeld;
-    dir = &found->second.directory;
-    return Status::Ok();
+    return &found->second.directory;
 }
 
 FileResult EncryptOneFile(BatchContext& context, size_t index, const std::string& path,

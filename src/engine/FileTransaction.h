@@ -15,9 +15,11 @@
 #include "engine/BatchFrontEnd.h"
 #include "engine/CipherMethod.h"
 #include "engine/SealedFormat.h"
+#include "engine/SecureWipe.h"
 #include "engine/TaskThread.h"
 #include "sys/FileSystem.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -94,7 +96,7 @@ struct BatchContext {
     // a write or a removal. A directory is held open while the batch works
     // in it, at most kHeldDirectories at once, so that a list over thousands
     // of directories never runs out of descriptors.
-    Status OpenDirectory(const std::string& path, const Directory*& dir);
+    Expected<const Directory*> OpenDirectory(const std::string& path);
     // Which directory `path` was settled to be (after OpenDirectory).
     const FileIdentity& DirectoryIdentity(const std::string& path) const
     {
@@ -129,23 +131,37 @@ struct BatchContext {
     // before, while this thread reads the next.
     TaskThread worker;
     TaskThread checker;
-    // Grow-only buffers, not cleared between files: two of each for the
+    // Grow-only buffers that live as long as the batch: two of each for the
     // chunks, one for the worker's and one for the read beside it, and the
-    // check's own.
+    // check's own. They hold plain content, so each file's work wipes what
+    // it used of them when it ends (WipeBuffers), however it ends.
     struct Buffer {
         std::unique_ptr<uint8_t[]> data;
         size_t size = 0;
+        size_t used = 0;  // the most handed out since the last wipe
         uint8_t* Room(size_t need)
         {
             if (size < need) {
+                Wipe();
                 data.reset(new uint8_t[need]);
                 size = need;
             }
+            used = std::max(used, need);
             return data.get();
+        }
+        void Wipe()
+        {
+            if (data) WipeBytes(data.get(), used);
+            used = 0;
         }
     };
     Buffer in[2], out[2];
     Buffer readBack, readBackPlain;
+    void WipeBuffers()
+    {
+        for (Buffer* buffer : {&in[0], &in[1], &out[0], &out[1], &readBack, &readBackPlain})
+            buffer->Wipe();
+    }
 };
 
 // How one file ended, when it did not end the batch.

@@ -69,7 +69,12 @@ public:
     {
     }
 
-    ~Verification() { WipeString(m_password); }
+    // The password and what the batch's buffers hold of the file go with it.
+    ~Verification()
+    {
+        WipeString(m_password);
+        m_ctx.WipeBuffers();
+    }
     Verification(const Verification&) = delete;
     Verification& operator=(const Verification&) = delete;
 
@@ -79,7 +84,6 @@ public:
         try {
             return Told(Verify());
         } catch (const std::bad_alloc& error) {
-            WipeBuffer();
             BatchReport report;
             report.code = ReportCode::Unreadable;
             report.file = m_listed;
@@ -95,7 +99,6 @@ private:
     // ended early (see kVerifyEndings).
     FileResult Told(Expected<BatchReport> verdict)
     {
-        WipeBuffer();
         BatchReport report = std::exchange(m_ending, BatchReport{});
         if (verdict) {
             report = std::move(*verdict);
@@ -145,8 +148,9 @@ private:
         std::string path = m_listed;
         while (path.size() > 1 && path.back() == '/') path.pop_back();
         const std::string name = NameOf(path);
-        const Directory* dir = nullptr;
-        if (Status status = m_ctx.OpenDirectory(DirectoryOf(path), dir); !status) return status;
+        const Expected<const Directory*> opened = m_ctx.OpenDirectory(DirectoryOf(path));
+        if (!opened) return opened.status();
+        const Directory* dir = *opened;
         FileInfo entry;
         if (Status status = m_files.StatAt(*dir, name, entry); !status) return status;
         if (entry.kind != FileKind::Regular) return NotRegular(entry.kind);
@@ -215,11 +219,6 @@ private:
             m_ui.Pump();
             m_lastPump = Clock::now();
         }
-    }
-
-    void WipeBuffer()
-    {
-        if (m_plain) WipeBytes(m_plain, m_plainSize);
     }
 
     // What the container was found to be, when it was read to its end:
@@ -326,8 +325,7 @@ private:
         std::unique_ptr<BodyTransform> decrypt = MakeSealedDecryptor(key, header);
         const size_t piece = kSealedChunkStored * kSealedChunksPerRead;
         uint8_t* data = m_ctx.in[0].Room(piece);
-        m_plain = m_ctx.out[0].Room(piece);
-        m_plainSize = piece;
+        uint8_t* plain = m_ctx.out[0].Room(piece);
         uint64_t offset = kSealedHeaderSize;  // where the next chunk starts
         size_t held = 0;                      // bytes of `data` not yet fed
         for (;;) {
@@ -336,7 +334,7 @@ private:
             held += *got;
             size_t at = 0;
             for (; held - at >= kSealedChunkStored; at += kSealedChunkStored) {
-                decrypt->Update(data + at, kSealedChunkStored, m_plain);
+                decrypt->Update(data + at, kSealedChunkStored, plain);
                 if (!decrypt->Ok()) return DamagedAt(offset, decrypt->Error());
                 offset += kSealedChunkStored;
             }
@@ -346,8 +344,8 @@ private:
             if (*got == 0) break;
         }
         // What is left is the last chunk, shorter than a full one.
-        decrypt->Update(data, held, m_plain);
-        decrypt->Finish(m_plain);
+        decrypt->Update(data, held, plain);
+        decrypt->Finish(plain);
         if (!decrypt->Ok()) return DamagedAt(offset, decrypt->Error());
         return Status::Ok();
     }
@@ -360,8 +358,6 @@ private:
     FileHandle m_source;
     FileInfo m_info;
     std::string m_password;
-    uint8_t* m_plain = nullptr;  // decrypted bytes, wiped when the file is done
-    size_t m_plainSize = 0;
     // What the report of a file whose reading ended early tells beside its
     // code (see Ends).
     BatchReport m_ending;
