@@ -28,7 +28,6 @@ int main(int argc, char** argv)
     }
     const std::string name = std::filesystem::path(argv[2]).filename().string();
     const std::string section = manual ? std::string(kEnglishSection) : HelpPageSection(name);
-<<<<<<< HEAD
     const auto fail = [&](const std::string& why) {
         std::fprintf(stderr, "make_help_page: %s: %s\n", argv[2], why.c_str());
         return 1;
