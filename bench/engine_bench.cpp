@@ -181,16 +181,15 @@ int main(int argc, char** argv)
     const HeaderBytes front = SealedContainerHeader();
     std::copy(front.begin(), front.end(), header.begin());
     std::copy(body.begin(), body.begin() + kSealedHeaderTailSize, header.begin() + kHeaderSize);
-    const SealedHeaderParseResult parsed = ParseSealedHeader(header.data(), header.size());
-    if (!parsed.Ok() || !SealedKeyMatches(parsed.header, batchKey->key)) {
+    const Expected<SealedHeader> parsed = ParseSealedHeader(header.data(), header.size());
+    if (!parsed || !SealedKeyMatches(*parsed, batchKey->key)) {
         std::fprintf(stderr, "Sealed header does not read back\n");
         return 1;
     }
     const Bytes sealedBody(body.begin() + kSealedHeaderTailSize,
                            body.begin() + static_cast<long>(sealedSize));
     const Timing dec = BestSeconds([&] {
-        StreamAll([&] { return MakeSealedDecryptor(batchKey->key, parsed.header); }, sealedBody,
-                  back);
+        StreamAll([&] { return MakeSealedDecryptor(batchKey->key, *parsed); }, sealedBody, back);
     });
     Report("Sealed decrypt", sealedBody.size(), dec);
     if (std::memcmp(back.data(), plain.data(), size) != 0) std::printf("  round trip differs!\n");

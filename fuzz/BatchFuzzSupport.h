@@ -82,11 +82,10 @@ inline std::map<std::string, Bytes> Snapshot(const std::filesystem::path& dir)
 // cheapest parameters only.
 inline bool CostlySealed(const Bytes& file)
 {
-    const HeaderParseResult parsed = ParseContainerHeader(file.data(), file.size());
-    if (!parsed.Ok() || parsed.header.method != static_cast<int>(CipherMethod::Sealed))
-        return false;
-    const SealedHeaderParseResult sealed = ParseSealedHeader(file.data(), file.size());
-    return sealed.Ok() && !(sealed.header.params == SealedKdfParams{1, 8192});
+    const Expected<ContainerHeader> parsed = ParseContainerHeader(file.data(), file.size());
+    if (!parsed || parsed->method != static_cast<int>(CipherMethod::Sealed)) return false;
+    const Expected<SealedHeader> sealed = ParseSealedHeader(file.data(), file.size());
+    return sealed && !(sealed->params == SealedKdfParams{1, 8192});
 }
 
 }  // namespace sealer::fuzzing

@@ -52,13 +52,12 @@ void Clear(const fs::path& dir)
 
 // The plain bytes the header and body stand for, when the file is a sound
 // container of methods 0..5 that the password opens.
-std::optional<Bytes> Expected(const Bytes& file)
+std::optional<Bytes> PlainExpected(const Bytes& file)
 {
-    const HeaderParseResult parsed = ParseContainerHeader(file.data(), file.size());
-    if (!parsed.Ok() || parsed.header.method == static_cast<int>(CipherMethod::Sealed))
-        return std::nullopt;
-    const auto method = static_cast<CipherMethod>(parsed.header.method);
-    if (MethodHasPasswordDigest(method) && !PasswordMatchesHeader(parsed.header, kSamplePassword))
+    const Expected<ContainerHeader> parsed = ParseContainerHeader(file.data(), file.size());
+    if (!parsed || parsed->method == static_cast<int>(CipherMethod::Sealed)) return std::nullopt;
+    const auto method = static_cast<CipherMethod>(parsed->method);
+    if (MethodHasPasswordDigest(method) && !PasswordMatchesHeader(*parsed, kSamplePassword))
         return std::nullopt;
     auto transform = MakeBodyTransform(method, Direction::Decrypt, kSamplePassword);
     const size_t bodySize = file.size() - kHeaderSize;
@@ -95,15 +94,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     if (outcome.done == 1) {
         if (after.size() != 1 || !after.count("f")) std::abort();
-        const std::optional<Bytes> expected = Expected(file);
+        const std::optional<Bytes> expected = PlainExpected(file);
         if (expected && after.at("f") != *expected) std::abort();
     } else {
         if (outcome.done != 0 || after != before) std::abort();
-        const HeaderParseResult parsed = ParseContainerHeader(file.data(), file.size());
-        const bool asks =
-            parsed.Ok() && MethodTakesPassword(static_cast<CipherMethod>(parsed.header.method));
+        const Expected<ContainerHeader> parsed = ParseContainerHeader(file.data(), file.size());
+        const bool asks = parsed && MethodTakesPassword(static_cast<CipherMethod>(parsed->method));
         // A sound container is refused only when the prompt was closed.
-        if (Expected(file) && (answer || !asks)) std::abort();
+        if (PlainExpected(file) && (answer || !asks)) std::abort();
     }
     Clear(fs::path(std::getenv("XDG_DATA_HOME")));
     return 0;

@@ -60,16 +60,16 @@ bool Stream(BodyTransform& t, const uint8_t* input, size_t size, uint32_t seed, 
 // Reads a whole container with the fuzz key: the plain bytes, or nothing.
 std::optional<Bytes> Open(const Bytes& file, uint32_t seed)
 {
-    const SealedHeaderParseResult parsed = ParseSealedHeader(file.data(), file.size());
-    if ((parsed.status == SealedHeaderStatus::Truncated) != (file.size() < kSealedHeaderSize))
-        std::abort();
-    if (!parsed.Ok()) {
-        if (parsed.reason.empty()) std::abort();
+    const Expected<SealedHeader> parsed = ParseSealedHeader(file.data(), file.size());
+    const bool truncated = !parsed && parsed.status().Why() == Status::Reason::HeaderTruncated;
+    if (truncated != (file.size() < kSealedHeaderSize)) std::abort();
+    if (!parsed) {
+        if (parsed.status().Detail().empty()) std::abort();
         return std::nullopt;
     }
-    if (!SealedParamsAccepted(parsed.header.params)) std::abort();
-    if (!SealedKeyMatches(parsed.header, FuzzKey())) return std::nullopt;
-    auto decryptor = MakeSealedDecryptor(FuzzKey(), parsed.header);
+    if (!SealedParamsAccepted(parsed->params)) std::abort();
+    if (!SealedKeyMatches(*parsed, FuzzKey())) return std::nullopt;
+    auto decryptor = MakeSealedDecryptor(FuzzKey(), *parsed);
     Bytes plain;
     if (!Stream(*decryptor, file.data() + kSealedHeaderSize, file.size() - kSealedHeaderSize, seed,
                 plain))

@@ -30,65 +30,59 @@ HeaderBytes BuildContainerHeader(CipherMethod method, PasswordDigest digest, int
     return bytes;
 }
 
-HeaderParseResult ParseContainerHeader(const uint8_t* data, size_t size)
+ContainerHeader DecodeContainerHeader(const uint8_t* data)
 {
-    HeaderParseResult result;
-    if (data == nullptr || size < kMagicSize) {
-        result.status = HeaderStatus::NotContainer;
-        result.reason = "the file is too short to be an encrypted container";
-        return result;
-    }
-    if (std::memcmp(data, ContainerMagic, kMagicSize) != 0 &&
-        std::memcmp(data, OlderContainerMagic, kMagicSize) != 0) {
-        result.status = HeaderStatus::NotContainer;
-        result.reason = "the file is not an encrypted container";
-        return result;
-    }
-    if (size < kHeaderSize) {
-        result.status = HeaderStatus::Truncated;
-        result.reason = "the container is shorter than its 30-byte header";
-        return result;
-    }
-
-    ContainerHeader& header = result.header;
+    ContainerHeader header;
     header.versionMark = data[25];
     header.digestA = SignedByte(data[kDigestAAt]);
     header.digestB = data[kDigestBAt];
     header.passwordLength = SignedByte(data[kPasswordLengthAt]);
     header.storedMethod = SignedByte(data[kMethodAt]);
     header.method = header.storedMethod + (header.IsOlder() ? 1 : 0);
+    return header;
+}
 
+Expected<ContainerHeader> ParseContainerHeader(const uint8_t* data, size_t size)
+{
+    const auto refused = [](Status::Reason reason, std::string why) {
+        return Status::Failure(Status::Op::Read, {}, reason, std::move(why));
+    };
+    if (data == nullptr || size < kMagicSize)
+        return refused(Status::Reason::NotAContainer,
+                       "the file is too short to be an encrypted container");
+    if (std::memcmp(data, ContainerMagic, kMagicSize) != 0 &&
+        std::memcmp(data, OlderContainerMagic, kMagicSize) != 0)
+        return refused(Status::Reason::NotAContainer, "the file is not an encrypted container");
+    if (size < kHeaderSize)
+        return refused(Status::Reason::HeaderTruncated,
+                       "the container is shorter than its 30-byte header");
+
+    const ContainerHeader header = DecodeContainerHeader(data);
     const std::optional<CipherMethod> method = MethodFromNumber(header.method);
     // An older container never means Sealed: that method came later.
-    if (!method || (header.IsOlder() && *method == CipherMethod::Sealed)) {
-        result.status = HeaderStatus::BadMethod;
-        result.reason = "the container names an unknown encryption method (" +
-                        std::to_string(header.method) + ")";
-        return result;
-    }
+    if (!method || (header.IsOlder() && *method == CipherMethod::Sealed))
+        return refused(Status::Reason::HeaderBadMethod,
+                       "the container names an unknown encryption method (" +
+                           std::to_string(header.method) + ")");
     if (!MethodHasPasswordDigest(*method)) {
         // An older container's first check value was never verified, so
         // older writers left all sorts of bytes there; only the other two
         // must be empty.
         const bool digestAMatters = !header.IsOlder();
         if ((digestAMatters && header.digestA != 0) || header.digestB != 0 ||
-            header.passwordLength != 0) {
-            result.status = HeaderStatus::Inconsistent;
-            result.reason = "the container holds password check values, but its method (" +
-                            std::string(MethodName(*method)) + ") keeps none";
-            return result;
-        }
+            header.passwordLength != 0)
+            return refused(Status::Reason::HeaderInconsistent,
+                           "the container holds password check values, but its method (" +
+                               std::string(MethodName(*method)) + ") keeps none");
     } else if (header.passwordLength < static_cast<int>(kMinPasswordLength) ||
                header.passwordLength > static_cast<int>(kMaxPasswordLength)) {
-        result.status = HeaderStatus::Inconsistent;
-        result.reason = "the container records a password length of " +
-                        std::to_string(header.passwordLength) + ", outside " +
-                        std::to_string(kMinPasswordLength) + " to " +
-                        std::to_string(kMaxPasswordLength);
-        return result;
+        return refused(Status::Reason::HeaderInconsistent,
+                       "the container records a password length of " +
+                           std::to_string(header.passwordLength) + ", outside " +
+                           std::to_string(kMinPasswordLength) + " to " +
+                           std::to_string(kMaxPasswordLength));
     }
-    result.status = HeaderStatus::Ok;
-    return result;
+    return header;
 }
 
 }  // namespace sealer

@@ -4,6 +4,7 @@
 
 #include "engine/CipherMethod.h"
 #include "engine/PasswordDigest.h"
+#include "sys/Status.h"
 
 #include <array>
 #include <cstddef>
@@ -41,27 +42,21 @@ using HeaderBytes = std::array<uint8_t, kHeaderSize>;
 // password pass a zero digest and length 0.
 HeaderBytes BuildContainerHeader(CipherMethod method, PasswordDigest digest, int passwordLength);
 
-enum class HeaderStatus {
-    Ok,            // a container whose method is 0..6
-    NotContainer,  // shorter than 24 bytes, or neither magic
-    Truncated,     // a magic, but shorter than the 30-byte header
-    BadMethod,     // method outside 0..6 after the adjustment, or Sealed in an older one
-    Inconsistent,  // digest and length bytes that do not fit the method
-};
-
-struct HeaderParseResult {
-    HeaderStatus status = HeaderStatus::NotContainer;
-    ContainerHeader header;  // filled for Ok, BadMethod and Inconsistent
-    std::string reason;      // a short English explanation when not Ok
-
-    bool Ok() const { return status == HeaderStatus::Ok; }
-};
+// Bytes 24..29 of a header as they stand, judged by nothing: what a damaged
+// header says. `data` holds at least kHeaderSize bytes.
+ContainerHeader DecodeContainerHeader(const uint8_t* data);
 
 // Reads a header from the first `size` bytes of a file. Never reads past
 // `size`, never throws. The writer puts 0 in the digest and length bytes of a
 // method without a password and a length of 6..127 for the others; any other
 // combination is a damaged header (one flipped bit must not turn a password
-// method into one that asks for nothing).
-HeaderParseResult ParseContainerHeader(const uint8_t* data, size_t size);
+// method into one that asks for nothing). Refusals, each with an English
+// Detail():
+// - NotAContainer: shorter than 24 bytes, or neither magic;
+// - HeaderTruncated: a magic, but shorter than the 30-byte header;
+// - HeaderBadMethod: method outside 0..6 after the adjustment, or Sealed in
+//   an older one;
+// - HeaderInconsistent: digest and length bytes that do not fit the method.
+Expected<ContainerHeader> ParseContainerHeader(const uint8_t* data, size_t size);
 
 }  // namespace sealer

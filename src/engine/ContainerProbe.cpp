@@ -36,12 +36,14 @@ Expected<int> ContainerMethodOf(const std::string& path)
         failed = Status::Error(Status::Op::Read, path, errno);
     ::close(fd);
     if (!failed) return failed;
-    const HeaderParseResult header = ParseContainerHeader(bytes, static_cast<size_t>(got));
-    if (header.status == HeaderStatus::NotContainer)
-        return Status::Failure(Status::Op::Read, path, Status::Reason::NotAContainer);
-    if (!header.Ok())
-        return Status::Failure(Status::Op::Read, path, Status::Reason::Damaged, header.reason);
-    return header.header.method;
+    const Expected<ContainerHeader> header = ParseContainerHeader(bytes, static_cast<size_t>(got));
+    if (!header) {
+        const Status& refused = header.status();
+        if (refused.Why() == Status::Reason::NotAContainer)
+            return Status::Failure(Status::Op::Read, path, Status::Reason::NotAContainer);
+        return Status::Failure(Status::Op::Read, path, Status::Reason::Damaged, refused.Detail());
+    }
+    return header->method;
 }
 
 bool IsContainerToDecrypt(const std::string& path)

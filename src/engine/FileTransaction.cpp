@@ -953,9 +953,9 @@ private:
                 check.decrypt = MakeBodyTransform(method, Direction::Decrypt, m_password);
                 return true;
             }
-            const SealedHeaderParseResult written = ParseSealedHeader(start, got);
-            if (!written.Ok() || !SealedKeyMatches(written.header, sealed->key)) return false;
-            check.decrypt = MakeSealedDecryptor(sealed->key, written.header);
+            const Expected<SealedHeader> written = ParseSealedHeader(start, got);
+            if (!written || !SealedKeyMatches(*written, sealed->key)) return false;
+            check.decrypt = MakeSealedDecryptor(sealed->key, *written);
             return true;
         };
         ContentHash plainHash;
@@ -973,7 +973,7 @@ private:
         size_t headerRead = 0;
         ContainerHeader header;
         CipherMethod method = CipherMethod::Hex;
-        SealedHeaderParseResult sealed;  // for Sealed
+        SealedHeader sealed;  // for Sealed
     };
 
     // Reads the header of the container at work; a file that is no
@@ -983,13 +983,16 @@ private:
         const Expected<size_t> got = ReadFull(container.start.data(), kHeaderSize);
         if (!got) return got.status();
         container.headerRead = *got;
-        const HeaderParseResult parsed =
+        const Expected<ContainerHeader> parsed =
             ParseContainerHeader(container.start.data(), container.headerRead);
-        if (parsed.status == HeaderStatus::NotContainer) return Ends(Status::Reason::NotAContainer);
         BatchReport damaged;
-        damaged.detail = parsed.reason;
-        if (!parsed.Ok()) return Ends(Status::Reason::Damaged, damaged);
-        container.header = parsed.header;
+        if (!parsed) {
+            if (parsed.status().Why() == Status::Reason::NotAContainer)
+                return Ends(Status::Reason::NotAContainer);
+            damaged.detail = parsed.status().Detail();
+            return Ends(Status::Reason::Damaged, damaged);
+        }
+        container.header = *parsed;
         container.method = *MethodFromNumber(container.header.method);
         m_ui.SetCurrentMethod(container.header.method);
         if (container.method == CipherMethod::Sealed) {
@@ -997,9 +1000,13 @@ private:
                 ReadFull(container.start.data() + kHeaderSize, kSealedHeaderSize - kHeaderSize);
             if (!rest) return rest.status();
             container.headerRead += *rest;
-            container.sealed = ParseSealedHeader(container.start.data(), container.headerRead);
-            damaged.detail = container.sealed.reason;
-            if (!container.sealed.Ok()) return Ends(Status::Reason::Damaged, damaged);
+            const Expected<SealedHeader> sealed =
+                ParseSealedHeader(container.start.data(), container.headerRead);
+            if (!sealed) {
+                damaged.detail = sealed.status().Detail();
+                return Ends(Status::Reason::Damaged, damaged);
+            }
+            container.sealed = *sealed;
         }
         return Status::Ok();
     }
@@ -1013,13 +1020,13 @@ private:
             const SealedKey* key = nullptr;
             auto opens = [&](const std::string& candidate) -> Expected<bool> {
                 const Expected<const SealedKey*> derived =
-                    m_ctx.sealedKeys.ForDecryption(candidate, container.sealed.header);
+                    m_ctx.sealedKeys.ForDecryption(candidate, container.sealed);
                 if (!derived) return OnFile(derived.status(), Listed());
                 key = *derived;
-                return SealedKeyMatches(container.sealed.header, *key);
+                return SealedKeyMatches(container.sealed, *key);
             };
             if (Status status = PasswordForContainer(password, opens); !status) return status;
-            transform = MakeSealedDecryptor(*key, container.sealed.header);
+            transform = MakeSealedDecryptor(*key, container.sealed);
             return Status::Ok();
         }
         if (MethodTakesPassword(container.method)) {
@@ -1119,9 +1126,9 @@ private:
         check.headerSize = kSealedHeaderSize;
         check.onHeader = [&](const uint8_t* start, size_t got) {
             if (!std::equal(header.begin(), header.end(), start)) return false;
-            const SealedHeaderParseResult written = ParseSealedHeader(start, got);
-            if (!written.Ok() || !SealedKeyMatches(written.header, sealed->key)) return false;
-            check.decrypt = MakeSealedDecryptor(sealed->key, written.header);
+            const Expected<SealedHeader> written = ParseSealedHeader(start, got);
+            if (!written || !SealedKeyMatches(*written, sealed->key)) return false;
+            check.decrypt = MakeSealedDecryptor(sealed->key, *written);
             return true;
         };
         const Expected<uint64_t> read =
@@ -1436,7 +1443,15 @@ Expected<const Directory*> BatchContext::OpenDirectory(const std::string& path)
     if (Status status = files.Stat(opened.handle, path, info); !status) return status;
     if (found != directories.end() && !(info.id == found->second.id))
         return Status::Failure(Status::Op::Open, path, Status::Reason::Changed);
-    if (directoriesHeld >= kHeldDirectories) {
+    if (mostHeld == 0) {
+        // A file's work holds up to about a dozen descriptors of its own
+        // (the file, the new one, the read-back, the trash's directories).
+        constexpr uint64_t kForTheFile = 24;
+        const uint64_t allowed = DescriptorLimit();
+        mostHeld = static_cast<size_t>(std::clamp<uint64_t>(
+            allowed > kForTheFile ? (allowed - kForTheFile) / 2 : 1, 1, kHeldDirectories));
+    }
+    if (directoriesHeld >= mostHeld) {
         // Let go of the one unused longest, its removals flushed first.
         HeldDirectory* oldest = nullptr;
         for (auto& [name, held] : directories)

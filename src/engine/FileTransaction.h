@@ -94,8 +94,9 @@ struct BatchContext {
     // on the path must lead to that same directory, or the status says
     // Reason::Changed: a directory swapped for a link midway never redirects
     // a write or a removal. A directory is held open while the batch works
-    // in it, at most kHeldDirectories at once, so that a list over thousands
-    // of directories never runs out of descriptors.
+    // in it, at most kHeldDirectories at once and fewer when the process may
+    // open few files (half of what the limit leaves beside a file's work), so
+    // that a list over thousands of directories never runs out of descriptors.
     Expected<const Directory*> OpenDirectory(const std::string& path);
     // Which directory `path` was settled to be (after OpenDirectory).
     const FileIdentity& DirectoryIdentity(const std::string& path) const
@@ -111,6 +112,7 @@ struct BatchContext {
     std::map<std::string, HeldDirectory> directories;
     uint64_t directoryUses = 0;
     size_t directoriesHeld = 0;
+    size_t mostHeld = 0;  // settled at the first directory, after the limit was raised
     // Directories an old file was removed from; the batch flushes each once
     // at its end, before its closing message (a removal that a crash undoes
     // leaves the old file beside its complete new one, nothing lost).

@@ -267,36 +267,33 @@ HeaderBytes SealedContainerHeader()
                                 0);
 }
 
-SealedHeaderParseResult ParseSealedHeader(const uint8_t* data, size_t size)
+Expected<SealedHeader> ParseSealedHeader(const uint8_t* data, size_t size)
 {
-    SealedHeaderParseResult result;
-    if (data == nullptr || size < kSealedHeaderSize) {
-        result.status = SealedHeaderStatus::Truncated;
-        result.reason = "the container is shorter than its 96-byte sealed header";
-        return result;
-    }
-    result.status = SealedHeaderStatus::Unsupported;
-    if (data[kSealedVersionAt] != kSealedFormatVersion) {
-        result.reason = "the container has sealed format version " +
-                        std::to_string(data[kSealedVersionAt]) + ", which this version cannot open";
-        return result;
-    }
-    if (data[kSealedKdfAt] != kSealedKdfArgon2id13) {
-        result.reason = "the container names an unknown key derivation (" +
-                        std::to_string(data[kSealedKdfAt]) + ")";
-        return result;
-    }
+    const auto refused = [](Status::Reason reason, std::string why) {
+        return Status::Failure(Status::Op::Read, {}, reason, std::move(why));
+    };
+    if (data == nullptr || size < kSealedHeaderSize)
+        return refused(Status::Reason::HeaderTruncated,
+                       "the container is shorter than its 96-byte sealed header");
+    if (data[kSealedVersionAt] != kSealedFormatVersion)
+        return refused(Status::Reason::HeaderUnsupported,
+                       "the container has sealed format version " +
+                           std::to_string(data[kSealedVersionAt]) +
+                           ", which this version cannot open");
+    if (data[kSealedKdfAt] != kSealedKdfArgon2id13)
+        return refused(Status::Reason::HeaderUnsupported,
+                       "the container names an unknown key derivation (" +
+                           std::to_string(data[kSealedKdfAt]) + ")");
     const SealedKdfParams params{GetUint32(data + kSealedOpslimitAt),
                                  GetUint32(data + kSealedMemlimitAt)};
-    if (!SealedParamsAccepted(params)) {
-        result.reason =
+    if (!SealedParamsAccepted(params))
+        return refused(
+            Status::Reason::HeaderUnsupported,
             "the container asks for a key derivation outside the accepted range (opslimit " +
-            std::to_string(params.opslimit) + ", memlimit " + std::to_string(params.memlimitKiB) +
-            " KiB)";
-        return result;
-    }
+                std::to_string(params.opslimit) + ", memlimit " +
+                std::to_string(params.memlimitKiB) + " KiB)");
 
-    SealedHeader& header = result.header;
+    SealedHeader header;
     header.params = params;
     std::copy(data + kSealedSaltAt, data + kSealedSaltAt + kSealedSaltSize, header.salt.begin());
     std::copy(data + kSealedKeyCheckAt, data + kSealedKeyCheckAt + kSealedKeyCheckSize,
@@ -304,8 +301,7 @@ SealedHeaderParseResult ParseSealedHeader(const uint8_t* data, size_t size)
     std::copy(data + kSealedStreamHeaderAt, data + kSealedStreamHeaderAt + kSealedStreamHeaderSize,
               header.streamHeader.begin());
     std::copy(data, data + header.checkedBytes.size(), header.checkedBytes.begin());
-    result.status = SealedHeaderStatus::Ok;
-    return result;
+    return header;
 }
 
 bool SealedKeyMatches(const SealedHeader& header, const SealedKey& key)

@@ -111,12 +111,6 @@ struct SealedBatchKey {
     SealedKey key;
 };
 
-enum class SealedHeaderStatus {
-    Ok,
-    Truncated,    // fewer than 96 bytes
-    Unsupported,  // a format version, key derivation or parameters this reader does not take
-};
-
 // Bytes 30..95 as read, with bytes 0..55 kept for the key check.
 struct SealedHeader {
     SealedKdfParams params{};
@@ -126,18 +120,13 @@ struct SealedHeader {
     std::array<uint8_t, 56> checkedBytes{};
 };
 
-struct SealedHeaderParseResult {
-    SealedHeaderStatus status = SealedHeaderStatus::Truncated;
-    SealedHeader header;  // filled for Ok
-    std::string reason;   // a short English explanation when not Ok
-
-    bool Ok() const { return status == SealedHeaderStatus::Ok; }
-};
-
 // Reads bytes 30..95 from the first `size` bytes of a file (`data` is the
 // start of the file). Bytes 0..29 are ParseContainerHeader's; they are only
 // kept here, for the key check. Never reads past `size`, never throws.
-SealedHeaderParseResult ParseSealedHeader(const uint8_t* data, size_t size);
+// Refusals, each with an English Detail(): HeaderTruncated (fewer than 96
+// bytes) and HeaderUnsupported (a format version, key derivation or cost this
+// reader does not take).
+Expected<SealedHeader> ParseSealedHeader(const uint8_t* data, size_t size);
 
 // True when `key` is the key the container was sealed with, i.e. the password
 // is right and bytes 0..55 are as written (compared in constant time).

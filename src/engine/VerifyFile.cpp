@@ -231,20 +231,22 @@ private:
         const Expected<size_t> got = ReadFull(start.data(), kHeaderSize);
         if (!got) return got.status();
         size_t headerRead = *got;
-        const HeaderParseResult parsed = ParseContainerHeader(start.data(), headerRead);
-        switch (parsed.status) {
-            case HeaderStatus::Ok:
-                break;
-            case HeaderStatus::NotContainer:
-                return Ends(Status::Reason::NotAContainer);
-            case HeaderStatus::Truncated:
-                return DamagedAt(headerRead, parsed.reason);
-            case HeaderStatus::BadMethod:
-                return DamagedAt(kMethodAt, parsed.reason);
-            case HeaderStatus::Inconsistent:
-                return DamagedAt(InconsistentAt(parsed.header), parsed.reason);
+        const Expected<ContainerHeader> parsed = ParseContainerHeader(start.data(), headerRead);
+        if (!parsed) {
+            const Status& refused = parsed.status();
+            switch (refused.Why()) {
+                case Status::Reason::HeaderBadMethod:
+                    return DamagedAt(kMethodAt, refused.Detail());
+                case Status::Reason::HeaderInconsistent:
+                    return DamagedAt(InconsistentAt(DecodeContainerHeader(start.data())),
+                                     refused.Detail());
+                case Status::Reason::HeaderTruncated:
+                    return DamagedAt(headerRead, refused.Detail());
+                default:
+                    return Ends(Status::Reason::NotAContainer);
+            }
         }
-        const ContainerHeader& header = parsed.header;
+        const ContainerHeader& header = *parsed;
         const CipherMethod method = *MethodFromNumber(header.method);
         m_ui.SetCurrentMethod(header.method);
         BatchReport intact;
@@ -270,26 +272,26 @@ private:
             ReadFull(start.data() + kHeaderSize, kSealedHeaderSize - kHeaderSize);
         if (!rest) return rest.status();
         headerRead += *rest;
-        const SealedHeaderParseResult sealed = ParseSealedHeader(start.data(), headerRead);
-        if (sealed.status == SealedHeaderStatus::Truncated)
-            return DamagedAt(headerRead, sealed.reason);
-        if (!sealed.Ok()) {
+        const Expected<SealedHeader> sealed = ParseSealedHeader(start.data(), headerRead);
+        if (!sealed) {
+            if (sealed.status().Why() == Status::Reason::HeaderTruncated)
+                return DamagedAt(headerRead, sealed.status().Detail());
             const uint64_t at = start[kSealedVersionAt] != kSealedFormatVersion ? kSealedVersionAt
                                 : start[kSealedKdfAt] != kSealedKdfArgon2id13   ? kSealedKdfAt
                                                                                 : kSealedOpslimitAt;
-            return DamagedAt(at, sealed.reason);
+            return DamagedAt(at, sealed.status().Detail());
         }
         const SealedKey* key = nullptr;
         if (Status status = FindPassword([&](const std::string& candidate) -> Expected<bool> {
                 const Expected<const SealedKey*> derived =
-                    m_ctx.sealedKeys.ForDecryption(candidate, sealed.header);
+                    m_ctx.sealedKeys.ForDecryption(candidate, *sealed);
                 if (!derived) return OnFile(derived.status(), m_listed);
                 key = *derived;
-                return SealedKeyMatches(sealed.header, *key);
+                return SealedKeyMatches(*sealed, *key);
             });
             !status)
             return status;
-        if (Status status = CheckSealedBody(*key, sealed.header); !status) return status;
+        if (Status status = CheckSealedBody(*key, *sealed); !status) return status;
         Progress(m_info.size, m_info.size);
         intact.code = ReportCode::VerifiedWhole;
         return intact;

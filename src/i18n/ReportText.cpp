@@ -301,6 +301,10 @@ std::string StatusReason(const Status& status, const TextLookup& text, const std
         case R::NotResealed:
         case R::Declined:
         case R::StoppedByUser:
+        case R::HeaderTruncated:
+        case R::HeaderBadMethod:
+        case R::HeaderInconsistent:
+        case R::HeaderUnsupported:
             break;
         case R::KeyWithoutValue:
             return FillPlaceholders(text(TextId::ReasonKeyWithoutValue),

@@ -108,6 +108,11 @@ std::string Status::ReasonText() const
         case Reason::KeyNotDerived:
             return m_detail.empty() ? "the key could not be derived from the password"
                                     : "the key could not be derived from the password: " + m_detail;
+        case Reason::HeaderTruncated:
+        case Reason::HeaderBadMethod:
+        case Reason::HeaderInconsistent:
+        case Reason::HeaderUnsupported:
+            return m_detail.empty() ? "the container's header is damaged" : m_detail;
         case Reason::KeyWithoutValue:
             return "the entry \"" + m_detail + "\" is the last line and has no value line";
     }

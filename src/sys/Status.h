@@ -93,6 +93,12 @@ public:
         // A key could not be derived from a password for a reason other than
         // memory (which is the system's ENOMEM); Detail(): which.
         KeyNotDerived,
+        // A container's header refused (Detail(): why, in English). A file
+        // that is no container at all is NotAContainer.
+        HeaderTruncated,     // a magic, but shorter than its header
+        HeaderBadMethod,     // an encryption method this reader does not know
+        HeaderInconsistent,  // password check bytes that do not fit the method
+        HeaderUnsupported,   // a sealed format, key derivation or cost this reader does not take
         // The platform layer's own reasons.
         KeyWithoutValue,  // a config.ini key is the file's last line (Detail(): the key)
     };

@@ -105,22 +105,22 @@ inline ReadResult ReadSealed(const Bytes& file, std::string_view password, Seale
                              const std::vector<size_t>& chunks = {})
 {
     ReadResult result;
-    const SealedHeaderParseResult parsed = ParseSealedHeader(file.data(), file.size());
-    if (!parsed.Ok()) {
-        result.error = parsed.reason;
+    const Expected<SealedHeader> parsed = ParseSealedHeader(file.data(), file.size());
+    if (!parsed) {
+        result.error = parsed.status().Detail();
         return result;
     }
-    const Expected<const SealedKey*> derived = cache.ForDecryption(password, parsed.header);
+    const Expected<const SealedKey*> derived = cache.ForDecryption(password, *parsed);
     if (!derived) {
         result.error = derived.status().ReasonText();
         return result;
     }
     const SealedKey* key = *derived;
-    if (!SealedKeyMatches(parsed.header, *key)) {
+    if (!SealedKeyMatches(*parsed, *key)) {
         result.verdict = Verdict::WrongPassword;
         return result;
     }
-    auto decryptor = MakeSealedDecryptor(*key, parsed.header);
+    auto decryptor = MakeSealedDecryptor(*key, *parsed);
     const Bytes body(file.begin() + kSealedHeaderSize, file.end());
     Bytes plain = Stream(*decryptor, body, chunks);
     if (!decryptor->Ok()) {

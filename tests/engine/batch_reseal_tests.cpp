@@ -37,10 +37,10 @@ std::string SamplePath(const std::string& name)
 // The method number in a container's header.
 int MethodOf(const std::string& bytes)
 {
-    const HeaderParseResult parsed =
+    const Expected<ContainerHeader> parsed =
         ParseContainerHeader(reinterpret_cast<const uint8_t*>(bytes.data()),
                              std::min<size_t>(bytes.size(), kHeaderSize));
-    return parsed.Ok() ? parsed.header.method : -1;
+    return parsed ? parsed->method : -1;
 }
 
 class ResealBatch : public ::testing::Test {

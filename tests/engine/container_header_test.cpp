@@ -33,7 +33,7 @@ Bytes RawHeader(const char* magic, uint8_t mark, uint8_t a, uint8_t b, uint8_t l
 
 // Parses from a buffer of exactly `size` bytes on the heap, so that a read past
 // the end shows up under the address sanitizer.
-HeaderParseResult ParseExact(const Bytes& data, size_t size)
+Expected<ContainerHeader> ParseExact(const Bytes& data, size_t size)
 {
     std::unique_ptr<uint8_t[]> copy(new uint8_t[size == 0 ? 1 : size]);
     if (size > 0) std::memcpy(copy.get(), data.data(), size);
@@ -65,14 +65,14 @@ TEST(ContainerHeaderRead, RoundTripOfEveryMethod)
             MethodHasPasswordDigest(method) ? PasswordDigest{127, 64} : PasswordDigest{};
         const int length = MethodHasPasswordDigest(method) ? 127 : 0;
         const HeaderBytes h = BuildContainerHeader(method, digest, length);
-        const HeaderParseResult r = ParseContainerHeader(h.data(), h.size());
-        ASSERT_TRUE(r.Ok()) << r.reason;
-        EXPECT_FALSE(r.header.IsOlder());
-        EXPECT_EQ(r.header.method, m);
-        EXPECT_EQ(r.header.storedMethod, m);
-        EXPECT_EQ(r.header.digestA, digest.digestA);
-        EXPECT_EQ(r.header.digestB, digest.digestB);
-        EXPECT_EQ(r.header.passwordLength, length);
+        const Expected<ContainerHeader> r = ParseContainerHeader(h.data(), h.size());
+        ASSERT_TRUE(r.ok()) << r.status().ToString();
+        EXPECT_FALSE(r->IsOlder());
+        EXPECT_EQ(r->method, m);
+        EXPECT_EQ(r->storedMethod, m);
+        EXPECT_EQ(r->digestA, digest.digestA);
+        EXPECT_EQ(r->digestB, digest.digestB);
+        EXPECT_EQ(r->passwordLength, length);
     }
 }
 
@@ -80,9 +80,9 @@ TEST(ContainerHeaderRead, BodyBytesAfterTheHeaderAreNotLookedAt)
 {
     Bytes file = RawHeader(ContainerMagic, 'y', 0, 0, 0, 1);
     file.resize(5000, 0xEE);
-    const HeaderParseResult r = ParseContainerHeader(file.data(), file.size());
-    ASSERT_TRUE(r.Ok());
-    EXPECT_EQ(r.header.method, 1);
+    const Expected<ContainerHeader> r = ParseContainerHeader(file.data(), file.size());
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r->method, 1);
 }
 
 TEST(ContainerHeaderRead, OlderNumberingAndEitherMagic)
@@ -108,10 +108,10 @@ TEST(ContainerHeaderRead, OlderNumberingAndEitherMagic)
                      std::to_string(c.stored));
         const uint8_t length = MethodTakesPassword(static_cast<CipherMethod>(c.method)) ? 10 : 0;
         const Bytes h = RawHeader(c.magic, c.mark, 0, 0, length, c.stored);
-        const HeaderParseResult r = ParseContainerHeader(h.data(), h.size());
-        ASSERT_TRUE(r.Ok()) << r.reason;
-        EXPECT_EQ(r.header.method, c.method);
-        EXPECT_EQ(r.header.IsOlder(), c.older);
+        const Expected<ContainerHeader> r = ParseContainerHeader(h.data(), h.size());
+        ASSERT_TRUE(r.ok()) << r.status().ToString();
+        EXPECT_EQ(r->method, c.method);
+        EXPECT_EQ(r->IsOlder(), c.older);
     }
 }
 
@@ -119,11 +119,12 @@ TEST(ContainerHeaderRead, SignedAndUnsignedReadings)
 {
     // A negative length is refused, but the fields are still read as stored.
     const Bytes h = RawHeader(ContainerMagic, 'y', 0xC8, 0xC8, 0xFE, 3);
-    const HeaderParseResult r = ParseContainerHeader(h.data(), h.size());
-    EXPECT_EQ(r.status, HeaderStatus::Inconsistent);
-    EXPECT_EQ(r.header.digestA, -56);
-    EXPECT_EQ(r.header.digestB, 200);
-    EXPECT_EQ(r.header.passwordLength, -2);
+    const Expected<ContainerHeader> r = ParseContainerHeader(h.data(), h.size());
+    EXPECT_EQ(r.status().Why(), Status::Reason::HeaderInconsistent);
+    const ContainerHeader fields = DecodeContainerHeader(h.data());
+    EXPECT_EQ(fields.digestA, -56);
+    EXPECT_EQ(fields.digestB, 200);
+    EXPECT_EQ(fields.passwordLength, -2);
 }
 
 TEST(ContainerHeaderRead, NotAContainer)
@@ -137,15 +138,15 @@ TEST(ContainerHeaderRead, NotAContainer)
     spaceForR[23] = ' ';
 
     for (const Bytes* b : {&oneCaseOff, &lastLetter, &spaceForR}) {
-        const HeaderParseResult r = ParseContainerHeader(b->data(), b->size());
-        EXPECT_EQ(r.status, HeaderStatus::NotContainer);
-        EXPECT_FALSE(r.reason.empty());
+        const Expected<ContainerHeader> r = ParseContainerHeader(b->data(), b->size());
+        EXPECT_EQ(r.status().Why(), Status::Reason::NotAContainer);
+        EXPECT_FALSE(r.status().Detail().empty());
     }
     for (size_t size : {size_t{0}, size_t{1}, size_t{23}}) {
         SCOPED_TRACE(size);
-        const HeaderParseResult r = ParseExact(good, size);
-        EXPECT_EQ(r.status, HeaderStatus::NotContainer);
-        EXPECT_FALSE(r.reason.empty());
+        const Expected<ContainerHeader> r = ParseExact(good, size);
+        EXPECT_EQ(r.status().Why(), Status::Reason::NotAContainer);
+        EXPECT_FALSE(r.status().Detail().empty());
     }
 }
 
@@ -154,11 +155,11 @@ TEST(ContainerHeaderRead, MagicButShorterThanTheHeader)
     const Bytes good = RawHeader(OlderContainerMagic, 'x', 1, 2, 6, 2);
     for (size_t size = kMagicSize; size < kHeaderSize; ++size) {
         SCOPED_TRACE(size);
-        const HeaderParseResult r = ParseExact(good, size);
-        EXPECT_EQ(r.status, HeaderStatus::Truncated);
-        EXPECT_FALSE(r.reason.empty());
+        const Expected<ContainerHeader> r = ParseExact(good, size);
+        EXPECT_EQ(r.status().Why(), Status::Reason::HeaderTruncated);
+        EXPECT_FALSE(r.status().Detail().empty());
     }
-    EXPECT_TRUE(ParseExact(good, kHeaderSize).Ok());
+    EXPECT_TRUE(ParseExact(good, kHeaderSize).ok());
 }
 
 TEST(ContainerHeaderRead, MethodOutsideTheRange)
@@ -174,10 +175,11 @@ TEST(ContainerHeaderRead, MethodOutsideTheRange)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         const Bytes h = RawHeader(ContainerMagic, c.mark, 0, 0, 0, c.stored);
-        const HeaderParseResult r = ParseContainerHeader(h.data(), h.size());
-        EXPECT_EQ(r.status, HeaderStatus::BadMethod);
-        EXPECT_EQ(r.header.method, c.method);
-        EXPECT_NE(r.reason.find(std::to_string(c.method)), std::string::npos) << r.reason;
+        const Expected<ContainerHeader> r = ParseContainerHeader(h.data(), h.size());
+        EXPECT_EQ(r.status().Why(), Status::Reason::HeaderBadMethod);
+        EXPECT_EQ(DecodeContainerHeader(h.data()).method, c.method);
+        const std::string& reason = r.status().Detail();
+        EXPECT_NE(reason.find(std::to_string(c.method)), std::string::npos) << reason;
     }
 }
 
@@ -193,47 +195,53 @@ TEST(ContainerHeaderRead, PasswordBytesMustFitTheMethod)
         uint8_t a;
         uint8_t b;
         uint8_t length;
-        HeaderStatus status;
+        Status::Reason status;  // kTaken: read as a header
     };
+    // What the status of a header taken answers.
+    constexpr Status::Reason kTaken = Status::Reason::System;
     const Case cases[] = {
-        {"Hex as written", 'y', 0, 0, 0, 0, HeaderStatus::Ok},
-        {"Hex with digestA", 'y', 0, 1, 0, 0, HeaderStatus::Inconsistent},
-        {"Shift3 with digestB", 'y', 1, 0, 0x80, 0, HeaderStatus::Inconsistent},
-        {"Shift9 with a length", 'y', 2, 0, 0, 6, HeaderStatus::Inconsistent},
+        {"Hex as written", 'y', 0, 0, 0, 0, kTaken},
+        {"Hex with digestA", 'y', 0, 1, 0, 0, Status::Reason::HeaderInconsistent},
+        {"Shift3 with digestB", 'y', 1, 0, 0x80, 0, Status::Reason::HeaderInconsistent},
+        {"Shift9 with a length", 'y', 2, 0, 0, 6, Status::Reason::HeaderInconsistent},
         {"Aes128Cfb with one bit of the method lost", 'y', 1, 17, 99, 12,
-         HeaderStatus::Inconsistent},
-        {"Aes128Cfb, shortest length", 'y', 5, 17, 99, 6, HeaderStatus::Ok},
-        {"Aes128Cfb, longest length", 'y', 5, 17, 99, 127, HeaderStatus::Ok},
-        {"XorKey, zero check values", 'y', 3, 0, 0, 6, HeaderStatus::Ok},
-        {"XorKey, length 5", 'y', 3, 17, 99, 5, HeaderStatus::Inconsistent},
-        {"XorNotKey, length 0", 'y', 4, 0, 0, 0, HeaderStatus::Inconsistent},
-        {"Aes128Cfb, length 128 read as -128", 'y', 5, 17, 99, 0x80, HeaderStatus::Inconsistent},
-        {"Aes128Cfb, length 255 read as -1", 'y', 5, 17, 99, 0xFF, HeaderStatus::Inconsistent},
+         Status::Reason::HeaderInconsistent},
+        {"Aes128Cfb, shortest length", 'y', 5, 17, 99, 6, kTaken},
+        {"Aes128Cfb, longest length", 'y', 5, 17, 99, 127, kTaken},
+        {"XorKey, zero check values", 'y', 3, 0, 0, 6, kTaken},
+        {"XorKey, length 5", 'y', 3, 17, 99, 5, Status::Reason::HeaderInconsistent},
+        {"XorNotKey, length 0", 'y', 4, 0, 0, 0, Status::Reason::HeaderInconsistent},
+        {"Aes128Cfb, length 128 read as -128", 'y', 5, 17, 99, 0x80,
+         Status::Reason::HeaderInconsistent},
+        {"Aes128Cfb, length 255 read as -1", 'y', 5, 17, 99, 0xFF,
+         Status::Reason::HeaderInconsistent},
         // Older containers: the rule applies to the method after renumbering.
-        {"older Hex (stored -1) as written", 'x', 0xFF, 0, 0, 0, HeaderStatus::Ok},
+        {"older Hex (stored -1) as written", 'x', 0xFF, 0, 0, 0, kTaken},
         // An older container's digestA was never verified: any byte there opens.
-        {"older Shift3 with digestA", 'x', 0, 9, 0, 0, HeaderStatus::Ok},
-        {"older Hex with digestA -1", 'x', 0xFF, 0xFF, 0, 0, HeaderStatus::Ok},
-        {"older Shift9 with digestB", 'x', 1, 9, 3, 0, HeaderStatus::Inconsistent},
-        {"older Shift3 with a length", 'x', 0, 9, 0, 6, HeaderStatus::Inconsistent},
-        {"older XorKey (stored 2)", 'x', 2, 9, 40, 10, HeaderStatus::Ok},
-        {"current Shift9, the same bytes", 'y', 2, 9, 40, 10, HeaderStatus::Inconsistent},
-        {"older Aes128Cfb, length 0", 'x', 4, 0, 0, 0, HeaderStatus::Inconsistent},
+        {"older Shift3 with digestA", 'x', 0, 9, 0, 0, kTaken},
+        {"older Hex with digestA -1", 'x', 0xFF, 0xFF, 0, 0, kTaken},
+        {"older Shift9 with digestB", 'x', 1, 9, 3, 0, Status::Reason::HeaderInconsistent},
+        {"older Shift3 with a length", 'x', 0, 9, 0, 6, Status::Reason::HeaderInconsistent},
+        {"older XorKey (stored 2)", 'x', 2, 9, 40, 10, kTaken},
+        {"current Shift9, the same bytes", 'y', 2, 9, 40, 10, Status::Reason::HeaderInconsistent},
+        {"older Aes128Cfb, length 0", 'x', 4, 0, 0, 0, Status::Reason::HeaderInconsistent},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Bytes h = RawHeader(ContainerMagic, c.mark, c.a, c.b, c.length, c.stored);
-        const HeaderParseResult r = ParseContainerHeader(h.data(), h.size());
-        EXPECT_EQ(r.status, c.status) << r.reason;
-        EXPECT_EQ(r.Ok(), c.status == HeaderStatus::Ok);
-        if (c.status == HeaderStatus::Ok) continue;
+        const Expected<ContainerHeader> r = ParseContainerHeader(h.data(), h.size());
+        const std::string& reason = r.status().Detail();
+        EXPECT_EQ(r.status().Why(), c.status) << reason;
+        EXPECT_EQ(r.ok(), c.status == kTaken);
+        if (c.status == kTaken) continue;
         // The reason names what does not fit.
+        const ContainerHeader fields = DecodeContainerHeader(h.data());
         const std::string length = std::to_string(static_cast<int8_t>(c.length));
         const std::string named =
-            MethodTakesPassword(static_cast<CipherMethod>(r.header.method))
+            MethodTakesPassword(static_cast<CipherMethod>(fields.method))
                 ? length
-                : std::string(MethodName(static_cast<CipherMethod>(r.header.method)));
-        EXPECT_NE(r.reason.find(named), std::string::npos) << r.reason;
+                : std::string(MethodName(static_cast<CipherMethod>(fields.method)));
+        EXPECT_NE(reason.find(named), std::string::npos) << reason;
     }
 }
 

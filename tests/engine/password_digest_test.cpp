@@ -24,9 +24,9 @@ std::string RandomPassword(std::mt19937_64& rng, size_t length)
 
 ContainerHeader ReadBack(const HeaderBytes& bytes)
 {
-    const HeaderParseResult r = ParseContainerHeader(bytes.data(), bytes.size());
-    EXPECT_TRUE(r.Ok()) << r.reason;
-    return r.header;
+    const Expected<ContainerHeader> r = ParseContainerHeader(bytes.data(), bytes.size());
+    EXPECT_TRUE(r.ok()) << r.status().ToString();
+    return r.ok() ? *r : ContainerHeader{};
 }
 
 ContainerHeader HeaderFor(CipherMethod method, const std::string& password)

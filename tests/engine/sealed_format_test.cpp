@@ -59,9 +59,9 @@ TEST(SealedRoundTrip, DefaultWriterParametersRoundTrip)
     auto encryptor = MakeSealedEncryptor(*batchKey);
     const Bytes file = SealWith(*encryptor, plain);
 
-    const SealedHeaderParseResult parsed = ParseSealedHeader(file.data(), file.size());
-    ASSERT_TRUE(parsed.Ok()) << parsed.reason;
-    EXPECT_EQ(parsed.header.params, (SealedKdfParams{3, 65536}));
+    const Expected<SealedHeader> parsed = ParseSealedHeader(file.data(), file.size());
+    ASSERT_TRUE(parsed.ok()) << parsed.status().ToString();
+    EXPECT_EQ(parsed->params, (SealedKdfParams{3, 65536}));
 
     SealedKeyCache reader;
     const ReadResult read = ReadSealed(file, "Default2024pass", reader);
@@ -149,11 +149,11 @@ TEST(SealedHeader, ShorterThan96BytesIsTruncated)
 {
     const Bytes file = SealSample({});
     for (size_t length = 0; length < kSealedHeaderSize; ++length) {
-        const SealedHeaderParseResult parsed = ParseSealedHeader(file.data(), length);
-        EXPECT_EQ(parsed.status, SealedHeaderStatus::Truncated) << length;
-        EXPECT_FALSE(parsed.reason.empty());
+        const Expected<SealedHeader> parsed = ParseSealedHeader(file.data(), length);
+        EXPECT_EQ(parsed.status().Why(), Status::Reason::HeaderTruncated) << length;
+        EXPECT_FALSE(parsed.status().Detail().empty());
     }
-    EXPECT_EQ(ParseSealedHeader(nullptr, 0).status, SealedHeaderStatus::Truncated);
+    EXPECT_EQ(ParseSealedHeader(nullptr, 0).status().Why(), Status::Reason::HeaderTruncated);
 }
 
 struct HeaderCase {
@@ -184,17 +184,17 @@ TEST_P(SealedHeaderFields, RefusedBeforeAnyDerivationUnlessWithinBounds)
         file[32 + i] = static_cast<uint8_t>(c.opslimit >> (8 * i));
         file[36 + i] = static_cast<uint8_t>(c.memlimitKiB >> (8 * i));
     }
-    const SealedHeaderParseResult parsed = ParseSealedHeader(file.data(), file.size());
+    const Expected<SealedHeader> parsed = ParseSealedHeader(file.data(), file.size());
     if (c.accepted) {
-        ASSERT_TRUE(parsed.Ok()) << parsed.reason;
-        EXPECT_EQ(parsed.header.params, (SealedKdfParams{c.opslimit, c.memlimitKiB}));
+        ASSERT_TRUE(parsed.ok()) << parsed.status().ToString();
+        EXPECT_EQ(parsed->params, (SealedKdfParams{c.opslimit, c.memlimitKiB}));
         return;
     }
-    EXPECT_EQ(parsed.status, SealedHeaderStatus::Unsupported);
-    EXPECT_FALSE(parsed.reason.empty());
+    EXPECT_EQ(parsed.status().Why(), Status::Reason::HeaderUnsupported);
+    EXPECT_FALSE(parsed.status().Detail().empty());
 
     // Neither the cache nor the derivation itself takes such parameters.
-    SealedHeader header = parsed.header;
+    SealedHeader header;
     header.params = {c.opslimit, c.memlimitKiB};
     SealedKeyCache cache(kSampleParams);
     if (c.version == kSealedFormatVersion && c.kdf == kSealedKdfArgon2id13) {

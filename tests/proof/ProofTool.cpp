@@ -52,19 +52,19 @@ std::optional<std::string> DecryptContainer(const fs::path& path, const std::str
 {
     const std::string data = testsupport::ReadFile(path);
     const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
-    const HeaderParseResult parsed = ParseContainerHeader(bytes, data.size());
-    if (!parsed.Ok()) return std::nullopt;
-    const auto method = MethodFromNumber(parsed.header.method);
+    const Expected<ContainerHeader> parsed = ParseContainerHeader(bytes, data.size());
+    if (!parsed) return std::nullopt;
+    const auto method = MethodFromNumber(parsed->method);
     if (!method) return std::nullopt;
     std::unique_ptr<BodyTransform> transform;
     size_t headerSize = kHeaderSize;
     SealedKeyCache keys;
     if (*method == CipherMethod::Sealed) {
-        const SealedHeaderParseResult sealed = ParseSealedHeader(bytes, data.size());
-        if (!sealed.Ok()) return std::nullopt;
-        const Expected<const SealedKey*> key = keys.ForDecryption(password, sealed.header);
-        if (!key || !SealedKeyMatches(sealed.header, **key)) return std::nullopt;
-        transform = MakeSealedDecryptor(**key, sealed.header);
+        const Expected<SealedHeader> sealed = ParseSealedHeader(bytes, data.size());
+        if (!sealed) return std::nullopt;
+        const Expected<const SealedKey*> key = keys.ForDecryption(password, *sealed);
+        if (!key || !SealedKeyMatches(*sealed, **key)) return std::nullopt;
+        transform = MakeSealedDecryptor(**key, *sealed);
         headerSize = kSealedHeaderSize;
     } else {
         transform = MakeBodyTransform(*method, Direction::Decrypt, password);

@@ -721,6 +721,30 @@ many_directories() {
 }
 run_case "1100 directories in one call" many_directories
 
+# A low limit that cannot be raised: fewer directories are held open at once.
+few_descriptors_many_directories() {
+  local i made=0 left=0
+  local -a files=()
+  for ((i = 1; i <= 100; i++)); do
+    mkdir -p "$T/few/d$i"
+    printf '%d\n' "$i" >"$T/few/d$i/f"
+    files+=("$T/few/d$i/f")
+  done
+  RC=0
+  (
+    ulimit -n 64
+    exec "$CLI" encrypt --method Shift3 --quiet "${files[@]}"
+  ) 2>"$ERR" || RC=$?
+  for ((i = 1; i <= 100; i++)); do
+    [ -f "$T/few/d$i/f.enc" ] && made=$((made + 1))
+    [ -e "$T/few/d$i/f" ] && left=$((left + 1))
+  done
+  [ "$RC" -eq 0 ] && [ "$made" -eq 100 ] && [ "$left" -eq 0 ] && return 0
+  WHY="exit $RC, $made of 100 containers, $left originals left: $(message_of "$ERR")"
+  return 1
+}
+run_case "ulimit -n 64: 100 directories in one call" few_descriptors_many_directories
+
 # --- 8. a home trash planted by another user -----------------------------------------------
 
 planted_home_trash() {
