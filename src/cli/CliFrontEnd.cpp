@@ -160,7 +160,7 @@ bool CliFrontEnd::ReadPassword(const PasswordRequest& request, std::string& pass
 
 bool CliFrontEnd::ReadPasswordFromFd(int fd, std::string& password)
 {
-    return PasswordWasRead(ReadPasswordLine(fd, password), fd);
+    return PasswordWasRead(ReadPasswordFromDescriptor(fd, password), fd);
 }
 
 bool CliFrontEnd::ReadPasswordFromTerminal(const std::string& prompt, std::string& password)

@@ -23,9 +23,13 @@ Status ReservePasswordDescriptor(int fd)
     const bool taken = ::dup3(placeholder, fd, O_CLOEXEC) == fd;
     const int error = errno;
     (void)::close(placeholder);  // /dev/null, only ever duplicated
-    // A number above the descriptor limit fails here, and no file can get it either.
-    if (!taken && error != EBADF) return Status::Error(Status::Op::Open, "/dev/null", error);
-    return Status::Ok();
+    if (taken) return Status::Ok();
+    // A number above the soft descriptor limit fails with EBADF. The batch
+    // raises that limit later, and a file of ours could then get the number:
+    // such a descriptor is refused now, as the closed one it is.
+    if (error == EBADF)
+        return Status::Failure(Status::Op::Read, {}, Status::Reason::PasswordNotOpen);
+    return Status::Error(Status::Op::Open, "/dev/null", error);
 }
 
 Status ReadPasswordLine(int fd, std::string& password)
@@ -64,6 +68,19 @@ Status ReadPasswordLine(int fd, std::string& password)
             password.assign(buffer.data(), length);
     }
     WipeBytes(buffer.data(), buffer.size());
+    return result;
+}
+
+Status ReadPasswordFromDescriptor(int fd, std::string& password)
+{
+    password.clear();
+    if (!::isatty(fd)) return ReadPasswordLine(fd, password);
+    // A terminal named by its number: typed with echo on, the secret would be
+    // shown, so it is read with echo off or not at all.
+    TerminalEchoOff echoOff(fd);
+    if (!echoOff.Silenced()) return echoOff.Silenced();
+    Status result = ReadPasswordLine(fd, password);
+    if (result.Why() == Status::Reason::PasswordTooLong) (void)::tcflush(fd, TCIFLUSH);
     return result;
 }
 

@@ -36,6 +36,11 @@ Status ReservePasswordDescriptor(int fd);
 // the line end may be consumed (a terminal hands over one line per read).
 Status ReadPasswordLine(int fd, std::string& password);
 
+// ReadPasswordLine on a descriptor the user named; when it is a terminal, with
+// echo off for the read (refused with the terminal's reason when echo cannot
+// be turned off).
+Status ReadPasswordFromDescriptor(int fd, std::string& password);
+
 // Shows `prompt` on the controlling terminal and reads one line with echo off.
 // The terminal's settings come back however the read ends, also when a signal
 // ends the process; input left after a refused line is discarded so that the
