@@ -872,7 +872,7 @@ void CMorvaneSealerDlg::OnLanguageSelection()
 void CMorvaneSealerDlg::ReportLanguageNotSaved(const Status& error)
 {
     const std::string message = m_translation.GetText(TextId::LanguageNotSaved) + "\n" +
-                                error.Path() + "\n" + error.ReasonText();
+                                error.Path() + "\n" + m_translation.ReasonText(error);
     wxMessageDialog box(this, ToWx(message), ToWx(m_translation.GetText(TextId::MessageCaption)),
                         wxOK | wxICON_WARNING);
     box.ShowModal();
