@@ -697,53 +697,33 @@ fi
 
 # --- 7. many directories in one call -------------------------------------------------------
 
+# many_directories COUNT LIMIT FOLDER: one file in each of COUNT directories,
+# encrypted in one call under a descriptor limit of LIMIT that cannot be raised.
 many_directories() {
-  local i made=0 left=0
+  local count=$1 limit=$2 at=$T/$3 i made=0 left=0
   local -a files=()
-  for ((i = 1; i <= 1100; i++)); do
-    mkdir -p "$T/many/d$i"
-    printf '%d\n' "$i" >"$T/many/d$i/f"
-    files+=("$T/many/d$i/f")
-  done
-  # the descriptor limit of a usual desktop session
-  RC=0
-  (
-    ulimit -n 1024
-    exec "$CLI" encrypt --method Shift3 --quiet "${files[@]}"
-  ) 2>"$ERR" || RC=$?
-  for ((i = 1; i <= 1100; i++)); do
-    [ -f "$T/many/d$i/f.enc" ] && made=$((made + 1))
-    [ -e "$T/many/d$i/f" ] && left=$((left + 1))
-  done
-  [ "$RC" -eq 0 ] && [ "$made" -eq 1100 ] && [ "$left" -eq 0 ] && return 0
-  WHY="exit $RC, $made of 1100 containers, $left originals left: $(message_of "$ERR")"
-  return 1
-}
-run_case "1100 directories in one call" many_directories
-
-# A low limit that cannot be raised: fewer directories are held open at once.
-few_descriptors_many_directories() {
-  local i made=0 left=0
-  local -a files=()
-  for ((i = 1; i <= 100; i++)); do
-    mkdir -p "$T/few/d$i"
-    printf '%d\n' "$i" >"$T/few/d$i/f"
-    files+=("$T/few/d$i/f")
+  for ((i = 1; i <= count; i++)); do
+    mkdir -p "$at/d$i"
+    printf '%d\n' "$i" >"$at/d$i/f"
+    files+=("$at/d$i/f")
   done
   RC=0
   (
-    ulimit -n 64
+    ulimit -n "$limit"
     exec "$CLI" encrypt --method Shift3 --quiet "${files[@]}"
   ) 2>"$ERR" || RC=$?
-  for ((i = 1; i <= 100; i++)); do
-    [ -f "$T/few/d$i/f.enc" ] && made=$((made + 1))
-    [ -e "$T/few/d$i/f" ] && left=$((left + 1))
+  for ((i = 1; i <= count; i++)); do
+    [ -f "$at/d$i/f.enc" ] && made=$((made + 1))
+    [ -e "$at/d$i/f" ] && left=$((left + 1))
   done
-  [ "$RC" -eq 0 ] && [ "$made" -eq 100 ] && [ "$left" -eq 0 ] && return 0
-  WHY="exit $RC, $made of 100 containers, $left originals left: $(message_of "$ERR")"
+  [ "$RC" -eq 0 ] && [ "$made" -eq "$count" ] && [ "$left" -eq 0 ] && return 0
+  WHY="exit $RC, $made of $count containers, $left originals left: $(message_of "$ERR")"
   return 1
 }
-run_case "ulimit -n 64: 100 directories in one call" few_descriptors_many_directories
+# the descriptor limit of a usual desktop session
+run_case "1100 directories in one call" many_directories 1100 1024 many
+# a low limit: fewer directories are held open at once
+run_case "ulimit -n 64: 100 directories in one call" many_directories 100 64 few
 
 # --- 8. a home trash planted by another user -----------------------------------------------
 
